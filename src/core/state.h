@@ -1,0 +1,54 @@
+// The main program's shared state: the pane and command-bar state of the
+// main loop, the paths and free space the screen shows, the result of the
+// last command, and the four buffers taken at start-up.
+//
+// Pane numbers: 0 is the Macintosh pane, 1 the PC pane; the per-pane arrays
+// are indexed by them. Tests set these globals directly; call
+// allocateBuffers() before using the four buffers.
+#pragma once
+#include <cstdint>
+
+#include "core/entries.h"
+
+constexpr int MAC_PANE = 0;
+constexpr int PC_PANE = 1;
+constexpr int PATH_BYTES = 256;
+
+constexpr int PC_ENTRIES_BYTES = 13312;       // 512 x 26
+constexpr int MAC_ENTRIES_BYTES = 38912;      // 512 x 76
+constexpr int TRANSFER_BUFFER_BYTES = 32768;
+constexpr int SCREEN_SAVE_BYTES = 4000;
+static_assert(PC_ENTRIES_BYTES == MAX_ENTRIES * sizeof(PcEntry));
+static_assert(MAC_ENTRIES_BYTES == MAX_ENTRIES * sizeof(MacEntry));
+
+// Result of the last command: 0 success, > 0 an index of errorMessages,
+// -1 the command never reached an operation (nothing to report).
+extern int16_t resultCode;
+
+extern uint16_t activePane;        // pane with the bar cursor; starts 1 (PC)
+extern uint16_t previousPane;      // activePane before the last key
+extern int16_t barIndex;           // entry under the bar cursor
+extern int16_t previousBarIndex;   // barIndex before the last key
+extern int16_t paneTop[2];         // first entry shown, per pane
+extern int16_t paneCount[2];       // entries listed, per pane
+extern int16_t paneSavedBar[2];    // bar index remembered, per pane
+extern uint16_t linkUp;            // nonzero while the partner answers
+extern uint8_t commandLetter;      // first letter of the word under the command cursor
+extern uint16_t exceptionListRequested;  // set by the /E switch
+extern char startDirectory[PATH_BYTES];  // drive and directory at start-up
+extern char pcDirectory[PATH_BYTES];     // "C:\PATH" of the PC pane
+extern char macPath[PATH_BYTES];         // "Volume:Folder:", empty at volume level
+extern uint32_t pcFreeBytes;
+extern uint32_t macFreeBytes;
+extern PcEntry* currentPcEntry;    // the PC entry a PC-side command works on
+
+// The four buffers (null until allocateBuffers).
+extern PcEntry* pcEntries;         // MAX_ENTRIES records
+extern MacEntry* macEntries;       // MAX_ENTRIES records
+extern uint8_t* transferBuffer;    // TRANSFER_BUFFER_BYTES
+extern uint8_t* screenSaveBuffer;  // SCREEN_SAVE_BYTES
+
+// Takes the four buffers in the order above (those already taken are
+// kept). 1 when all are there; 0 when one cannot be had (the later ones are
+// then not taken).
+int allocateBuffers();

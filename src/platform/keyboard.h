@@ -1,0 +1,74 @@
+// The keyboard as the BIOS presents it: key words (scan code in the high
+// byte, ASCII in the low byte) in a type-ahead queue, and the shift flags.
+//
+// With the terminal open (platform/terminal.h) the queue is filled from the
+// terminal's input; in headless runs (platform/headless.h) tests fill it with
+// keyboardPush and set the flags with keyboardSetShiftFlags. A terminal
+// reports no lock keys, no Alt alone and no Shift on the keypad, so there the
+// flags always read 0.
+#pragma once
+#include <cstdint>
+
+// Shift-flag bits (BIOS keyboard flags byte).
+constexpr uint8_t SHIFT_RIGHT = 0x01;
+constexpr uint8_t SHIFT_LEFT = 0x02;
+constexpr uint8_t SHIFT_CTRL = 0x04;
+constexpr uint8_t SHIFT_ALT = 0x08;
+constexpr uint8_t SHIFT_SCROLL_LOCK = 0x10;
+constexpr uint8_t SHIFT_NUM_LOCK = 0x20;
+constexpr uint8_t SHIFT_CAPS_LOCK = 0x40;
+constexpr uint8_t SHIFT_INSERT = 0x80;
+
+// Key words the terminal translation produces, for the keys it can see.
+constexpr uint16_t KEYWORD_ESC = 0x011B;
+constexpr uint16_t KEYWORD_BACKSPACE = 0x0E08;
+constexpr uint16_t KEYWORD_TAB = 0x0F09;
+constexpr uint16_t KEYWORD_ENTER = 0x1C0D;
+constexpr uint16_t KEYWORD_CTRL_ENTER = 0x1C0A;
+constexpr uint16_t KEYWORD_F1 = 0x3B00;
+constexpr uint16_t KEYWORD_HOME = 0x4700;
+constexpr uint16_t KEYWORD_UP = 0x4800;
+constexpr uint16_t KEYWORD_PGUP = 0x4900;
+constexpr uint16_t KEYWORD_LEFT = 0x4B00;
+constexpr uint16_t KEYWORD_RIGHT = 0x4D00;
+constexpr uint16_t KEYWORD_END = 0x4F00;
+constexpr uint16_t KEYWORD_DOWN = 0x5000;
+constexpr uint16_t KEYWORD_PGDN = 0x5100;
+constexpr uint16_t KEYWORD_INSERT = 0x5200;
+constexpr uint16_t KEYWORD_DELETE = 0x5300;
+constexpr uint16_t KEYWORD_CTRL_END = 0x7500;
+constexpr uint16_t KEYWORD_CTRL_HOME = 0x7700;
+constexpr uint16_t KEYWORD_BREAK = 0x0000;
+
+// 1 if a key word is waiting (never waits). With the terminal open this
+// first takes whatever input the terminal holds.
+int keyboardHasKey();
+// Takes the next key word, waiting for one (the screen is rendered first).
+// Headless with an empty queue: the test forgot a key; reports it on stderr
+// and aborts, so that the test fails instead of hanging.
+uint16_t keyboardReadWord();
+// The shift flags (headless: as last set; terminal: always 0).
+uint8_t keyboardShiftFlags();
+// Renders the screen, then waits up to ms milliseconds for a key. 1 if a key
+// is waiting. Headless: returns at once, advancing the simulated clock by ms
+// when the queue is empty.
+int keyboardWaitMs(int ms);
+// The descriptor a poll() may watch for key input, -1 when there is none
+// (headless). Call keyboardHasKey() before polling on it: keys the terminal
+// library has already read are not seen by poll().
+int keyboardDescriptor();
+
+// The key word the BIOS gives for an ASCII code typed on a US keyboard
+// (0-127; a code of 128-255 gives scan code 0, as typed with Alt and the
+// keypad). 127 and 8 are the Backspace and Ctrl-H words, 13 is Enter,
+// 27 Esc.
+uint16_t keyWordForAscii(uint8_t ascii);
+
+// Appends a key word to the queue (dropped when the queue is full, as the
+// BIOS drops keys typed into a full buffer).
+void keyboardPush(uint16_t word);
+// keyboardPush(keyWordForAscii(c)) for each byte of text.
+void keyboardPushText(const char* text);
+void keyboardSetShiftFlags(uint8_t flags);
+int keyboardQueued();      // key words waiting
+void keyboardClear();      // empties the queue, flags 0

@@ -1,0 +1,265 @@
+#include "platform/terminal.h"
+
+#define NCURSES_WIDECHAR 1
+#include <langinfo.h>
+#include <ncursesw/curses.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/codepage.h"
+#include "platform/keyboard.h"
+#include "platform/video.h"
+
+namespace {
+
+constexpr int ESCAPE_DELAY_MS = 25;
+const int FATAL_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+volatile sig_atomic_t isOpen = 0;
+SCREEN* terminalScreen = nullptr;
+char openError[160];
+uint8_t shown[VIDEO_BYTES];    // the cells as last put on the terminal
+int redrawAll = 1;
+int brightByColour = 0;        // the terminal has colours 8-15
+int hasColour = 0;
+short pairOf[8][16];           // colour pair of background x foreground, 0 unassigned
+short pairsUsed = 0;
+int cursorVisible = -1;
+// Function keys that ncurses numbers only at run time (Ctrl-Home...).
+struct NamedKey {
+  const char* capability;
+  uint16_t word;
+  int code;
+};
+NamedKey namedKeys[] = {
+    {"kHOM5", KEYWORD_CTRL_HOME, 0}, {"kEND5", KEYWORD_CTRL_END, 0},
+    {"kLFT5", 0x7300, 0},            {"kRIT5", 0x7400, 0},
+    {"kPRV5", 0x8400, 0},            {"kNXT5", 0x7600, 0},
+};
+
+// VGA colour numbers (blue is 1, red 4) to curses colour numbers.
+constexpr short CURSES_COLOUR[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+void fatalSignal(int sig) {
+  terminalClose();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+int terminalSize(int* rows, int* columns) {
+  winsize size;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  *rows = size.ws_row;
+  *columns = size.ws_col;
+  return 1;
+}
+
+// The glyphs need a UTF-8 character type; without one in the environment
+// the terminal still gets UTF-8 (as terminals of today expect).
+void chooseLocale() {
+  std::setlocale(LC_ALL, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "en_US.UTF-8");
+  }
+}
+
+short colourPair(uint8_t attr) {
+  int fg = attr & 0x0F;
+  int bg = (attr >> 4) & 0x07;
+  if (!brightByColour) fg &= 7;
+  short& pair = pairOf[bg][fg];
+  if (pair == 0 && pairsUsed + 1 < COLOR_PAIRS) {
+    pair = ++pairsUsed;
+    short fgColour = static_cast<short>(CURSES_COLOUR[fg & 7] + (fg & 8));
+    init_pair(pair, fgColour, CURSES_COLOUR[bg]);
+  }
+  return pair;
+}
+
+void putCell(int row, int column, uint8_t ch, uint8_t attr) {
+  wchar_t text[2] = {static_cast<wchar_t>(CP437_UNICODE[ch]), 0};
+  attr_t style = A_NORMAL;
+  short pair = 0;
+  if (hasColour) {
+    pair = colourPair(attr);
+    if ((attr & 0x08) && !brightByColour) style |= A_BOLD;
+  } else {
+    if ((attr & 0x70) && !(attr & 0x07)) style |= A_REVERSE;
+    if (attr & 0x08) style |= A_BOLD;
+  }
+  cchar_t cell;
+  setcchar(&cell, text, style, pair, nullptr);
+  mvadd_wch(row, column, &cell);
+}
+
+void findNamedKeys() {
+  for (NamedKey& k : namedKeys) {
+    char* sequence = tigetstr(const_cast<char*>(k.capability));
+    if (sequence != nullptr && sequence != reinterpret_cast<char*>(-1)) {
+      int code = key_defined(sequence);
+      if (code > 0) k.code = code;
+    }
+  }
+}
+
+uint16_t functionKeyWord(int code) {
+  for (const NamedKey& k : namedKeys) {
+    if (k.code != 0 && k.code == code) return k.word;
+  }
+  if (code >= KEY_F(1) && code <= KEY_F(10)) return static_cast<uint16_t>((0x3B + code - KEY_F(1)) << 8);
+  switch (code) {
+    case KEY_UP: return KEYWORD_UP;
+    case KEY_DOWN: return KEYWORD_DOWN;
+    case KEY_LEFT: return KEYWORD_LEFT;
+    case KEY_RIGHT: return KEYWORD_RIGHT;
+    case KEY_PPAGE: case KEY_A3: return KEYWORD_PGUP;
+    case KEY_NPAGE: case KEY_C3: return KEYWORD_PGDN;
+    case KEY_HOME: case KEY_A1: return KEYWORD_HOME;
+    case KEY_END: case KEY_C1: return KEYWORD_END;
+    case KEY_B2: return 0x4C00;
+    case KEY_IC: return KEYWORD_INSERT;
+    case KEY_DC: return KEYWORD_DELETE;
+    case KEY_BACKSPACE: return KEYWORD_BACKSPACE;
+    case KEY_ENTER: return KEYWORD_ENTER;
+    case KEY_BTAB: return 0x0F00;
+    case KEY_F(11): return 0x8500;
+    case KEY_F(12): return 0x8600;
+    default: return 0xFFFF;
+  }
+}
+
+// One unit of terminal input as a key word; 0xFFFF for nothing to queue.
+uint16_t inputWord(int kind, wint_t value) {
+  if (kind == KEY_CODE_YES) {
+    if (value == KEY_RESIZE) {
+      redrawAll = 1;
+      return 0xFFFF;
+    }
+    return functionKeyWord(static_cast<int>(value));
+  }
+  if (value < 128) return keyWordForAscii(static_cast<uint8_t>(value));
+  uint8_t ch = cp437FromUnicode(value);
+  return ch ? ch : 0xFFFF;
+}
+
+}  // namespace
+
+int terminalOpen() {
+  if (isOpen) return 1;
+  int rows = 0, columns = 0;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || !terminalSize(&rows, &columns)) {
+    std::snprintf(openError, sizeof openError, "ZTMAC must run in a terminal.");
+    return 0;
+  }
+  if (rows < VIDEO_ROWS || columns < VIDEO_COLUMNS) {
+    std::snprintf(openError, sizeof openError,
+                  "The terminal has %d x %d characters; ZTMAC needs at least 80 x 25.", columns, rows);
+    return 0;
+  }
+  chooseLocale();
+  set_escdelay(ESCAPE_DELAY_MS);
+  terminalScreen = newterm(nullptr, stdout, stdin);
+  if (terminalScreen == nullptr) {
+    std::snprintf(openError, sizeof openError, "The terminal type is unknown (TERM).");
+    return 0;
+  }
+  isOpen = 1;
+  std::atexit(terminalClose);
+  for (int sig : FATAL_SIGNALS) signal(sig, fatalSignal);
+  signal(SIGPIPE, SIG_IGN);
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  hasColour = has_colors();
+  if (hasColour) {
+    start_color();
+    brightByColour = COLORS >= 16;
+  }
+  findNamedKeys();
+  std::memset(pairOf, 0, sizeof pairOf);
+  pairsUsed = 0;
+  redrawAll = 1;
+  cursorVisible = -1;
+  return 1;
+}
+
+const char* terminalOpenError() { return openError; }
+
+void terminalClose() {
+  if (!isOpen) return;
+  isOpen = 0;
+  curs_set(1);
+  endwin();
+  delscreen(terminalScreen);
+  terminalScreen = nullptr;
+  std::fflush(stdout);
+}
+
+int terminalIsOpen() { return isOpen; }
+
+void terminalRender() {
+  if (!isOpen) return;
+  if (redrawAll) {
+    clearok(stdscr, TRUE);
+    werase(stdscr);
+  }
+  for (int offset = 0; offset < VIDEO_BYTES; offset += 2) {
+    uint8_t ch = videoMemory[offset], attr = videoMemory[offset + 1];
+    if (!redrawAll && shown[offset] == ch && shown[offset + 1] == attr) continue;
+    shown[offset] = ch;
+    shown[offset + 1] = attr;
+    int cell = offset / 2;
+    putCell(cell / VIDEO_COLUMNS, cell % VIDEO_COLUMNS, ch, attr);
+  }
+  redrawAll = 0;
+  int visible = (videoShared->cursorShape & 0x2000) == 0;
+  if (visible != cursorVisible) {
+    curs_set(visible ? 1 : 0);
+    cursorVisible = visible;
+  }
+  int row = videoShared->cursorRow, column = videoShared->cursorColumn;
+  if (row >= VIDEO_ROWS) row = VIDEO_ROWS - 1;
+  if (column >= VIDEO_COLUMNS) column = VIDEO_COLUMNS - 1;
+  move(row, column);
+  refresh();
+}
+
+void terminalBell() {
+  if (isOpen) {
+    beep();
+  } else {
+    std::fputc('\a', stderr);
+  }
+}
+
+int terminalReadInput(int timeoutMs) {
+  if (!isOpen) return 0;
+  int queued = 0;
+  wtimeout(stdscr, timeoutMs);
+  for (;;) {
+    wint_t value = 0;
+    int kind = wget_wch(stdscr, &value);
+    if (kind == ERR) break;
+    uint16_t word = inputWord(kind, value);
+    if (word != 0xFFFF) {
+      keyboardPush(word);
+      ++queued;
+    }
+    if (redrawAll) terminalRender();
+    wtimeout(stdscr, 0);  // then take only what is already there
+    if (queued > 0 && keyboardQueued() >= 32) break;
+  }
+  return queued;
+}
+
+int terminalInputDescriptor() { return STDIN_FILENO; }

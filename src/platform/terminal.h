@@ -1,0 +1,29 @@
+// The terminal: the renderer that shows the video memory with ncurses (wide
+// characters, code page 437 glyphs, the 16 text colours), and the source of
+// key input while it is open.
+//
+// terminalOpen takes the terminal over; terminalClose gives it back exactly
+// as it was (screen contents, cursor, modes). terminalClose also runs at
+// exit and on the fatal signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+// SIGBUS, SIGFPE, SIGILL, SIGABRT), which then take their usual effect.
+#pragma once
+
+// Takes over the terminal on standard input and output. 1 on success; 0 when
+// there is no terminal or it is smaller than 80 x 25, with the reason in
+// terminalOpenError() and the terminal untouched.
+int terminalOpen();
+const char* terminalOpenError();
+// Gives the terminal back; harmless when it is not open.
+void terminalClose();
+int terminalIsOpen();
+// Copies the video memory and the hardware cursor to the terminal (only the
+// cells that changed since the last time). Nothing when not open.
+void terminalRender();
+// Rings the terminal's bell.
+void terminalBell();
+// Reads the key input that arrives within timeoutMs (0: only what is there;
+// -1: wait for a key) into the keyboard queue as BIOS key words. Returns the
+// number of words queued.
+int terminalReadInput(int timeoutMs);
+// The descriptor key input arrives on.
+int terminalInputDescriptor();

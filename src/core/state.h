@@ -21,8 +21,38 @@ constexpr int SCREEN_SAVE_BYTES = 4000;
 static_assert(PC_ENTRIES_BYTES == MAX_ENTRIES * sizeof(PcEntry));
 static_assert(MAC_ENTRIES_BYTES == MAX_ENTRIES * sizeof(MacEntry));
 
-// Result of the last command: 0 success, > 0 an index of errorMessages,
-// -1 the command never reached an operation (nothing to report).
+// Result of the last command: 0 success, > 0 an index of errorMessages
+// (screen/prompts.h), -1 the command never reached an operation (nothing to
+// report). The values, in the order of the message table:
+constexpr int16_t RESULT_NONE = -1;
+constexpr int16_t RESULT_OK = 0;
+constexpr int16_t ERR_OUT_OF_RANGE = 1;        // not within the time frame
+constexpr int16_t ERR_DISK_FULL = 2;
+constexpr int16_t ERR_SOURCE_OLDER = 3;
+constexpr int16_t ERR_TARGET_UNMODIFIED = 4;
+constexpr int16_t ERR_FILE_CREATE = 5;
+constexpr int16_t ERR_MAC_NOT_READY = 6;
+constexpr int16_t ERR_READ_ONLY = 7;
+constexpr int16_t ERR_COMMUNICATION = 8;
+constexpr int16_t ERR_BLOCK_TRANSFER = 9;
+constexpr int16_t ERR_FILE_READ = 10;
+constexpr int16_t ERR_FILE_WRITE = 11;
+constexpr int16_t ERR_FILE_CLOSE = 12;
+constexpr int16_t ERR_VOLUME_LEVEL = 13;
+constexpr int16_t ERR_NO_DIRECTORY = 14;
+constexpr int16_t ERR_DIRECTORY_EXISTS = 15;
+constexpr int16_t ERR_DIRECTORY_CREATE = 16;
+constexpr int16_t ERR_NO_FILES = 17;
+constexpr int16_t ERR_RENAME = 18;
+constexpr int16_t ERR_RENAME_DIRECTORY = 19;
+constexpr int16_t ERR_COPY_ABORTED = 20;
+constexpr int16_t ERR_VIEW_DIRECTORY = 21;
+constexpr int16_t ERR_SETTINGS_NOT_SAVED = 22;
+constexpr int16_t ERR_NOT_EMPTY = 23;
+constexpr int16_t ERR_OVERWRITE_DECLINED = 24;  // no text
+constexpr int16_t ERR_ERASE_ABORTED = 25;
+constexpr int16_t ERR_UNUSED_26 = 26;           // no text
+constexpr int ERROR_MESSAGE_COUNT = 27;
 extern int16_t resultCode;
 
 extern uint16_t activePane;        // pane with the bar cursor; starts 1 (PC)

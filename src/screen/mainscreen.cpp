@@ -1,0 +1,166 @@
+#include "screen/mainscreen.h"
+
+#include <cstring>
+
+#include "core/settings.h"
+#include "core/state.h"
+#include "screen/commandbar.h"
+#include "screen/textscreen.h"
+
+namespace {
+
+constexpr uint8_t DOUBLE_HORIZONTAL = 0xCD;
+constexpr uint8_t DOUBLE_VERTICAL = 0xBA;
+constexpr uint8_t DOUBLE_T_DOWN = 0xCB;
+constexpr uint8_t DOUBLE_T_UP = 0xCA;
+constexpr int PATH_FIELD = 36;  // cells of a path field and its line
+constexpr const char* TITLE = "ZANTOR Mac  V(";
+constexpr const char* NOTICE = ") for Linux terminals and serial ports";
+
+constexpr const char* DATE_OPERATORS[6] = {"= ", "> ", "< ", ">=", "<=", "<>"};
+constexpr const char* BAUD_TEXTS[4] = {"57600 ", "38400 ", "19200 ", " 9600 "};
+
+struct OptionLetter {
+  char letter;
+  const uint16_t SettingsBlock::*word;
+};
+constexpr OptionLetter OPTION_LETTERS[6] = {
+    {'M', &SettingsBlock::transferMethod}, {'I', &SettingsBlock::convertIntlChars},
+    {'C', &SettingsBlock::convertCrLf},    {'A', &SettingsBlock::convertToAscii},
+    {'N', &SettingsBlock::copyNewerOnly},  {'O', &SettingsBlock::confirmOverwrite},
+};
+
+uint8_t lo() { return static_cast<uint8_t>(settings.loLightAttr); }
+uint8_t hi() { return static_cast<uint8_t>(settings.hiLightAttr); }
+
+void putRepeated(uint8_t ch, int count) {
+  for (int i = 0; i < count; ++i) putChar(ch);
+}
+
+void drawFrameLine(int row, uint8_t junction) {
+  gotoRowCol(row, 0);
+  putRepeated(DOUBLE_HORIZONTAL, 80);
+  gotoRowCol(row, 40);
+  putChar(junction);
+}
+
+void drawPcFields() {
+  gotoRowCol(1, 5);
+  setAttr(hi());
+  putString(" MS-DOS Drive (");
+  setAttr(lo());
+  putChar(static_cast<uint8_t>(pcDirectory[0]));
+  putChar(':');
+  setAttr(hi());
+  putChar(')');
+  setAttr(lo());
+  putNumberRight(pcFreeBytes, 9);
+  setAttr(hi());
+  putString(" Free ");
+
+  gotoRowCol(22, 1);
+  putChar(' ');
+  setAttr(lo());
+  putString(pcDirectory);
+  putChar(' ');
+  setAttr(hi());
+  putRepeated(DOUBLE_HORIZONTAL, PATH_FIELD - static_cast<int>(std::strlen(pcDirectory)));
+}
+
+void drawMacFields() {
+  gotoRowCol(1, 47);
+  setAttr(hi());
+  putString(" Macintosh ");
+  setAttr(lo());
+  putNumberRight(macFreeBytes, 9);
+  setAttr(hi());
+  putString(" Free ");
+
+  gotoRowCol(22, 42);
+  int length = static_cast<int>(std::strlen(macPath));
+  const char* text = macPath;
+  if (length <= PATH_FIELD) {
+    putChar(' ');
+  } else {
+    // Shortened: from the first colon in the last 36 characters, after a "+".
+    text = std::strchr(macPath + length - PATH_FIELD, ':');
+    if (text == nullptr) text = macPath + length - PATH_FIELD;
+    putChar('+');
+  }
+  int shown = static_cast<int>(std::strlen(text));
+  if (shown > 0 && text[shown - 1] == ':') --shown;
+  setAttr(lo());
+  for (int i = 0; i < shown; ++i) putChar(static_cast<uint8_t>(text[i]));
+  putChar(' ');
+  setAttr(hi());
+  putRepeated(DOUBLE_HORIZONTAL, PATH_FIELD - shown);
+}
+
+// The full name of the Macintosh entry under the bar, ending at column 78.
+void drawNameUnderBar() {
+  if (activePane != MAC_PANE || paneCount[MAC_PANE] < 1 || macEntries == nullptr) return;
+  if (barIndex < 0 || barIndex >= paneCount[MAC_PANE]) return;
+  const char* name = macEntries[barIndex].name;
+  int length = static_cast<int>(strnlen(name, sizeof macEntries[barIndex].name - 1));
+  int written = length;
+  if (length >= 3 && name[length - 1] == ':') --written;
+  gotoRowCol(23, 79 - length);
+  setAttr(lo());
+  for (int i = 0; i < written; ++i) putChar(static_cast<uint8_t>(name[i]));
+}
+
+}  // namespace
+
+void drawMainFrame() {
+  setAttr(lo());
+  for (int row = 0; row < 25; ++row) {
+    gotoRowCol(row, 0);
+    clearToEol();
+  }
+  gotoRowCol(0, 0);
+  setAttr(hi());
+  putString(TITLE);
+  putString(PROGRAM_VERSION);
+  putString(NOTICE);
+  gotoRowCol(0, 73);
+  setAttr(lo());
+  putRepeated(' ', 7);
+  drawCommandBar(primaryBar);
+  setAttr(hi());
+  drawFrameLine(1, DOUBLE_T_DOWN);
+  drawFrameLine(22, DOUBLE_T_UP);
+  for (int row = 2; row <= 21; ++row) {
+    gotoRowCol(row, 40);
+    putChar(DOUBLE_VERTICAL);
+  }
+}
+
+void drawStatusLines() {
+  drawPcFields();
+  drawMacFields();
+}
+
+void drawMessageLine() {
+  gotoRowCol(23, 0);
+  setAttr(hi());
+  putChar(' ');
+  if (settings.creatorIndex != 0 && settings.creatorIndex < CREATOR_COUNT) {
+    putString(creatorTable[settings.creatorIndex].label);
+  }
+  if (settings.copyDate != 0) {
+    putString(DATE_OPERATORS[settings.dateRangeOp < 6 ? settings.dateRangeOp : 0]);
+    putChar(' ');
+    formatCopyDate();
+    putString(copyDateText);
+    putChar(' ');
+  }
+  for (const OptionLetter& option : OPTION_LETTERS) {
+    if (settings.*option.word != 0) putChar(static_cast<uint8_t>(option.letter));
+  }
+  putString(" COM");
+  putUnsigned(static_cast<uint16_t>(settings.commPort + 1));
+  putString(": ");
+  putString(BAUD_TEXTS[settings.baudCode & 3]);
+  clearToEol();
+  drawNameUnderBar();
+}

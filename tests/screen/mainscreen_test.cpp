@@ -1,0 +1,145 @@
+#include "screen/mainscreen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/settings.h"
+#include "core/state.h"
+#include "platform/headless.h"
+#include "screen/commandbar.h"
+#include "screen/textscreen.h"
+
+namespace {
+
+const std::string DOUBLE(1, '\xCD');
+
+std::string line(int count) {
+  std::string s;
+  for (int i = 0; i < count; ++i) s += '\xCD';
+  return s;
+}
+
+class MainScreen : public ::testing::Test {
+ protected:
+  SettingsBlock saved = settings;
+  void SetUp() override {
+    headlessBegin();
+    detectVideo();
+    ASSERT_TRUE(allocateBuffers());
+    commandLetter = 'H';
+    activePane = PC_PANE;
+    barIndex = 0;
+    paneCount[MAC_PANE] = paneCount[PC_PANE] = 0;
+    std::strcpy(pcDirectory, "C:\\");
+    macPath[0] = 0;
+    pcFreeBytes = 1234567;
+    macFreeBytes = 0;
+  }
+  void TearDown() override { settings = saved; }
+};
+
+TEST_F(MainScreen, FrameTitleAndCommandBar) {
+  drawMainFrame();
+  drawStatusLines();
+  std::string title = headlessRowText(0);
+  EXPECT_EQ(title.substr(0, 19), "ZANTOR Mac  V(2.00)");
+  EXPECT_EQ(title.substr(73), std::string(7, ' '));
+  EXPECT_NE(title.find(')'), std::string::npos);
+  EXPECT_EQ(headlessAttr(0, 0), 15);
+  EXPECT_EQ(headlessRowText(1), line(5) + " MS-DOS Drive (C:)  1234567 Free " + line(2) + "\xCB" +
+                                    line(6) + " Macintosh         0 Free " + line(7));
+  EXPECT_EQ(headlessRowText(22), DOUBLE + " C:\\ " + line(34) + "\xCA" + DOUBLE + "  " + line(36));
+  for (int row = 2; row <= 21; ++row) {
+    EXPECT_EQ(headlessChar(row, 40), 0xBA);
+    EXPECT_EQ(headlessChar(row, 39), ' ');
+    EXPECT_EQ(headlessChar(row, 79), ' ');
+  }
+  EXPECT_EQ(headlessRowText(24),
+            "CMDS: Help Log Tree Copy X-late Wildcopy Group Options View Erase Rename Quit   ");
+  EXPECT_EQ(headlessAttr(24, 6), 0x70);   // Help selected
+  EXPECT_EQ(headlessAttr(24, 9), 0x70);
+  EXPECT_EQ(headlessAttr(24, 11), 15);    // L bright
+  EXPECT_EQ(headlessAttr(24, 12), 7);     // og dim
+}
+
+TEST_F(MainScreen, QuitSelectedAndTheCursorWrapping) {
+  commandLetter = 'Q';
+  drawCommandBar(primaryBar);
+  int quit = 73;
+  EXPECT_EQ(headlessText(24, quit, 4), "Quit");
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(headlessAttr(24, quit + i), 0x70);
+  const int firstLetters[] = {6, 11, 15, 20, 25, 32, 41, 47, 55, 60, 66};
+  for (int column : firstLetters) EXPECT_EQ(headlessAttr(24, column), 15) << column;
+  stepCommandCursor(primaryBar, 1);
+  EXPECT_EQ(commandLetter, 'H');
+  stepCommandCursor(primaryBar, 0);
+  EXPECT_EQ(commandLetter, 'Q');
+  stepCommandCursor(primaryBar, 0);
+  EXPECT_EQ(commandLetter, 'R');
+  commandLetter = 'U';  // a Group word the primary bar lacks
+  stepCommandCursor(primaryBar, 1);
+  EXPECT_EQ(commandLetter, 'H');
+  EXPECT_TRUE(isCommandLetter(groupBar, 'U'));
+  EXPECT_FALSE(isCommandLetter(primaryBar, 'U'));
+  EXPECT_FALSE(isCommandLetter(primaryBar, 'H' + 256));
+}
+
+TEST_F(MainScreen, MessageLineOptions) {
+  drawMessageLine();
+  EXPECT_EQ(headlessRowText(23), "  COM1: 57600 " + std::string(66, ' '));
+  EXPECT_EQ(headlessAttr(23, 3), 15);
+
+  settings.creatorIndex = 1;
+  settings.copyDate = static_cast<uint16_t>(8 << 9 | 5 << 5 | 12);
+  settings.dateRangeOp = 3;
+  settings.transferMethod = 1;
+  settings.convertCrLf = 1;
+  settings.confirmOverwrite = 1;
+  settings.commPort = 1;
+  settings.baudCode = 3;
+  drawMessageLine();
+  std::string expected = "  MacWrite >= 05/12/88 MCO COM2:  9600 ";
+  EXPECT_EQ(headlessRowText(23), expected + std::string(80 - expected.size(), ' '));
+}
+
+TEST_F(MainScreen, MessageLineShowsTheFullMacintoshName) {
+  activePane = MAC_PANE;
+  paneCount[MAC_PANE] = 3;
+  barIndex = 1;
+  std::strcpy(macEntries[0].name, "::");
+  std::strcpy(macEntries[1].name, "A file name of thirty chars ok");
+  std::strcpy(macEntries[2].name, "Folder:");
+  drawMessageLine();
+  EXPECT_EQ(headlessText(23, 49, 31), "A file name of thirty chars ok ");
+  barIndex = 2;
+  drawMessageLine();
+  EXPECT_EQ(headlessText(23, 72, 8), "Folder  ");
+  barIndex = 0;
+  drawMessageLine();
+  EXPECT_EQ(headlessText(23, 76, 4), " :: ");
+  EXPECT_EQ(headlessAttr(23, 77), 7);
+}
+
+TEST_F(MainScreen, MacintoshPathFieldShortensFromAColon) {
+  // 36 characters: whole, after one blank.
+  std::strcpy(macPath, "Hard Disk:Projects:Letters:Old one:");
+  std::strcat(macPath, "X");  // 36 characters without a final colon
+  ASSERT_EQ(std::strlen(macPath), 36u);
+  drawStatusLines();
+  EXPECT_EQ(headlessText(22, 42, 38), " Hard Disk:Projects:Letters:Old one:X ");
+  // 37 characters: from the first colon at or after the second character.
+  std::strcpy(macPath, "ABCDEFGHIJKLMNOPQRSTUVWXYZ:Folder:ab:");
+  ASSERT_EQ(std::strlen(macPath), 37u);
+  drawStatusLines();
+  EXPECT_EQ(headlessText(22, 42, 38), "+:Folder:ab " + line(26));
+  // A long PC path runs on; the Macintosh field overwrites from column 42.
+  std::strcpy(pcDirectory, "C:\\A_VERY\\LONG\\DIRECTORY\\PATH\\THAT\\RUNS");
+  macPath[0] = 0;
+  drawStatusLines();
+  EXPECT_EQ(headlessText(22, 1, 41), " C:\\A_VERY\\LONG\\DIRECTORY\\PATH\\THAT\\RUNS ");
+  EXPECT_EQ(headlessText(22, 42, 38), "  " + line(36));
+}
+
+}  // namespace

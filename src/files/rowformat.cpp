@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr uint8_t DIRECTORY_ATTR = 0x10;
 constexpr int NAME_COLUMNS = 12;
 constexpr int SIZE_COLUMNS = 8;
 constexpr uint32_t SIZE_LIMIT = 100000000;  // first size that needs 9 digits
@@ -82,7 +81,7 @@ void formatSize(uint32_t size, char *out) {
 void formatPcName(const PcEntry *entry, char *out) {
   const char *name = entry->name;
   int length = static_cast<int>(strnlen(name, sizeof entry->name));
-  if (entry->attr == DIRECTORY_ATTR) {
+  if (entry->attr == ATTR_DIRECTORY) {
     putField(out, name, length);
   } else {
     std::memset(out, ' ', NAME_COLUMNS);
@@ -112,7 +111,7 @@ void formatMacName(const char *name, char *out) {
 void formatPcRow(const PcEntry *entry, char *out) {
   out[0] = entry->tagged ? TAG_MARK : ' ';
   formatPcName(entry, out + 1);
-  if (entry->attr == DIRECTORY_ATTR) {
+  if (entry->attr == ATTR_DIRECTORY) {
     std::memcpy(out + 13, "   <DIR>", SIZE_COLUMNS);
   } else {
     formatSize(entry->size, out + 13);
@@ -123,9 +122,9 @@ void formatPcRow(const PcEntry *entry, char *out) {
 void formatMacRow(const MacEntry *entry, char *out) {
   out[0] = entry->tagged ? TAG_MARK : ' ';
   formatMacName(entry->name, out + 1);
-  if (entry->kind == ':') {
+  if (entry->kind == KIND_FOLDER) {
     std::memcpy(out + 13, " <FOLDR>", SIZE_COLUMNS);
-  } else if (entry->kind == '!') {
+  } else if (entry->kind == KIND_VOLUME) {
     std::memcpy(out + 13, "   <VOL>", SIZE_COLUMNS);
   } else {
     formatSize(entry->size, out + 13);

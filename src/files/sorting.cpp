@@ -7,9 +7,10 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+#include "core/settings.h"
+#include "core/state.h"
 
-constexpr uint8_t DIRECTORY_ATTR = 0x10;
+namespace {
 
 int sign(long long v) { return (v > 0) - (v < 0); }
 
@@ -19,7 +20,7 @@ int compareNames(const char *a, const char *b) { return sign(std::strcmp(a, b));
 // Negative when a has the property and b has not: "a before others".
 int firstWhen(bool a, bool b) { return a == b ? 0 : (a ? -1 : 1); }
 
-bool isPcDirectory(const PcEntry *e) { return e->attr == DIRECTORY_ATTR; }
+bool isPcDirectory(const PcEntry *e) { return e->attr == ATTR_DIRECTORY; }
 
 // Two files: one without "." first; then by the text from the "." on; then
 // by the whole name.
@@ -50,8 +51,8 @@ int comparePcEntries(const PcEntry *a, const PcEntry *b, int order) {
 int compareMacEntries(const MacEntry *a, const MacEntry *b, int order) {
   if (order == SORT_DATE) return sign(static_cast<long long>(a->date) - b->date);
   if (order < SORT_NAME || order > SORT_SIZE) return 0;
-  if (int c = firstWhen(a->kind == '!', b->kind == '!')) return c;
-  if (int c = firstWhen(a->kind == ':', b->kind == ':')) return c;
+  if (int c = firstWhen(a->kind == KIND_VOLUME, b->kind == KIND_VOLUME)) return c;
+  if (int c = firstWhen(a->kind == KIND_FOLDER, b->kind == KIND_FOLDER)) return c;
   if (order == SORT_SIZE) return sign(static_cast<long long>(a->size) - b->size);
   if (int c = firstWhen(a->name[0] == ':', b->name[0] == ':')) return c;
   return compareNames(a->name, b->name);
@@ -69,4 +70,13 @@ void sortMacTable(MacEntry *table, int count, int order) {
   std::sort(table, table + count, [order](const MacEntry &a, const MacEntry &b) {
     return compareMacEntries(&a, &b, order) < 0;
   });
+}
+
+void sortPcEntries() { sortPcTable(pcEntries, paneCount[PC_PANE], settings.sortBy); }
+
+void sortMacEntries() { sortMacTable(macEntries, paneCount[MAC_PANE], settings.sortBy); }
+
+void resortPanes() {
+  sortPcEntries();
+  sortMacEntries();
 }

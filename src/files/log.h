@@ -1,0 +1,24 @@
+// Changing and reloading the directory or folder of a pane, and the Log
+// command that asks where to go.
+#pragma once
+
+// listPcDirectory with the path, pcDirectory <- DOS current directory,
+// then redraws the drive/volume lines and the PC pane. A failed change has
+// been reported by changePcDirectory; the pane still shows where DOS is.
+void logPcDirectory(char *path);
+
+// Checks the link and sets linkUp. Up: changes the partner's folder to the
+// path ("" refreshes, ":" volume level, else a folder; a failure is shown
+// with showError), lists the folder the partner is really in and redraws the
+// drive/volume lines. Down: empties and blanks the Macintosh pane. Then
+// redraws the pane.
+void logMacFolder(const char *path);
+
+// Reloads one pane without moving it; the active pane keeps its window top
+// and bar index (the main loop clamps them to the new count).
+void reloadPane(int pane);
+
+// The Log command on the active pane: asks "Log to:" with the directory or
+// folder under the bar as the default answer, then logs there. Esc changes
+// nothing.
+void logCommand();

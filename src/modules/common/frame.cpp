@@ -1,0 +1,259 @@
+#include "modules/common/frame.h"
+
+#include "modules/common/exceptions.h"
+#include "modules/common/exitcode.h"
+#include "modules/common/input.h"
+#include "modules/common/output.h"
+#include "modules/common/progress.h"
+#include "platform/modfile.h"
+#include "platform/modterm.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int moduleExitCode = 0;
+uint16_t moduleOptions = 0;
+const char *documentName = "";
+char intermediateName[MODULE_NAME_MAX + 1];
+char exceptionListName[MODULE_NAME_MAX + 1];
+char definitionListName[MODULE_NAME_MAX + 1];
+int moduleDroppedCharacters = 0;
+int moduleBufferSize = 0;
+uint64_t moduleMemoryLimit = UINT64_MAX;
+
+int moduleFail(int code)
+{
+    if (moduleExitCode == 0)
+        moduleExitCode = code;
+    return 0;
+}
+
+namespace {
+
+// An option: its text, its bits, and for options with a value the name it
+// sets and the file name put after a value that names a directory.
+struct ModuleOption {
+    const char *text;
+    uint16_t bits;
+    char *name;
+    const char *defaultName;
+};
+
+// Matched by prefix in this order, so "/PE" and "/PC" come before "/P=".
+const ModuleOption OPTIONS[] = {
+    {"/PE", 0x0008, nullptr, nullptr},
+    {"/PC", 0x0028, nullptr, nullptr},
+    {"/T=", 0x0010, intermediateName, INTERMEDIATE_DEFAULT},
+    {"/B", 0x0001, nullptr, nullptr},
+    {"/N", 0x0080, nullptr, nullptr},
+    {"/I", 0x0002, nullptr, nullptr},
+    {"/D", 0x0004, nullptr, nullptr},
+    {"/O", 0x0040, nullptr, nullptr},
+    {"/V", 0x0100, nullptr, nullptr},
+    {"/P=", 0x0008, exceptionListName, EXCEPTION_LIST_DEFAULT},
+    {"/F=", 0x0200, definitionListName, DEFINITION_LIST_DEFAULT},
+};
+
+uint8_t *inputBuffer = nullptr;
+uint8_t *outputFirst = nullptr;
+uint8_t *outputSecond = nullptr;
+
+void setName(char *name, const char *value)
+{
+    std::strncpy(name, value, MODULE_NAME_MAX);
+    name[MODULE_NAME_MAX] = 0;
+}
+
+// The value names a directory when it ends with a separator: the default
+// file name goes after it, as far as the buffer holds.
+void setNameFromValue(char *name, const char *value, const char *defaultName)
+{
+    setName(name, value);
+    size_t length = std::strlen(name);
+    if (length > 0 && (name[length - 1] == '\\' || name[length - 1] == '/'))
+        std::strncat(name, defaultName, MODULE_NAME_MAX - length);
+}
+
+int startsWith(const char *text, const char *prefix)
+{
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+int openFailed(int handle, int code)
+{
+    return handle == MODFILE_NONE ? moduleFail(code) : 1;
+}
+
+// Closes the files of a run; a failed close of the output is a write failure.
+int closeRunFiles(int *documentHandle, int *intermediateHandle, int outputHandle)
+{
+    int ok = 1;
+    int *handles[2] = {documentHandle, intermediateHandle};
+    for (int *h : handles) {
+        if (!modFileClose(*h) && *h == outputHandle)
+            ok = moduleFail(EXIT_WRITE);
+        *h = MODFILE_NONE;
+    }
+    return ok;
+}
+
+} // namespace
+
+int parseModuleArguments(int argc, char **argv)
+{
+    moduleExitCode = 0;
+    moduleOptions = 0;
+    moduleDroppedCharacters = 0;
+    setName(intermediateName, INTERMEDIATE_DEFAULT);
+    setName(exceptionListName, EXCEPTION_LIST_DEFAULT);
+    setName(definitionListName, DEFINITION_LIST_DEFAULT);
+    documentName = argc > 1 ? argv[1] : "";
+    if (argc == 3)
+        return moduleFail(EXIT_ARGUMENTS);
+    for (int i = 2; i < argc; i++)
+        applyModuleOption(argv[i]);
+    return 1;
+}
+
+void applyModuleOption(const char *argument)
+{
+    char upper[MODULE_NAME_MAX + 8];
+    std::strncpy(upper, argument, sizeof upper - 1);
+    upper[sizeof upper - 1] = 0;
+    for (size_t i = 1; upper[i] != 0; i++)
+        if (upper[i] >= 'a' && upper[i] <= 'z')
+            upper[i] = static_cast<char>(upper[i] - 'a' + 'A');
+    for (const ModuleOption &option : OPTIONS) {
+        if (!startsWith(upper, option.text))
+            continue;
+        moduleOptions = static_cast<uint16_t>(moduleOptions | option.bits);
+        if (option.name != nullptr)
+            setNameFromValue(option.name, argument + std::strlen(option.text), option.defaultName);
+        return;
+    }
+}
+
+int answerVersionQuery(const char *formatName)
+{
+    if (documentName[0] != '?')
+        return 0;
+    std::fputs(VERSION_TEXT, stdout);
+    std::fputs(formatName, stdout);
+    std::fflush(stdout);
+    moduleFail(EXIT_VERSION);
+    return 1;
+}
+
+int moduleHostPath(const char *name, char *out, int capacity)
+{
+    int n = 0;
+    for (; name[n] != 0 && n < capacity - 1; n++)
+        out[n] = name[n] == '\\' ? '/' : name[n];
+    if (name[n] != 0) {
+        out[0] = 0;
+        return 0;
+    }
+    out[n] = 0;
+    return 1;
+}
+
+int setupModuleBuffers(int inputHandle, int outputHandle)
+{
+    for (int size = MODULE_BUFFER_START; size >= MODULE_BUFFER_MIN; size -= MODULE_BUFFER_STEP) {
+        uint64_t need = 3 * static_cast<uint64_t>(size + MODULE_BUFFER_SLACK) + MODULE_SPARE_MEMORY;
+        if (need > moduleMemoryLimit)
+            continue;
+        inputBuffer = static_cast<uint8_t *>(std::malloc(size + MODULE_BUFFER_SLACK));
+        outputFirst = static_cast<uint8_t *>(std::malloc(size + MODULE_BUFFER_SLACK));
+        outputSecond = static_cast<uint8_t *>(std::malloc(size + MODULE_BUFFER_SLACK));
+        void *spare = std::malloc(MODULE_SPARE_MEMORY);
+        std::free(spare);
+        if (inputBuffer != nullptr && outputFirst != nullptr && outputSecond != nullptr && spare != nullptr) {
+            moduleBufferSize = size;
+            if (!inputStart(inputHandle, inputBuffer, size)) {
+                freeModuleBuffers();
+                return 0;
+            }
+            outputStart(outputHandle, outputFirst, outputSecond, size);
+            inputAtEnd(); // fills the buffer with the first block
+            return moduleExitCode == 0;
+        }
+        freeModuleBuffers();
+    }
+    return moduleFail(EXIT_MEMORY);
+}
+
+void freeModuleBuffers()
+{
+    inputStop();
+    outputStop();
+    std::free(inputBuffer);
+    std::free(outputFirst);
+    std::free(outputSecond);
+    inputBuffer = outputFirst = outputSecond = nullptr;
+}
+
+int moduleRun(int argc, char **argv, const char *formatName, int role, int (*convert)())
+{
+    if (!parseModuleArguments(argc, argv))
+        return moduleExitCode;
+    if (answerVersionQuery(formatName))
+        return moduleExitCode;
+
+    char documentPath[4096];
+    char intermediatePath[4096];
+    int documentKnown = moduleHostPath(documentName, documentPath, sizeof documentPath);
+    int intermediateKnown = moduleHostPath(intermediateName, intermediatePath, sizeof intermediatePath);
+
+    int64_t size = modFileSize(role == MODULE_FROM ? documentPath : intermediatePath);
+    if (!(moduleOptions & OPTION_NO_PROGRESS)) {
+        modScreenOpen();
+        progressStart(size > 0 ? static_cast<uint64_t>(size) : 0, moduleOptions & OPTION_BELOW_CURSOR,
+                      role == MODULE_FROM ? PROGRESS_READER_ROW : PROGRESS_WRITER_ROW);
+    }
+
+    int documentHandle = MODFILE_NONE;
+    int intermediateHandle = MODFILE_NONE;
+    int ok = 1;
+    if (role == MODULE_TO && (moduleOptions & OPTION_EXCEPTION_LIST)) {
+        char listPath[4096];
+        ok = moduleHostPath(exceptionListName, listPath, sizeof listPath)
+                 ? exceptionListOpen(listPath, moduleOptions & OPTION_BELOW_CURSOR, documentName)
+                 : moduleFail(EXIT_OPEN_EXCEPTIONS);
+    }
+    if (ok) {
+        documentHandle = !documentKnown ? MODFILE_NONE
+                         : role == MODULE_FROM ? modFileOpenRead(documentPath)
+                                               : modFileCreate(documentPath);
+        ok = openFailed(documentHandle, EXIT_OPEN_DOCUMENT);
+    }
+    if (ok) {
+        intermediateHandle = !intermediateKnown ? MODFILE_NONE
+                             : role == MODULE_FROM ? modFileCreate(intermediatePath)
+                                                   : modFileOpenRead(intermediatePath);
+        ok = openFailed(intermediateHandle, EXIT_OPEN_INTERMEDIATE);
+    }
+    int inputHandle = role == MODULE_FROM ? documentHandle : intermediateHandle;
+    int outputHandle = role == MODULE_FROM ? intermediateHandle : documentHandle;
+    ok = ok && setupModuleBuffers(inputHandle, outputHandle);
+    ok = ok && convert();
+    if (ok) {
+        progressFinish();
+        ok = flushOutput();
+    }
+    freeModuleBuffers();
+    ok = closeRunFiles(&documentHandle, &intermediateHandle, outputHandle) && ok;
+    ok = exceptionListClose() && ok;
+    modScreenClose();
+    if (!ok) // a conversion that fails without a reason still fails
+        return moduleExitCode != 0 ? moduleExitCode : EXIT_WRITE;
+
+    if (role == MODULE_TO) {
+        modFileDelete(intermediatePath);
+        return moduleDroppedCharacters ? EXIT_DROPPED : EXIT_OK;
+    }
+    if (moduleOptions & OPTION_DELETE_SOURCE)
+        modFileDelete(documentPath);
+    return EXIT_OK;
+}

@@ -1,0 +1,35 @@
+// Host file access for the translator modules: whole-file handles on host
+// paths, untranslated bytes. Names have already been turned into host paths
+// (DOS names through the drive mapping) by the caller.
+//
+// Every routine returns 1 on success (or a byte count) and 0 or -1 on
+// failure; nothing is printed. Handles are small non-negative numbers;
+// MODFILE_NONE is never a valid handle.
+#pragma once
+
+#include <cstdint>
+
+constexpr int MODFILE_NONE = -1;
+
+// Opens an existing file for reading. A handle, or MODFILE_NONE.
+int modFileOpenRead(const char *path);
+// Creates a file or truncates an existing one, open for reading and writing.
+int modFileCreate(const char *path);
+// Opens a file for appending (created when missing). Handle or MODFILE_NONE.
+int modFileOpenAppend(const char *path);
+// Reads up to count bytes; returns the number read (0 at the end), -1 on an
+// error. Interrupted reads are retried.
+long modFileRead(int handle, void *buffer, long count);
+// Writes up to count bytes; returns the number written (0: nothing could be
+// written, the device is full), -1 on an error. Interrupted writes are retried.
+long modFileWrite(int handle, const void *buffer, long count);
+// Moves the file position to offset bytes from the start. 1 or 0.
+int modFileSeek(int handle, int64_t offset);
+// Cuts the file to length bytes. 1 or 0.
+int modFileTruncate(int handle, int64_t length);
+// Closes the handle (MODFILE_NONE is ignored). 1, or 0 when the close failed.
+int modFileClose(int handle);
+// Size in bytes of the file at path; -1 when it cannot be examined.
+int64_t modFileSize(const char *path);
+// Deletes the file at path. 1 or 0.
+int modFileDelete(const char *path);

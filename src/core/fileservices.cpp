@@ -1,0 +1,112 @@
+// File search along PATH, file stamps and the settings save.
+#include "core/fileservices.h"
+
+#include <cstring>
+
+#include "core/settings.h"
+#include "core/state.h"
+#include "platform/dosfs.h"
+
+namespace {
+
+constexpr int PATH_VALUE_BYTES = 4096;
+constexpr uint32_t SCAN_CHUNK = 32768;
+
+int copyIfFits(const char* text, char* result, int size) {
+  size_t length = std::strlen(text);
+  if (size <= 0 || length >= static_cast<size_t>(size)) return 0;
+  std::memcpy(result, text, length + 1);
+  return 1;
+}
+
+int isNormalFile(const char* name) {
+  DosFindRecord record;
+  return dosFindFirst(name, 0, &record);
+}
+
+// Scans an open file for the marker; 1 with the offset of its first copy.
+int scanForMarker(int handle, const char* marker, int length, uint32_t* offset) {
+  static char chunk[SCAN_CHUNK + SETTINGS_MARKER_BYTES];
+  uint32_t base = 0;   // file offset of chunk[0]
+  uint32_t kept = 0;   // bytes carried over from the previous chunk
+  for (;;) {
+    uint32_t got = 0;
+    if (!dosRead(handle, chunk + kept, SCAN_CHUNK, &got) || got == 0) return 0;
+    uint32_t have = kept + got;
+    for (uint32_t i = 0; i + length <= have; ++i) {
+      if (chunk[i] == marker[0] && std::memcmp(chunk + i, marker, length) == 0) {
+        *offset = base + i;
+        return 1;
+      }
+    }
+    kept = static_cast<uint32_t>(length - 1) < have ? static_cast<uint32_t>(length - 1) : have;
+    std::memmove(chunk, chunk + have - kept, kept);
+    base += have - kept;
+  }
+}
+
+}  // namespace
+
+int findOnPath(const char* name, char* result, int size) {
+  if (size > 0) result[0] = '\0';
+  if (isNormalFile(name)) return copyIfFits(name, result, size);
+  static char path[PATH_VALUE_BYTES];
+  if (!dosGetPath(path, sizeof path)) return 0;
+  const char* element = path;
+  for (;;) {
+    const char* end = std::strchr(element, ';');
+    size_t length = end ? static_cast<size_t>(end - element) : std::strlen(element);
+    char candidate[CANDIDATE_BYTES];
+    if (length + 1 + std::strlen(name) < sizeof candidate) {
+      std::memcpy(candidate, element, length);
+      candidate[length] = '\\';
+      std::strcpy(candidate + length + 1, name);
+      if (isNormalFile(candidate) && copyIfFits(candidate, result, size)) return 1;
+    }
+    if (!end) return 0;
+    element = end + 1;
+  }
+}
+
+int getFileStamp(int handle, uint16_t* time, uint16_t* date) {
+  return dosGetFileStamp(handle, time, date);
+}
+
+int setFileStamp(int handle, uint16_t time, uint16_t date) {
+  return dosSetFileStamp(handle, time, date);
+}
+
+int readFileStamp(const char* name, uint16_t* time, uint16_t* date) {
+  int handle;
+  if (!dosOpen(name, DOS_OPEN_READ, &handle)) return 0;
+  int ok = getFileStamp(handle, time, date);
+  dosClose(handle);
+  return ok;
+}
+
+int findSettingsBlock(const char* name, uint32_t* offset) {
+  char found[CANDIDATE_BYTES];
+  int handle;
+  if (!findOnPath(name, found, sizeof found) || !dosOpen(found, DOS_OPEN_READ, &handle)) return 0;
+  int ok = scanForMarker(handle, settings.marker, SETTINGS_MARKER_BYTES, offset);
+  dosClose(handle);
+  return ok;
+}
+
+int saveSettings(const char* name, uint32_t offset, const void* source, int length) {
+  char found[CANDIDATE_BYTES];
+  if (findOnPath(name, found, sizeof found) &&
+      dosPatchFile(found, offset, settings.marker, SETTINGS_MARKER_BYTES, source, length))
+    return 1;
+  resultCode = ERR_SETTINGS_NOT_SAVED;
+  return 0;
+}
+
+int saveSettingsRecord() {
+  uint32_t offset;
+  if (!findSettingsBlock(PROGRAM_FILE_NAME, &offset)) {
+    resultCode = ERR_SETTINGS_NOT_SAVED;
+    return 0;
+  }
+  return saveSettings(PROGRAM_FILE_NAME, offset, &settings.baudCode, SETTINGS_WORDS_BYTES);
+}

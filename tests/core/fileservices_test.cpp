@@ -1,0 +1,200 @@
+// File search, file stamps and the settings save, on real temporary folders.
+#include "core/fileservices.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/settings.h"
+#include "core/state.h"
+#include "platform/dosfs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void writeFile(const fs::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::string text(fs::file_size(p), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  return text;
+}
+
+// A folder mapped as drive D:, the working directory D:\WORK inside it.
+class FileServices : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/fileservices-XXXXXX";
+    root = fs::canonical(mkdtemp(tmpl));
+    fs::create_directories(root / "work");
+    fs::create_directories(root / "bin1");
+    fs::create_directories(root / "bin2");
+    saved = fs::current_path();
+    savedPath = getenv("PATH") ? getenv("PATH") : "";
+    setenv("ZTMAC_DRIVE_D", root.c_str(), 1);
+    fs::current_path(root / "work");
+    dosInitDrives();
+    savedSettings = settings;
+    resultCode = 0;
+  }
+  void TearDown() override {
+    settings = savedSettings;
+    setenv("PATH", savedPath.c_str(), 1);
+    fs::current_path(saved);
+    fs::remove_all(root);
+    unsetenv("ZTMAC_DRIVE_D");
+    dosInitDrives();
+  }
+  void setPath(const std::string& value) { setenv("PATH", value.c_str(), 1); }
+  std::string found(const char* name) {
+    char result[CANDIDATE_BYTES] = "junk";
+    int ok = findOnPath(name, result, sizeof result);
+    EXPECT_EQ(ok, result[0] != '\0') << name;
+    return result;
+  }
+  fs::path root, saved;
+  std::string savedPath;
+  SettingsBlock savedSettings;
+};
+
+TEST_F(FileServices, FindOnPathLooksHereThenAlongPath) {
+  writeFile(root / "bin2" / "tool", "x");
+  writeFile(root / "bin1" / "other.exe", "x");
+  fs::create_directory(root / "bin1" / "TOOL");    // directories do not count
+  std::string longElement = root.string();
+  for (int i = 0; i < 26; ++i) longElement += "/dir" + std::to_string(10 + i);
+  fs::create_directories(longElement);
+  writeFile(fs::path(longElement) / "deep", "x");
+  setPath(longElement + ":" + (root / "bin1").string() + ":" + (root / "bin2").string());
+  EXPECT_EQ(found("TOOL"), "D:\\BIN2\\TOOL");
+  EXPECT_EQ(found("OTHER.EXE"), "D:\\BIN1\\OTHER.EXE");
+  EXPECT_EQ(found("DEEP"), "");                    // its candidate does not fit: passed over
+  EXPECT_EQ(found("NOSUCH"), "");
+  writeFile(root / "work" / "Tool", "here");
+  EXPECT_EQ(found("TOOL"), "TOOL");                // the current directory wins
+  // An empty element is the root of the current drive.
+  writeFile(root / "rooted", "x");
+  EXPECT_EQ(found("ROOTED"), "");
+  setPath((root / "bin1").string() + "::" + (root / "bin2").string());
+  EXPECT_EQ(found("ROOTED"), "\\ROOTED");
+  unsetenv("PATH");
+  EXPECT_EQ(found("ROOTED"), "");
+  char tiny[4];
+  EXPECT_FALSE(findOnPath("TOOL", tiny, sizeof tiny));
+}
+
+TEST_F(FileServices, FileStamps) {
+  writeFile(root / "work" / "a.txt", "x");
+  uint16_t time = (9 << 11) | (30 << 5) | 4, date = ((2001 - 1980) << 9) | (9 << 5) | 11;
+  struct timespec t[2] = {{0, UTIME_OMIT}, {dosHostTimeFromStamp(time, date), 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (root / "work" / "a.txt").c_str(), t, 0), 0);
+  uint16_t gotTime = 1, gotDate = 1;
+  EXPECT_TRUE(readFileStamp("A.TXT", &gotTime, &gotDate));
+  EXPECT_EQ(gotTime, time);
+  EXPECT_EQ(gotDate, date);
+  uint16_t keptTime = 77, keptDate = 88;
+  EXPECT_FALSE(readFileStamp("MISSING.TXT", &keptTime, &keptDate));
+  EXPECT_EQ(keptTime, 77);
+  EXPECT_EQ(keptDate, 88);
+  int h;
+  ASSERT_TRUE(dosCreate("B.TXT", 0, &h));
+  EXPECT_TRUE(setFileStamp(h, time, date));
+  uint32_t n;
+  EXPECT_TRUE(dosWrite(h, "abc", 3, &n));
+  EXPECT_TRUE(getFileStamp(h, &gotTime, &gotDate));
+  EXPECT_TRUE(dosClose(h));
+  EXPECT_TRUE(readFileStamp("B.TXT", &gotTime, &gotDate));
+  EXPECT_EQ(gotTime, time);
+  EXPECT_EQ(gotDate, date);
+  EXPECT_FALSE(getFileStamp(h, &gotTime, &gotDate));
+}
+
+// Save works on a copy of a linked program that carries the settings
+// record: this test program itself.
+class SaveSettings : public FileServices {
+ protected:
+  void SetUp() override {
+    FileServices::SetUp();
+    program = root / "bin1" / "ztmac";
+    fs::copy_file("/proc/self/exe", program);
+    fs::permissions(program, fs::perms(0755));
+    struct timespec t[2] = {{1100000000, 0}, {1300000000, 500000000}};
+    ASSERT_EQ(utimensat(AT_FDCWD, program.c_str(), t, 0), 0);
+    original = readFile(program);
+    setPath((root / "bin1").string());
+    size_t at = original.find(std::string(settings.marker, SETTINGS_MARKER_BYTES));
+    ASSERT_NE(at, std::string::npos);
+    markerOffset = static_cast<uint32_t>(at);
+  }
+  fs::path program;
+  std::string original;
+  uint32_t markerOffset;
+};
+
+TEST_F(SaveSettings, OnlyTheBytesBehindTheMarkerChange) {
+  uint32_t offset = 0;
+  ASSERT_TRUE(findSettingsBlock(PROGRAM_FILE_NAME, &offset));
+  EXPECT_EQ(offset, markerOffset);
+  settings.baudCode = 3;
+  settings.commPort = 1;
+  settings.copyDate = ((1988 - 1980) << 9) | (5 << 5) | 12;
+  settings.toTranslator = -1;
+  ASSERT_TRUE(saveSettingsRecord());
+  std::string after = readFile(program);
+  ASSERT_EQ(after.size(), original.size());
+  std::string expected = original;
+  expected.replace(offset + SETTINGS_MARKER_BYTES, SETTINGS_WORDS_BYTES,
+                   reinterpret_cast<const char*>(&settings.baudCode), SETTINGS_WORDS_BYTES);
+  EXPECT_TRUE(after == expected);
+  SettingsBlock stored;
+  std::memcpy(&stored, after.data() + offset, sizeof stored);
+  EXPECT_EQ(stored.baudCode, 3);
+  EXPECT_EQ(stored.toTranslator, -1);
+  struct stat st;
+  ASSERT_EQ(stat(program.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1300000000);
+  EXPECT_EQ(st.st_mtim.tv_nsec, 500000000);
+  EXPECT_EQ(resultCode, 0);
+}
+
+TEST_F(SaveSettings, EveryFailureIsErrorTwentyTwo) {
+  // No marker at the offset.
+  EXPECT_FALSE(saveSettings(PROGRAM_FILE_NAME, markerOffset + 1, &settings.baudCode, SETTINGS_WORDS_BYTES));
+  EXPECT_EQ(resultCode, ERR_SETTINGS_NOT_SAVED);
+  // A read-only program file.
+  resultCode = 0;
+  fs::permissions(program, fs::perms(0555));
+  EXPECT_FALSE(saveSettingsRecord());
+  EXPECT_EQ(resultCode, ERR_SETTINGS_NOT_SAVED);
+  // Not in the current directory nor along PATH.
+  resultCode = 0;
+  setPath((root / "bin2").string());
+  EXPECT_FALSE(saveSettingsRecord());
+  EXPECT_EQ(resultCode, ERR_SETTINGS_NOT_SAVED);
+  EXPECT_TRUE(readFile(program) == original);
+}
+
+TEST_F(SaveSettings, TheCopyInTheCurrentDirectoryIsTheOneChanged) {
+  fs::copy_file(program, root / "work" / "ztmac");
+  settings.sortBy = 2;
+  ASSERT_TRUE(saveSettingsRecord());
+  EXPECT_TRUE(readFile(program) == original);
+  std::string here = readFile(root / "work" / "ztmac");
+  uint16_t sortBy;
+  std::memcpy(&sortBy, here.data() + markerOffset + offsetof(SettingsBlock, sortBy), 2);
+  EXPECT_EQ(sortBy, 2);
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+#include "screen/fatal.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/terminal.h"
+#include "screen/timing.h"
+
+const char* const fatalMessages[] = {
+    "Not Enough Memory, must have at least 120,000 bytes available...",
+    "No Serial Port Found...",
+    "Must use DOS 2.00 or higher",
+};
+static_assert(sizeof fatalMessages / sizeof fatalMessages[0] == 3);
+
+VideoState startupVideoState = {3, 0, 0x0607, 0};
+
+void fatalExit(int index) {
+  restoreVideoState(&startupVideoState);
+  terminalClose();
+  std::fputs(fatalMessages[index >= 0 && index < 3 ? index : 0], stdout);
+  std::fputs("\n", stdout);
+  std::fflush(stdout);
+  beep();
+  std::exit(FATAL_EXIT_CODE);
+}

@@ -1,0 +1,17 @@
+// Ending the program when a start-up check fails.
+#pragma once
+
+#include "screen/textscreen.h"
+
+constexpr int FATAL_NO_MEMORY = 0;
+constexpr int FATAL_NO_SERIAL_PORT = 1;
+constexpr int FATAL_OLD_DOS = 2;
+constexpr int FATAL_EXIT_CODE = 69;
+extern const char* const fatalMessages[3];
+
+// The video state found at start-up, restored at every exit.
+extern VideoState startupVideoState;
+
+// Gives the terminal back as it was at start-up, writes the message of the
+// index there, beeps and ends the process with exit code 69.
+[[noreturn]] void fatalExit(int index);

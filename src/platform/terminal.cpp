@@ -155,19 +155,19 @@ int terminalOpen() {
   if (isOpen) return 1;
   int rows = 0, columns = 0;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || !terminalSize(&rows, &columns)) {
-    std::snprintf(openError, sizeof openError, "ZTMAC must run in a terminal.");
+    std::snprintf(openError, sizeof openError, "must run in a terminal.");
     return 0;
   }
   if (rows < VIDEO_ROWS || columns < VIDEO_COLUMNS) {
     std::snprintf(openError, sizeof openError,
-                  "The terminal has %d x %d characters; ZTMAC needs at least 80 x 25.", columns, rows);
+                  "needs a terminal of at least 80 x 25 (this one is %d x %d).", columns, rows);
     return 0;
   }
   chooseLocale();
   set_escdelay(ESCAPE_DELAY_MS);
   terminalScreen = newterm(nullptr, stdout, stdin);
   if (terminalScreen == nullptr) {
-    std::snprintf(openError, sizeof openError, "The terminal type is unknown (TERM).");
+    std::snprintf(openError, sizeof openError, "the terminal type (TERM) is unknown.");
     return 0;
   }
   isOpen = 1;

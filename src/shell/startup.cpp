@@ -1,0 +1,59 @@
+#include "shell/startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/settings.h"
+#include "core/state.h"
+#include "platform/terminal.h"
+#include "platform/video.h"
+#include "screen/commandbar.h"
+#include "screen/fatal.h"
+#include "screen/mainscreen.h"
+#include "screen/textscreen.h"
+#include "shell/mainloop.h"
+
+namespace {
+
+// The terminal in place of the display adapter: refused when it cannot show
+// the 80 x 25 screen, before anything is written to it.
+void takeTerminal() {
+  if (!terminalOpen()) {
+    std::fprintf(stderr, "ztmac: %s\n", terminalOpenError());
+    std::exit(FATAL_EXIT_CODE);
+  }
+  videoOpenShared();
+}
+
+}  // namespace
+
+int exceptionSwitchGiven(int argc, const char* const* argv) {
+  if (argc != 2) return 0;
+  const char* arg = argv[1];
+  return arg[0] == '/' && (arg[1] == 'E' || arg[1] == 'e') && arg[2] == 0;
+}
+
+void startProgram(int argc, const char* const* argv) {
+  takeTerminal();
+  saveVideoState(&startupVideoState);
+  snowFree = settings.removeSnow;
+  detectVideo();
+  setAttr(static_cast<uint8_t>(settings.loLightAttr));
+  if (!allocateBuffers()) fatalExit(FATAL_NO_MEMORY);
+  exceptionListRequested = static_cast<uint16_t>(exceptionSwitchGiven(argc, argv));
+  commandLetter = 'H';
+  drawMainFrame();
+  activePane = previousPane = PC_PANE;
+  groupMode = 0;
+  paneSavedBar[0] = paneSavedBar[1] = 0;
+  barIndex = previousBarIndex = 0;
+  drawStatusLines();
+  hideCursor();
+}
+
+void shutdown() {
+  clearScreen();
+  restoreVideoState(&startupVideoState);
+  setCursor(0, 0);
+  terminalClose();
+}

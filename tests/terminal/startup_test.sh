@@ -1,0 +1,123 @@
+#!/bin/sh
+# ztmac in tmux at 80 x 25 with COM1 on a pseudo-terminal that nothing
+# answers: the main screen's fixed rows, Quit by Q and by Enter on the
+# command cursor, the terminal given back, and the start-up refusals.
+# Usage: startup_test.sh BIN_DIR
+bin=$(cd "${1:?bin dir}" && pwd)
+sock=ztmac_startup_$$
+export LC_ALL=C.UTF-8
+work=$(mktemp -d)
+failures=0
+holder=
+
+cleanup() {
+  tmux -L "$sock" kill-server 2>/dev/null
+  [ -n "$holder" ] && kill "$holder" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+row() { tmux -L "$sock" capture-pane -p -t "$1" | sed -n "$(($2 + 1))p"; }
+screen() { tmux -L "$sock" capture-pane -p -t "$1"; }
+# wait_for TARGET TEXT: until the screen shows TEXT (5 s at most).
+wait_for() {
+  i=0
+  while [ $i -lt 50 ]; do
+    screen "$1" | grep -qF -- "$2" && return 0
+    sleep 0.1; i=$((i + 1))
+  done
+  fail "waited for '$2'"; screen "$1"; return 1
+}
+expect_row() {
+  got=$(row "$1" "$2")
+  [ "$got" = "$3" ] || fail "row $2: got '$got', expected '$3'"
+}
+
+# A pseudo-terminal held open by a process that never reads or writes it.
+script -qfc "tty >$work/pty; exec sleep 600" /dev/null </dev/null >/dev/null 2>&1 &
+holder=$!
+i=0
+while [ ! -s "$work/pty" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+pty=$(cat "$work/pty")
+[ -c "$pty" ] || { echo "FAIL: no pseudo-terminal"; exit 1; }
+
+start() {  # start NAME COLUMNS ROWS: a shell in a fresh tmux window
+  tmux -L "$sock" new-session -d -s "$1" -x "$2" -y "$3" -c "$work" \
+    "env -u LANG -u LC_ALL PS1='$ ' sh"
+  sleep 0.2
+}
+run_ztmac() {  # run_ztmac NAME COM1 [ARGS]: ztmac, then its exit code and the terminal modes
+  t=$1; com1=$2; shift 2
+  tmux -L "$sock" send-keys -t "$t" \
+    "stty -g >before.$t; ZTMAC_COM1=$com1 ZTMAC_COM2=/nonexistent $bin/ztmac $*; echo EXIT=\$?; stty -g >after.$t" Enter
+}
+
+line() { printf '%*s' "$1" '' | sed 's/ /═/g'; }
+
+# --- the main screen and Quit by Q -------------------------------------------
+start main 80 25
+run_ztmac main "$pty"
+wait_for main "CMDS: Help" || exit 1
+title=$(row main 0)
+case "$title" in
+  "ZANTOR Mac  V(2.00)"*) ;;
+  *) fail "title: '$title'" ;;
+esac
+[ "$(printf '%s' "$title" | cut -c74-80 | tr -d ' ')" = "" ] || fail "columns 73-79 of the title are not blank"
+r1=$(row main 1)
+case "$r1" in
+  "$(line 5) MS-DOS Drive ("[A-G]":)"*" Free $(line 2)╦$(line 6) Macintosh "*" Free $(line 7)") ;;
+  *) fail "row 1: '$r1'" ;;
+esac
+r22=$(row main 22)
+case "$r22" in
+  "═ "[A-G]":\\"*"╩═  $(line 36)") ;;
+  *) fail "row 22: '$r22'" ;;
+esac
+expect_row main 23 "  COM1: 57600"
+expect_row main 24 "CMDS: Help Log Tree Copy X-late Wildcopy Group Options View Erase Rename Quit"
+for r in 2 11 21; do
+  [ "$(row main $r | sed "s/^.\{40\}\(.\).*/\1/")" = "║" ] || fail "row $r column 40"
+done
+
+tmux -L "$sock" send-keys -t main q
+wait_for main "Ok to quit?  (Y/N) N"
+tmux -L "$sock" send-keys -t main n
+sleep 0.3
+expect_row main 23 "  COM1: 57600"
+tmux -L "$sock" send-keys -t main Q
+wait_for main "Ok to quit?"
+tmux -L "$sock" send-keys -t main y
+wait_for main "EXIT=0"
+sleep 0.3
+screen main | grep -q "^\$ *$" || fail "no shell prompt after Quit"
+cmp -s "$work/before.main" "$work/after.main" || fail "terminal modes not restored"
+screen main | grep -q 'CMDS:' && fail "the program's screen was left behind"
+
+# --- Enter on Quit; Backspace on Help wraps to Quit ------------------------------
+tmux -L "$sock" send-keys -t main clear Enter
+run_ztmac main "$pty"
+wait_for main "CMDS: Help"
+tmux -L "$sock" send-keys -t main BSpace Enter
+wait_for main "Ok to quit?  (Y/N) N"
+tmux -L "$sock" send-keys -t main Escape
+sleep 0.3
+expect_row main 23 "  COM1: 57600"
+tmux -L "$sock" send-keys -t main Enter
+wait_for main "Ok to quit?"
+tmux -L "$sock" send-keys -t main Y
+wait_for main "EXIT=0"
+
+# --- a terminal smaller than 80 x 25 is refused, left as it was ----------------
+start small 70 20
+run_ztmac small "$pty"
+wait_for small "EXIT=69"
+screen small | grep -q "at least 80 x 25 (this one is 70 x 20)" || fail "no size message"
+cmp -s "$work/before.small" "$work/after.small" || fail "small terminal's modes changed"
+
+if [ $failures -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "startup test ok"

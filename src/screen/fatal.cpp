@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/terminal.h"
+#include "screen/criticalerror.h"
 #include "screen/timing.h"
 
 const char* const fatalMessages[] = {
@@ -14,6 +15,7 @@ const char* const fatalMessages[] = {
 static_assert(sizeof fatalMessages / sizeof fatalMessages[0] == 3);
 
 VideoState startupVideoState = {3, 0, 0x0607, 0};
+int criticalHandlerInstalled = 0;
 
 void fatalExit(int index) {
   restoreVideoState(&startupVideoState);
@@ -22,5 +24,6 @@ void fatalExit(int index) {
   std::fputs("\n", stdout);
   std::fflush(stdout);
   beep();
+  if (criticalHandlerInstalled) removeCriticalHandler();
   std::exit(FATAL_EXIT_CODE);
 }

@@ -11,6 +11,9 @@ extern const char* const fatalMessages[3];
 
 // The video state found at start-up, restored at every exit.
 extern VideoState startupVideoState;
+// Nonzero while the critical-error handler is installed (fatalExit then
+// removes it).
+extern int criticalHandlerInstalled;
 
 // Gives the terminal back as it was at start-up, writes the message of the
 // index there, beeps and ends the process with exit code 69.

@@ -141,6 +141,7 @@ void dispatchKey(KeyCode key) {
 }
 
 int mainLoopPass() {
+  quitConfirmed = 0;
   drawPassState();
   hideCursor();
   KeyCode key = getCommandKey(activePane == MAC_PANE);
@@ -151,7 +152,6 @@ int mainLoopPass() {
 }
 
 void mainLoop() {
-  quitConfirmed = 0;
   while (mainLoopPass()) {
   }
 }

@@ -5,12 +5,15 @@
 
 #include "core/settings.h"
 #include "core/state.h"
+#include "platform/dosfs.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
 #include "screen/commandbar.h"
+#include "screen/criticalerror.h"
 #include "screen/fatal.h"
 #include "screen/mainscreen.h"
 #include "screen/textscreen.h"
+#include "screen/timing.h"
 #include "shell/mainloop.h"
 
 namespace {
@@ -25,6 +28,21 @@ void takeTerminal() {
   videoOpenShared();
 }
 
+// "C:\PATH" of the current drive and directory; 0 (and "") when DOS cannot
+// tell.
+int readCurrentDirectory(char* text, int size) {
+  text[0] = 0;
+  int drive = dosCurrentDrive();
+  if (size < 4 || !dosGetCurrentDir(0, text + 3, size - 3)) {
+    text[0] = 0;
+    return 0;
+  }
+  text[0] = static_cast<char>('A' + drive);
+  text[1] = ':';
+  text[2] = '\\';
+  return 1;
+}
+
 }  // namespace
 
 int exceptionSwitchGiven(int argc, const char* const* argv) {
@@ -37,9 +55,12 @@ void startProgram(int argc, const char* const* argv) {
   takeTerminal();
   saveVideoState(&startupVideoState);
   snowFree = settings.removeSnow;
+  if (!readCurrentDirectory(startDirectory, PATH_BYTES)) beep();
   detectVideo();
   setAttr(static_cast<uint8_t>(settings.loLightAttr));
   if (!allocateBuffers()) fatalExit(FATAL_NO_MEMORY);
+  installCriticalHandler();
+  criticalHandlerInstalled = 1;
   exceptionListRequested = static_cast<uint16_t>(exceptionSwitchGiven(argc, argv));
   commandLetter = 'H';
   drawMainFrame();
@@ -53,7 +74,13 @@ void startProgram(int argc, const char* const* argv) {
 
 void shutdown() {
   clearScreen();
+  if (startDirectory[0] != 0) {
+    dosSelectDrive(startDirectory[0] - 'A');
+    dosChangeDir(startDirectory);
+  }
   restoreVideoState(&startupVideoState);
+  removeCriticalHandler();
+  criticalHandlerInstalled = 0;
   setCursor(0, 0);
   terminalClose();
 }

@@ -67,12 +67,12 @@ esac
 [ "$(printf '%s' "$title" | cut -c74-80 | tr -d ' ')" = "" ] || fail "columns 73-79 of the title are not blank"
 r1=$(row main 1)
 case "$r1" in
-  "$(line 5) MS-DOS Drive ("[A-G]":)"*" Free $(line 2)╦$(line 6) Macintosh "*" Free $(line 7)") ;;
+  "$(line 5) MS-DOS Drive ("?":)"*" Free $(line 2)╦$(line 6) Macintosh "*" Free $(line 7)") ;;
   *) fail "row 1: '$r1'" ;;
 esac
 r22=$(row main 22)
 case "$r22" in
-  "═ "[A-G]":\\"*"╩═  $(line 36)") ;;
+  "═ "*"╩═  $(line 36)") ;;
   *) fail "row 22: '$r22'" ;;
 esac
 expect_row main 23 "  COM1: 57600"

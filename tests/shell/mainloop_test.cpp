@@ -1,0 +1,131 @@
+#include "shell/mainloop.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/state.h"
+#include "platform/headless.h"
+#include "platform/keyboard.h"
+#include "screen/commandbar.h"
+#include "screen/textscreen.h"
+#include "shell/startup.h"
+
+namespace {
+
+class MainLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headlessBegin();
+    detectVideo();
+    ASSERT_TRUE(allocateBuffers());
+    activePane = previousPane = PC_PANE;
+    barIndex = previousBarIndex = 0;
+    paneCount[0] = paneCount[1] = 0;
+    paneTop[0] = paneTop[1] = 0;
+    linkUp = 0;
+    groupMode = 0;
+    commandLetter = 'H';
+    macPath[0] = 0;
+  }
+  // Runs passes until Quit or until the queued keys are used up.
+  int passesUntilQuit() {
+    int passes = 0;
+    while (keyboardQueued() > 0) {
+      ++passes;
+      if (!mainLoopPass()) return passes;
+    }
+    return 0;
+  }
+};
+
+TEST_F(MainLoop, QuitByLetterCtrlLetterEscAndEnter) {
+  struct Case {
+    std::vector<uint16_t> keys;
+    int quitsOnPass;
+  } cases[] = {
+      {{keyWordForAscii('q'), keyWordForAscii('y')}, 1},
+      {{keyWordForAscii('Q'), keyWordForAscii('Y')}, 1},
+      {{keyWordForAscii(17), keyWordForAscii('y')}, 1},  // Ctrl-Q
+      {{KEYWORD_ESC, keyWordForAscii('y')}, 1},
+      {{keyWordForAscii('q'), KEYWORD_ENTER, KEYWORD_ESC, keyWordForAscii('q'), keyWordForAscii('n')}, 0},
+      // Backspace on Help wraps to Quit; Enter then asks.
+      {{KEYWORD_BACKSPACE, KEYWORD_ENTER, keyWordForAscii('y')}, 2},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    for (uint16_t k : c.keys) keyboardPush(k);
+    EXPECT_EQ(passesUntilQuit(), c.quitsOnPass) << std::hex << c.keys[0];
+    EXPECT_EQ(keyboardQueued(), 0);
+  }
+}
+
+TEST_F(MainLoop, QuitQuestionOnTheMessageLine) {
+  keyboardPushText("qn");
+  EXPECT_EQ(mainLoopPass(), 1);
+  EXPECT_EQ(headlessRowText(23).substr(0, 21), "Ok to quit?  (Y/N) N ");
+  EXPECT_EQ(commandLetter, 'Q');  // typing the letter moved the command cursor
+  keyboardPushText(" ");
+  mainLoopPass();
+  EXPECT_EQ(commandLetter, 'H');  // Space after Quit wraps to Help
+  EXPECT_EQ(headlessRowText(23).substr(0, 14), "  COM1: 57600 ");
+}
+
+TEST_F(MainLoop, GroupModeBarAndLeaving) {
+  keyboardPushText("g");
+  mainLoopPass();
+  EXPECT_EQ(groupMode, 1);
+  EXPECT_EQ(commandLetter, 'H');
+  EXPECT_EQ(headlessRowText(24).substr(0, 30), "CMDS: Help Copy X-late Erase T");
+  EXPECT_EQ(headlessRowText(23), std::string(80, ' '));
+  keyboardPush(KEYWORD_BACKSPACE);
+  mainLoopPass();
+  EXPECT_EQ(commandLetter, 'Q');
+  keyboardPushText("u");            // Unwildtag: the cursor moves there
+  mainLoopPass();
+  EXPECT_EQ(commandLetter, 'U');
+  keyboardPush(KEYWORD_ESC);        // Esc leaves Group mode, no question
+  mainLoopPass();
+  EXPECT_EQ(groupMode, 0);
+  EXPECT_EQ(headlessRowText(24).substr(0, 20), "CMDS: Help Log Tree ");
+  for (int column = 0; column < 80; ++column) {  // no primary word carries U: none selected
+    EXPECT_NE(headlessAttr(24, column), 0x70) << column;
+  }
+  keyboardPush(KEYWORD_ENTER);      // Enter on a letter the bar lacks does nothing
+  EXPECT_EQ(mainLoopPass(), 1);
+  EXPECT_EQ(groupMode, 0);
+}
+
+TEST_F(MainLoop, EjectOrEraseByPane) {
+  keyboardPushText("x");
+  mainLoopPass();
+  EXPECT_STREQ(primaryEraseWord, "Erase");
+  activePane = MAC_PANE;
+  keyboardPushText("x");
+  mainLoopPass();
+  EXPECT_STREQ(primaryEraseWord, "Eject");
+  EXPECT_NE(headlessRowText(24).find("Eject Rename"), std::string::npos);
+  std::strcpy(macPath, "Disk:");
+  keyboardPushText("x");
+  mainLoopPass();
+  EXPECT_STREQ(primaryEraseWord, "Erase");
+}
+
+TEST(Switches, OnlyASingleSlashE) {
+  struct Case {
+    std::vector<const char*> args;
+    int given;
+  } cases[] = {
+      {{"ztmac", "/E"}, 1}, {{"ztmac", "/e"}, 1},         {{"ztmac"}, 0},
+      {{"ztmac", "/E", "x"}, 0}, {{"ztmac", "/Ex"}, 0}, {{"ztmac", "-E"}, 0},
+      {{"ztmac", "/"}, 0},   {{"ztmac", "E"}, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(exceptionSwitchGiven(static_cast<int>(c.args.size()), c.args.data()), c.given)
+        << c.args.size() << (c.args.size() > 1 ? c.args[1] : "");
+  }
+}
+
+}  // namespace

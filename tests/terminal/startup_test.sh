@@ -50,7 +50,7 @@ start() {  # start NAME COLUMNS ROWS: a shell in a fresh tmux window
 run_ztmac() {  # run_ztmac NAME COM1 [ARGS]: ztmac, then its exit code and the terminal modes
   t=$1; com1=$2; shift 2
   tmux -L "$sock" send-keys -t "$t" \
-    "stty -g >before.$t; ZTMAC_COM1=$com1 ZTMAC_COM2=/nonexistent $bin/ztmac $*; echo EXIT=\$?; stty -g >after.$t" Enter
+    "stty -g >before.$t; ZTMAC_COM1=$com1 ZTMAC_COM2=/nonexistent sh -c 'echo \$\$ >pid.$t; exec $bin/ztmac $*'; echo EXIT=\$?; stty -g >after.$t" Enter
 }
 
 line() { printf '%*s' "$1" '' | sed 's/ /═/g'; }
@@ -108,6 +108,16 @@ tmux -L "$sock" send-keys -t main Enter
 wait_for main "Ok to quit?"
 tmux -L "$sock" send-keys -t main Y
 wait_for main "EXIT=0"
+
+# --- a signal ends it with the terminal given back -----------------------------
+tmux -L "$sock" send-keys -t main clear Enter
+run_ztmac main "$pty"
+wait_for main "CMDS: Help"
+kill -TERM "$(cat "$work/pid.main")"
+wait_for main "EXIT=143"
+sleep 0.3
+cmp -s "$work/before.main" "$work/after.main" || fail "terminal modes not restored after SIGTERM"
+screen main | grep -q 'CMDS:' && fail "the program's screen was left behind after SIGTERM"
 
 # --- a terminal smaller than 80 x 25 is refused, left as it was ----------------
 start small 70 20

@@ -1,0 +1,25 @@
+// The link's waits. The original counted polls become deadlines in real
+// time, so that they last as long on every machine; each wait blocks until
+// data arrives or its deadline passes.
+#pragma once
+#include <cstdint>
+
+// receiveByte: 13 passes of 3000 polls.
+constexpr uint32_t BYTE_WAIT_MS = 100;
+// sendFrame: the window for the partner's answer to one 04h probe
+// (500 polls with a short pause between).
+constexpr uint32_t PROBE_WINDOW_MS = 100;
+// receiveFrame: type and length after our 06h (65,536 polls).
+constexpr uint32_t FRAME_HEADER_WAIT_MS = 1000;
+// The waits without a limit (the partner's 06h after a frame, its 04h
+// before an answer) look again at the keyboard and at DSR this often.
+constexpr uint32_t PARTNER_WAIT_SLICE_MS = 250;
+
+// Bits on the line per byte: start, 8 data, stop.
+constexpr uint32_t BITS_PER_BYTE = 10;
+
+// receiveFrame: data and checksum of a frame of dataLength bytes
+// (65,535 polls): 1 s plus twice the time of dataLength + 1 bytes.
+constexpr uint32_t frameBodyWaitMs(uint32_t dataLength, uint32_t baud) {
+  return 1000 + 2 * (dataLength + 1) * BITS_PER_BYTE * 1000 / (baud ? baud : 1);
+}

@@ -1,0 +1,558 @@
+#include "platform/uart.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+constexpr int RECEIVE_BUFFER = 4096;   // what one read takes from the device
+constexpr int TRANSMIT_BUFFER = 1024;  // gathered output, written in one go
+constexpr uint8_t PIC_POWER_ON_MASK = 0xB8;  // IRQ 3, 4, 5 and 7 masked
+
+struct Uart {
+  uint16_t base;
+  uint8_t irq;
+  uint8_t vector;
+  const char* variable;
+  const char* fallback;
+  // Host side.
+  int present;          // in the BIOS table
+  int fd;               // -1 when the device is not open
+  int modemLines;       // 1: TIOCMGET works (a real port); 0: DSR follows the other end
+  int hungUp;           // the other end went away; nothing more can come
+  int savedValid;
+  termios saved;        // the line as it was when opened
+  int lineDirty;        // line control written since the line was last set
+  uint16_t appliedDivisor;
+  uint8_t appliedFormat;
+  uint8_t appliedMcr;   // DTR/RTS as last sent to the device
+  // Registers.
+  uint8_t ier, lcr, mcr, scratch, dll, dlm, rbr, msr;
+  uint32_t writes;
+  // Received bytes not yet taken from the receive register.
+  uint8_t rx[RECEIVE_BUFFER];
+  int rxHead, rxCount;
+  // Gathered output.
+  uint8_t tx[TRANSMIT_BUFFER];
+  int txCount;
+};
+
+Uart ports[UART_PORTS];
+int tableProbed = 0;
+int exitHookInstalled = 0;
+uint8_t picMask = PIC_POWER_ON_MASK;
+InterruptHandler vectors[256];
+
+struct sigaction previousActions[NSIG];
+constexpr int FATAL_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS,
+                                 SIGFPE, SIGILL, SIGABRT};
+
+void initPort(Uart& u, uint16_t base, uint8_t irq, const char* variable, const char* fallback) {
+  u.base = base;
+  u.irq = irq;
+  u.vector = static_cast<uint8_t>(8 + irq);
+  u.variable = variable;
+  u.fallback = fallback;
+  u.present = 0;
+  u.fd = -1;
+  u.modemLines = 0;
+  u.hungUp = 0;
+  u.savedValid = 0;
+  u.lineDirty = 0;
+  u.appliedDivisor = 0;
+  u.appliedFormat = 0;
+  u.appliedMcr = 0;
+  u.ier = u.lcr = u.mcr = u.scratch = u.dll = u.dlm = u.rbr = u.msr = 0;
+  u.writes = 0;
+  u.rxHead = u.rxCount = 0;
+  u.txCount = 0;
+}
+
+void initPorts() {
+  initPort(ports[0], UART_COM1_BASE, 4, UART_COM1_VARIABLE, UART_COM1_DEFAULT);
+  initPort(ports[1], UART_COM2_BASE, 3, UART_COM2_VARIABLE, UART_COM2_DEFAULT);
+}
+
+struct PortsInit {
+  PortsInit() { initPorts(); }
+} portsInit;
+
+Uart* portAt(uint16_t address, uint16_t* offset) {
+  for (Uart& u : ports) {
+    if (address >= u.base && address < u.base + 8) {
+      *offset = static_cast<uint16_t>(address - u.base);
+      return &u;
+    }
+  }
+  return nullptr;
+}
+
+Uart* portWithBase(uint16_t base) {
+  for (Uart& u : ports)
+    if (u.base == base) return &u;
+  return nullptr;
+}
+
+// --- Restoring the lines at exit and on fatal signals ----------------------
+
+void restoreOnSignal(int sig) {
+  uartRestoreLines();
+  const struct sigaction& prev = previousActions[sig];
+  if (!(prev.sa_flags & SA_SIGINFO) && prev.sa_handler != SIG_DFL && prev.sa_handler != SIG_IGN &&
+      prev.sa_handler != restoreOnSignal) {
+    prev.sa_handler(sig);
+    return;
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+// Installs the restoring handler in front of whatever handles each fatal
+// signal now; run again whenever the ports are looked up, so that a handler
+// installed later by someone else is chained too.
+void guardSignals() {
+  for (int sig : FATAL_SIGNALS) {
+    struct sigaction current;
+    if (sigaction(sig, nullptr, &current) != 0) continue;
+    if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == restoreOnSignal) continue;
+    if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) continue;
+    previousActions[sig] = current;
+    struct sigaction mine;
+    std::memset(&mine, 0, sizeof mine);
+    mine.sa_handler = restoreOnSignal;
+    sigemptyset(&mine.sa_mask);
+    sigaction(sig, &mine, nullptr);
+  }
+}
+
+// --- The host device -------------------------------------------------------
+
+const char* devicePath(const Uart& u) {
+  const char* path = std::getenv(u.variable);
+  return (path && *path) ? path : u.fallback;
+}
+
+void setRaw(termios& t) {
+  cfmakeraw(&t);
+  t.c_cflag |= CLOCAL | CREAD;
+  t.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 0;
+}
+
+int openDevice(Uart& u) {
+  int fd;
+  do {
+    fd = open(devicePath(u), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return 0;
+  u.fd = fd;
+  u.hungUp = 0;
+  u.rxHead = u.rxCount = 0;
+  termios t;
+  u.savedValid = 0;
+  if (tcgetattr(fd, &t) == 0) {
+    u.saved = t;
+    u.savedValid = 1;
+    // Raw at once, so that nothing the other end sends is echoed or edited.
+    setRaw(t);
+    tcsetattr(fd, TCSANOW, &t);
+  }
+  int lines;
+  u.modemLines = ioctl(fd, TIOCMGET, &lines) == 0;
+  u.lineDirty = 1;
+  u.appliedDivisor = 0;
+  u.appliedMcr = static_cast<uint8_t>(~u.mcr);
+  return 1;
+}
+
+void closeDevice(Uart& u) {
+  if (u.fd < 0) return;
+  if (u.savedValid) tcsetattr(u.fd, TCSANOW, &u.saved);
+  close(u.fd);
+  u.fd = -1;
+}
+
+void probeTable() {
+  if (tableProbed) return;
+  tableProbed = 1;
+  for (Uart& u : ports) u.present = openDevice(u);
+  if (!exitHookInstalled) {
+    exitHookInstalled = 1;
+    std::atexit(uartRestoreLines);
+  }
+}
+
+speed_t speedFor(uint32_t baud) {
+  switch (baud) {
+    case 50: return B50;
+    case 75: return B75;
+    case 110: return B110;
+    case 150: return B150;
+    case 300: return B300;
+    case 600: return B600;
+    case 1200: return B1200;
+    case 1800: return B1800;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    default: return B0;
+  }
+}
+
+// Sets the host line from the divisor latch and the line control register.
+void applyLine(Uart& u) {
+  u.lineDirty = 0;
+  uint16_t divisor = static_cast<uint16_t>(u.dlm << 8 | u.dll);
+  uint8_t format = u.lcr & 0x1F;
+  if (u.fd < 0 || (divisor == u.appliedDivisor && format == u.appliedFormat)) return;
+  u.appliedDivisor = divisor;
+  u.appliedFormat = format;
+  termios t;
+  if (tcgetattr(u.fd, &t) != 0) return;
+  setRaw(t);
+  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | PARODD);
+  static const tcflag_t sizes[4] = {CS5, CS6, CS7, CS8};
+  t.c_cflag |= sizes[u.lcr & 3];
+  if (u.lcr & 0x04) t.c_cflag |= CSTOPB;
+  if (u.lcr & 0x08) t.c_cflag |= PARENB;
+  if ((u.lcr & 0x08) && !(u.lcr & 0x10)) t.c_cflag |= PARODD;
+  if (divisor != 0) {
+    speed_t speed = speedFor(UART_CLOCK_BAUD / divisor);
+    if (speed != B0) {
+      cfsetispeed(&t, speed);
+      cfsetospeed(&t, speed);
+    }
+  }
+  tcsetattr(u.fd, TCSANOW, &t);
+}
+
+void applyModemLines(Uart& u) {
+  uint8_t wanted = u.mcr & (MCR_DTR | MCR_RTS);
+  if (u.fd < 0 || !u.modemLines || wanted == u.appliedMcr) return;
+  int lines;
+  if (ioctl(u.fd, TIOCMGET, &lines) != 0) return;
+  lines &= ~(TIOCM_DTR | TIOCM_RTS);
+  if (wanted & MCR_DTR) lines |= TIOCM_DTR;
+  if (wanted & MCR_RTS) lines |= TIOCM_RTS;
+  if (ioctl(u.fd, TIOCMSET, &lines) == 0) u.appliedMcr = wanted;
+}
+
+void markHungUp(Uart& u) {
+  u.hungUp = 1;
+  u.txCount = 0;
+}
+
+// Writes the gathered output; waits for room without limit, as the
+// transmitter does, unless the other end is gone (then the bytes are lost).
+void flushOutput(Uart& u) {
+  if (u.lineDirty) applyLine(u);
+  if (u.txCount == 0) return;
+  if (u.fd < 0 || u.hungUp) {
+    u.txCount = 0;
+    return;
+  }
+  int done = 0;
+  while (done < u.txCount) {
+    ssize_t n = write(u.fd, u.tx + done, static_cast<size_t>(u.txCount - done));
+    if (n > 0) {
+      done += static_cast<int>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p = {u.fd, POLLOUT, 0};
+      if (poll(&p, 1, -1) < 0 && errno != EINTR) break;
+      if (p.revents & (POLLHUP | POLLERR)) {
+        markHungUp(u);
+        break;
+      }
+    } else {
+      markHungUp(u);
+      break;
+    }
+  }
+  u.txCount = 0;
+}
+
+// Moves what the device holds into the receive buffer (only when that is
+// empty, so that the bytes keep their order). 1 if bytes came.
+int readDevice(Uart& u) {
+  if (u.fd < 0 || u.hungUp || u.rxCount > 0) return 0;
+  if (u.lineDirty) applyLine(u);
+  ssize_t n;
+  do {
+    n = read(u.fd, u.rx, sizeof u.rx);
+  } while (n < 0 && errno == EINTR);
+  if (n > 0) {
+    u.rxHead = 0;
+    u.rxCount = static_cast<int>(n);
+    return 1;
+  }
+  if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) markHungUp(u);
+  return 0;
+}
+
+uint8_t irqBit(const Uart& u) { return static_cast<uint8_t>(1u << u.irq); }
+
+int deliveryOpen(const Uart& u) {
+  return (u.ier & IER_RECEIVED_DATA) && (u.mcr & MCR_OUT2) && !(picMask & irqBit(u)) &&
+         vectors[u.vector] != nullptr;
+}
+
+// Runs the receive interrupt once per byte while it is connected.
+void deliver(Uart& u) {
+  while (u.rxCount > 0 && deliveryOpen(u)) {
+    int before = u.rxCount;
+    vectors[u.vector]();
+    if (u.rxCount == before) break;  // the handler left the byte: stop, do not spin
+  }
+}
+
+uint8_t takeReceived(Uart& u) {
+  if (u.rxCount > 0) {
+    u.rbr = u.rx[u.rxHead];
+    u.rxHead++;
+    u.rxCount--;
+  }
+  return u.rbr;
+}
+
+// The other end of a device without modem lines is there while the device
+// is open and has not hung up.
+int otherEndThere(Uart& u) {
+  if (u.fd < 0 || u.hungUp) return 0;
+  pollfd p = {u.fd, 0, 0};
+  if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+    // Bytes it sent before it went are still taken.
+    if (u.rxCount == 0 && (p.revents & POLLIN)) readDevice(u);
+    markHungUp(u);
+    return 0;
+  }
+  return 1;
+}
+
+uint8_t readModemStatus(Uart& u) {
+  uint8_t status = 0;
+  if (u.fd >= 0 && u.modemLines) {
+    int lines;
+    if (ioctl(u.fd, TIOCMGET, &lines) == 0) {
+      if (lines & TIOCM_CTS) status |= MSR_CTS;
+      if (lines & TIOCM_DSR) status |= MSR_DSR;
+      if (lines & TIOCM_CD) status |= MSR_DCD;
+      if (lines & TIOCM_RI) status |= 0x40;
+    }
+  } else if (otherEndThere(u)) {
+    status = MSR_CTS | MSR_DSR | MSR_DCD;
+  }
+  // Delta bits: CTS, DSR and DCD changed since the last read.
+  uint8_t changed = static_cast<uint8_t>((status ^ u.msr) & (MSR_CTS | MSR_DSR | MSR_DCD));
+  uint8_t deltas = static_cast<uint8_t>((changed & MSR_CTS ? 0x01 : 0) | (changed & MSR_DSR ? 0x02 : 0) |
+                                        (changed & MSR_DCD ? 0x08 : 0));
+  u.msr = status;
+  return static_cast<uint8_t>(status | deltas);
+}
+
+uint8_t readRegister(Uart& u, uint16_t offset) {
+  int dlab = u.lcr & LCR_DLAB;
+  switch (offset) {
+    case UART_DATA:
+      return dlab ? u.dll : takeReceived(u);
+    case UART_INTERRUPT_ENABLE:
+      return dlab ? u.dlm : u.ier;
+    case UART_INTERRUPT_ID:
+      return (u.rxCount > 0 && (u.ier & IER_RECEIVED_DATA)) ? 0x04 : 0x01;
+    case UART_LINE_CONTROL:
+      return u.lcr;
+    case UART_MODEM_CONTROL:
+      return u.mcr;
+    case UART_LINE_STATUS:
+      // In polled receive, looking at the status takes what the device holds;
+      // with the interrupt connected the bytes go to the handler instead.
+      if (u.rxCount == 0 && !deliveryOpen(u)) readDevice(u);
+      return static_cast<uint8_t>(0x60 | (u.rxCount > 0 ? LSR_DATA_READY : 0));
+    case UART_MODEM_STATUS:
+      return readModemStatus(u);
+    default:
+      return u.scratch;
+  }
+}
+
+void transmit(Uart& u, uint8_t value) {
+  if (!u.present) return;
+  u.tx[u.txCount++] = value;
+  if (u.txCount == TRANSMIT_BUFFER) flushOutput(u);
+}
+
+void writeRegister(Uart& u, uint16_t offset, uint8_t value) {
+  int dlab = u.lcr & LCR_DLAB;
+  u.writes++;
+  switch (offset) {
+    case UART_DATA:
+      if (dlab) {
+        u.dll = value;
+      } else {
+        transmit(u, value);
+      }
+      break;
+    case UART_INTERRUPT_ENABLE:
+      if (dlab) {
+        u.dlm = value;
+      } else {
+        u.ier = value & 0x0F;
+      }
+      break;
+    case UART_LINE_CONTROL:
+      if (value != u.lcr) u.lineDirty = 1;
+      u.lcr = value;
+      break;
+    case UART_MODEM_CONTROL:
+      u.mcr = value & 0x1F;
+      applyModemLines(u);
+      break;
+    case UART_SCRATCH:
+      u.scratch = value;
+      break;
+    default:
+      break;
+  }
+}
+
+int keyboardWaiting(int watchKeyboard) { return watchKeyboard && keyboardHasKey(); }
+
+}  // namespace
+
+uint16_t biosSerialPortWord(int index) {
+  probeTable();
+  if (index < 0 || index >= UART_PORTS) return 0;
+  Uart& u = ports[index];
+  if (!u.present) return 0;
+  guardSignals();
+  if (u.fd >= 0 && !u.modemLines) otherEndThere(u);
+  if (u.fd >= 0 && u.hungUp) closeDevice(u);
+  if (u.fd < 0) openDevice(u);
+  return u.base;
+}
+
+int uartPortCount() {
+  probeTable();
+  int count = 0;
+  for (const Uart& u : ports) count += u.present;
+  return count;
+}
+
+uint8_t uartRead(uint16_t port) {
+  uint16_t offset;
+  Uart* u = portAt(port, &offset);
+  if (!u) return 0xFF;
+  return readRegister(*u, offset);
+}
+
+void uartWrite(uint16_t port, uint8_t value) {
+  uint16_t offset;
+  Uart* u = portAt(port, &offset);
+  if (u) writeRegister(*u, offset, value);
+}
+
+uint32_t uartWriteCount(uint16_t base) {
+  Uart* u = portWithBase(base);
+  return u ? u->writes : 0;
+}
+
+uint8_t picReadMask() { return picMask; }
+void picWriteMask(uint8_t mask) { picMask = mask; }
+void picEndOfInterrupt() {}
+
+void setInterruptVector(uint8_t vector, InterruptHandler handler) { vectors[vector] = handler; }
+InterruptHandler getInterruptVector(uint8_t vector) { return vectors[vector]; }
+
+void uartPoll(uint16_t base) {
+  Uart* u = portWithBase(base);
+  if (!u) return;
+  flushOutput(*u);
+  if (u->rxCount == 0 && deliveryOpen(*u)) readDevice(*u);
+  deliver(*u);
+}
+
+UartWaitResult uartWait(uint16_t base, uint64_t deadlineMs, int watchKeyboard) {
+  Uart* u = portWithBase(base);
+  if (u) flushOutput(*u);
+  for (;;) {
+    if (u) {
+      // Bytes the UART holds: delivered now, or waiting for a polled read.
+      if (u->rxCount > 0 && deliveryOpen(*u)) deliver(*u);
+      if (u->rxCount > 0 && !(u->ier & IER_RECEIVED_DATA)) return UART_WAIT_DATA;
+      if (u->hungUp) return UART_WAIT_HANGUP;
+    }
+    if (keyboardWaiting(watchKeyboard)) return UART_WAIT_KEY;
+    uint64_t now = clockMonotonicMs();
+    if (now >= deadlineMs) return UART_WAIT_TIMEOUT;
+    pollfd fds[2];
+    int n = 0, device = -1, keys = -1;
+    // The device is watched only while its bytes have somewhere to go.
+    if (u && u->fd >= 0 && u->rxCount == 0) {
+      fds[n] = {u->fd, POLLIN, 0};
+      device = n++;
+    }
+    int keyFd = watchKeyboard ? keyboardDescriptor() : -1;
+    if (keyFd >= 0) {
+      fds[n] = {keyFd, POLLIN, 0};
+      keys = n++;
+    }
+    uint64_t left = deadlineMs - now;
+    int timeout = left > 60000 ? 60000 : static_cast<int>(left);
+    int r = poll(fds, static_cast<nfds_t>(n), timeout);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return UART_WAIT_TIMEOUT;
+    }
+    if (r == 0) continue;
+    if (device >= 0 && fds[device].revents) {
+      if (fds[device].revents & POLLIN) {
+        if (readDevice(*u)) {
+          deliver(*u);
+          return UART_WAIT_DATA;
+        }
+      } else {
+        markHungUp(*u);
+      }
+    }
+    if (keys >= 0 && fds[keys].revents) return UART_WAIT_KEY;
+  }
+}
+
+int uartLineUp(uint16_t base) {
+  Uart* u = portWithBase(base);
+  return u && (readModemStatus(*u) & MSR_DSR) ? 1 : 0;
+}
+
+void uartRestoreLines() {
+  for (Uart& u : ports) {
+    if (u.fd >= 0 && u.savedValid) tcsetattr(u.fd, TCSANOW, &u.saved);
+  }
+}
+
+void uartReset() {
+  for (Uart& u : ports) {
+    flushOutput(u);
+    closeDevice(u);
+  }
+  initPorts();
+  tableProbed = 0;
+  picMask = PIC_POWER_ON_MASK;
+  for (InterruptHandler& h : vectors) h = nullptr;
+}

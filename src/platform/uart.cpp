@@ -147,7 +147,7 @@ void setRaw(termios& t) {
   cfmakeraw(&t);
   t.c_cflag |= CLOCAL | CREAD;
   t.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
-  t.c_cc[VMIN] = 0;
+  t.c_cc[VMIN] = 1;  // with O_NONBLOCK: EAGAIN when empty, 0 only at hang-up
   t.c_cc[VTIME] = 0;
 }
 
@@ -494,7 +494,10 @@ UartWaitResult uartWait(uint16_t base, uint64_t deadlineMs, int watchKeyboard) {
   for (;;) {
     if (u) {
       // Bytes the UART holds: delivered now, or waiting for a polled read.
-      if (u->rxCount > 0 && deliveryOpen(*u)) deliver(*u);
+      if (u->rxCount > 0 && deliveryOpen(*u)) {
+        deliver(*u);
+        return UART_WAIT_DATA;
+      }
       if (u->rxCount > 0 && !(u->ier & IER_RECEIVED_DATA)) return UART_WAIT_DATA;
       if (u->hungUp) return UART_WAIT_HANGUP;
     }

@@ -1,0 +1,22 @@
+// Settings of a partner run: the served root, the line and the test faults.
+#ifndef PARTNER_OPTIONS_H
+#define PARTNER_OPTIONS_H
+
+struct PartnerOptions {
+  const char* root;        // the folder whose subfolders are the volumes
+  const char* logPath;     // request log, or nullptr
+  long baud;               // line speed; paces the line when pace is set
+  int pace;                // 1: deliver bytes at the line speed, both ways
+  // Faults for tests and benchmarks; 0 leaves each one off.
+  long corruptEvery;       // corrupt the checksum of every Nth answer frame
+  long dropFrameEvery;     // leave every Nth answer frame unsent
+  long dropAckEvery;       // leave every Nth 06h unsent
+  long silentAfter;        // stop sending after N bytes on the line
+  long hangupAfter;        // hang up after N bytes on the line
+  int fullVolume;          // report no free space, refuse data as disk full
+  int refuseWrites;        // every volume is locked
+};
+
+extern PartnerOptions partnerOptions;
+
+#endif

@@ -1,5 +1,7 @@
 #include "platform/modterm.h"
 
+#include "platform/video.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -120,7 +122,9 @@ int askTerminalCursor(int *row, int *column)
 
 int modScreenOpen()
 {
-    if (isatty(STDOUT_FILENO))
+    if (videoAttachShared())
+        modScreenUse(MODSCREEN_VIDEO);
+    else if (isatty(STDOUT_FILENO))
         modScreenUse(MODSCREEN_TERMINAL);
     else
         modScreenUse(MODSCREEN_NONE);
@@ -157,13 +161,28 @@ int modScreenCursor(int *row, int *column)
 {
     if (kind == MODSCREEN_TERMINAL)
         return askTerminalCursor(row, column);
+    if (kind == MODSCREEN_VIDEO) {
+        videoGetCursorPosition(row, column);
+        return 1;
+    }
     return 0;
 }
 
 void modScreenScrollUp(int top, int bottom, int lines)
 {
-    if (kind != MODSCREEN_TERMINAL || top < 0 || bottom >= rows || top > bottom || lines <= 0)
+    if (kind == MODSCREEN_NONE || top < 0 || bottom >= rows || top > bottom || lines <= 0)
         return;
+    if (kind == MODSCREEN_VIDEO) {
+        int row = 0;
+        int column = 0;
+        videoGetCursorPosition(&row, &column);
+        uint8_t attr = 0x07;
+        if (row >= 0 && row < VIDEO_ROWS && column >= 0 && column < VIDEO_COLUMNS)
+            attr = videoMemory[(row * VIDEO_COLUMNS + column) * 2 + 1];
+        for (int i = 0; i < lines; i++)
+            videoScroll(top, 0, bottom, VIDEO_COLUMNS - 1, 0, attr);
+        return;
+    }
     emitf("\x1b[%d;%dr", top + 1, bottom + 1);
     emitf("\x1b[%d;1H", bottom + 1, 0);
     emitf("\x1b[%dS", lines, 0);
@@ -174,7 +193,12 @@ void modScreenPutChar(int row, int column, uint8_t ch)
 {
     if (row < 0 || row >= rows || column < 0 || column >= columns)
         return;
-    if (kind == MODSCREEN_TERMINAL) {
+    if (kind == MODSCREEN_VIDEO) {
+        // As the BIOS does it: the cursor moves there, the character goes
+        // into the cell and the attribute stays.
+        videoSetCursorPosition(row, column);
+        videoMemory[(row * VIDEO_COLUMNS + column) * 2] = ch;
+    } else if (kind == MODSCREEN_TERMINAL) {
         emitf("\x1b[%d;%dH", row + 1, column + 1);
         char c = ch >= 0x20 && ch < 0x7F ? static_cast<char>(ch) : '?';
         emit(&c, 1);

@@ -5,6 +5,7 @@
 #include "modules/common/input.h"
 #include "modules/common/output.h"
 #include "modules/common/progress.h"
+#include "platform/dosfs.h"
 #include "platform/modfile.h"
 #include "platform/modterm.h"
 
@@ -147,14 +148,10 @@ int answerVersionQuery(const char *formatName)
 
 int moduleHostPath(const char *name, char *out, int capacity)
 {
-    int n = 0;
-    for (; name[n] != 0 && n < capacity - 1; n++)
-        out[n] = name[n] == '\\' ? '/' : name[n];
-    if (name[n] != 0) {
+    if (name[0] == 0 || !dosHostPath(name, out, capacity)) {
         out[0] = 0;
         return 0;
     }
-    out[n] = 0;
     return 1;
 }
 
@@ -200,6 +197,7 @@ int moduleRun(int argc, char **argv, const char *formatName, int role, int (*con
         return moduleExitCode;
     if (answerVersionQuery(formatName))
         return moduleExitCode;
+    dosInitDrives(); // the current directory is where the module was started
 
     char documentPath[4096];
     char intermediatePath[4096];
@@ -207,7 +205,9 @@ int moduleRun(int argc, char **argv, const char *formatName, int role, int (*con
     int intermediateKnown = moduleHostPath(intermediateName, intermediatePath, sizeof intermediatePath);
 
     int64_t size = modFileSize(role == MODULE_FROM ? documentPath : intermediatePath);
-    if (!(moduleOptions & OPTION_NO_PROGRESS)) {
+    if (moduleOptions & OPTION_NO_PROGRESS) {
+        progressOff();
+    } else {
         modScreenOpen();
         progressStart(size > 0 ? static_cast<uint64_t>(size) : 0, moduleOptions & OPTION_BELOW_CURSOR,
                       role == MODULE_FROM ? PROGRESS_READER_ROW : PROGRESS_WRITER_ROW);

@@ -71,12 +71,18 @@ void placeBelowCursor()
 
 } // namespace
 
-void progressStart(uint64_t total, int belowCursor, int fixedRow)
+void progressOff()
 {
     active = false;
     steps = 0;
     dots = 0;
     threshold = 0;
+    totalSize = 0;
+}
+
+void progressStart(uint64_t total, int belowCursor, int fixedRow)
+{
+    progressOff();
     totalSize = total;
     if (modScreenKind() == MODSCREEN_NONE)
         return;

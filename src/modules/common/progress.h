@@ -16,6 +16,8 @@ constexpr uint64_t PROGRESS_NONE = UINT64_MAX;
 // rows below the cursor (scrolling the screen up by 5 lines first when the
 // cursor is too low for them), else at fixedRow, columns 16-68.
 void progressStart(uint64_t total, int belowCursor, int fixedRow);
+// No display for this run ("/N"): nothing is drawn, no dot counted.
+void progressOff();
 // Called by the input with the bytes consumed so far: adds a dot if it is due.
 // Returns the count at which the next dot is due, PROGRESS_NONE when none is.
 uint64_t progressReached(uint64_t consumed);

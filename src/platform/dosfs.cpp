@@ -262,6 +262,15 @@ int runAttempt(Attempt attempt) {
 
 // --- Directories and names -----------------------------------------------------
 
+// Attribute, stamp and size of an entry of dir from its stat record.
+void fillDetails(const std::string& dir, const struct stat& st, HostEntry* e) {
+  e->attr = e->isDir ? DOS_ATTR_DIRECTORY : DOS_ATTR_ARCHIVE;
+  if (!e->isDir && hostReadOnly(joinHost(dir, e->host), st)) e->attr |= DOS_ATTR_READONLY;
+  if (e->host[0] == '.') e->attr |= DOS_ATTR_HIDDEN;
+  dosStampFromHostTime(st.st_mtim.tv_sec, &e->time, &e->date);
+  e->size = e->isDir ? 0 : st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+}
+
 // Reads a directory: its directories and regular files (symbolic links
 // followed), sorted by host name, with DOS names; with details, also the
 // attribute, stamp and size. 0 with errno set when it cannot be read.
@@ -280,19 +289,19 @@ int listDirectory(const std::string& dir, int details, std::vector<HostEntry>* o
     struct stat st;
     int haveStat = 0;
     if (details || type == DT_LNK || type == DT_UNKNOWN) {
-      if (fstatat(dfd, name.c_str(), &st, 0) != 0) continue;  // dangling link
+      if (fstatat(dfd, name.c_str(), &st, 0) != 0) {  // a dangling link: left out
+        errno = 0;
+        continue;
+      }
       haveStat = 1;
       type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
     }
-    if (type != DT_DIR && type != DT_REG) continue;  // other kinds left out
-    e.isDir = type == DT_DIR;
-    if (haveStat) {
-      e.attr = e.isDir ? DOS_ATTR_DIRECTORY : DOS_ATTR_ARCHIVE;
-      if (!e.isDir && hostReadOnly(joinHost(dir, name), st)) e.attr |= DOS_ATTR_READONLY;
-      if (name[0] == '.') e.attr |= DOS_ATTR_HIDDEN;
-      dosStampFromHostTime(st.st_mtim.tv_sec, &e.time, &e.date);
-      e.size = e.isDir ? 0 : st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+    if (type != DT_DIR && type != DT_REG) {  // other kinds left out
+      errno = 0;
+      continue;
     }
+    e.isDir = type == DT_DIR;
+    if (haveStat && details) fillDetails(dir, st, &e);
     out->push_back(e);
     errno = 0;
   }
@@ -339,10 +348,15 @@ int findEntry(const std::vector<HostEntry>& list, const std::string& name, int h
 int lookupName(const std::string& dir, const std::string& name, int hostForm, int details,
                HostEntry* entry) {
   std::vector<HostEntry> list;
-  if (!listDirectory(dir, details, &list)) return -1;
+  if (!listDirectory(dir, 0, &list)) return -1;
   int i = findEntry(list, name, hostForm);
   if (i < 0) return 0;
   *entry = list[i];
+  struct stat st;
+  if (details) {
+    if (stat(joinHost(dir, entry->host).c_str(), &st) != 0) return errno == ENOENT ? 0 : -1;
+    fillDetails(dir, st, entry);
+  }
   return 1;
 }
 
@@ -713,14 +727,19 @@ int dosFindFirst(const char* pattern, uint8_t attr, DosFindRecord* record) {
       dosError = DOS_ERR_FILE_NOT_FOUND;
       return static_cast<int>(FAILED);
     }
+    int exact = !dosHasWildcards(t.last);
     std::vector<HostEntry> list;
-    if (!listDirectory(t.dir, 1, &list))
+    if (!listDirectory(t.dir, !exact, &list))
       return hostFailure(errno, t.drive, ACCESS_READ, DOS_ERR_PATH_NOT_FOUND);
     const uint8_t special = DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_DIRECTORY;
     auto wanted = [&](const HostEntry& e) { return (e.attr & special & ~attr) == 0; };
-    if (!dosHasWildcards(t.last)) {
+    if (exact) {
       int i = findEntry(list, t.last, t.hostForm);
-      if (i >= 0 && wanted(list[i])) matches.push_back(list[i]);
+      struct stat st;
+      if (i >= 0 && stat(joinHost(t.dir, list[i].host).c_str(), &st) == 0) {
+        fillDetails(t.dir, st, &list[i]);
+        if (wanted(list[i])) matches.push_back(list[i]);
+      }
     } else {
       int atRoot = t.underDrive && t.comps.empty();
       if (!atRoot && t.dir != "/") {

@@ -3,9 +3,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -180,12 +183,42 @@ TEST_F(DosFs, CreatedNamesAndCaseInsensitiveReplacement) {
   EXPECT_EQ(dosError, DOS_ERR_INVALID_HANDLE);
 }
 
+TEST_F(DosFs, AFullDiskGivesAShortWriteAndHandlesRunOut) {
+  struct rlimit limit, small = {1000, RLIM_INFINITY};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  small.rlim_max = limit.rlim_max;
+  signal(SIGXFSZ, SIG_IGN);
+  int h;
+  ASSERT_TRUE(dosCreate("BIG.DAT", 0, &h));
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string block(1500, 'b');
+  uint32_t n = 0;
+  EXPECT_TRUE(dosWrite(h, block.data(), 1500, &n));
+  EXPECT_EQ(n, 1000u);
+  EXPECT_TRUE(dosWrite(h, block.data(), 10, &n));
+  EXPECT_EQ(n, 0u);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  EXPECT_TRUE(dosClose(h));
+  std::vector<int> open;
+  while (dosOpen("BIG.DAT", DOS_OPEN_READ, &h)) open.push_back(h);
+  EXPECT_EQ(dosError, DOS_ERR_TOO_MANY_FILES);
+  EXPECT_EQ(open.size(), 32u);
+  EXPECT_EQ(std::set<int>(open.begin(), open.end()).size(), open.size());
+  EXPECT_GE(*std::min_element(open.begin(), open.end()), 5);
+  for (int o : open) EXPECT_TRUE(dosClose(o));
+}
+
 TEST_F(DosFs, HiddenFilesAndAttributes) {
   writeFile(root / ".secret", "x");
   writeFile(root / "locked.txt", "x");
   fs::permissions(root / "locked.txt", fs::perms::owner_read | fs::perms::group_read);
   fs::create_directory(root / "dir");
   writeFile(root / "dir" / "f", "x");
+  fs::create_directory(root / "odd");   // other kinds and dangling links are left out
+  fs::create_symlink(root / "gone", root / "odd" / "dangling");
+  ASSERT_EQ(mkfifo((root / "odd" / "pipe").c_str(), 0600), 0);
+  EXPECT_EQ(list("ODD\\*.*"), (std::vector<std::string>{".", ".."}));
+  fs::remove_all(root / "odd");
   EXPECT_EQ(list("*.*"), (std::vector<std::string>{"DIR", "LOCKED.TXT"}));
   EXPECT_EQ(list("*.*", DOS_ATTR_DIRECTORY | DOS_ATTR_HIDDEN),
             (std::vector<std::string>{"SECRET~1", "DIR", "LOCKED.TXT"}));

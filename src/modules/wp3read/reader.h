@@ -1,0 +1,18 @@
+// The WordPerfect 3.0 reader: turns a document (bytes 0x20-0x7F are text,
+// every other byte a function, a multi-byte function closed by its own byte
+// again) into the intermediate document file.
+#pragma once
+
+// The format name shown in the version answer (with its trailing blank).
+constexpr const char *WP3R_FORMAT_NAME = "Word Perfect 3.0 ";
+
+// Functions nested deeper than this (merge text, super- and subscripts,
+// footnotes and headers inside one another) become HEX codes, so that no
+// document can exhaust the stack.
+constexpr int WP3R_MAX_NESTING = 50;
+
+// Converts the module input (a document) into the module output (the
+// intermediate file): the opening codes, then every byte of the input. A
+// function left open at the end of the input is closed there. 1, or 0 with
+// EXIT_READ, EXIT_WRITE, EXIT_DISK_FULL or EXIT_MEMORY in moduleExitCode.
+int wp3rConvert();

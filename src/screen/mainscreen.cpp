@@ -37,6 +37,18 @@ void putRepeated(uint8_t ch, int count) {
   for (int i = 0; i < count; ++i) putChar(ch);
 }
 
+// A free byte count in its 9 columns; one of ten digits (a host disk) is
+// shown in whole kilobytes with a "K", so the field keeps its width.
+void putFreeBytes(uint32_t bytes) {
+  constexpr uint32_t NINE_DIGITS = 999999999;
+  if (bytes <= NINE_DIGITS) {
+    putNumberRight(bytes, 9);
+  } else {
+    putNumberRight(bytes / 1024, 8);
+    putChar('K');
+  }
+}
+
 void drawFrameLine(int row, uint8_t junction) {
   gotoRowCol(row, 0);
   putRepeated(DOUBLE_HORIZONTAL, 80);
@@ -54,7 +66,7 @@ void drawPcFields() {
   setAttr(hi());
   putChar(')');
   setAttr(lo());
-  putNumberRight(pcFreeBytes, 9);
+  putFreeBytes(pcFreeBytes);
   setAttr(hi());
   putString(" Free ");
 
@@ -72,7 +84,7 @@ void drawMacFields() {
   setAttr(hi());
   putString(" Macintosh ");
   setAttr(lo());
-  putNumberRight(macFreeBytes, 9);
+  putFreeBytes(macFreeBytes);
   setAttr(hi());
   putString(" Free ");
 

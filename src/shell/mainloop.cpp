@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/state.h"
 #include "files/commandkey.h"
+#include "files/log.h"
 #include "files/navigation.h"
 #include "files/panes.h"
 #include "screen/commandbar.h"
@@ -82,6 +83,7 @@ void askQuit() {
 const CommandKey PRIMARY_KEYS[] = {
     {KEY_SPACE, ALWAYS, stepPrimaryForward, nullptr},
     {KEY_BACKSPACE, ALWAYS, stepPrimaryBackward, nullptr},
+    {'L', PC_OR_LINKED, logCommand, nullptr},
     {'G', ALWAYS, enterGroupMode, nullptr},
     {KEY_ESC, ALWAYS, askQuit, nullptr},
     {'Q', ALWAYS, askQuit, nullptr},

@@ -5,6 +5,9 @@
 
 #include "core/settings.h"
 #include "core/state.h"
+#include "files/lists.h"
+#include "files/log.h"
+#include "files/panes.h"
 #include "platform/dosfs.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
@@ -62,13 +65,17 @@ void startProgram(int argc, const char* const* argv) {
   installCriticalHandler();
   criticalHandlerInstalled = 1;
   exceptionListRequested = static_cast<uint16_t>(exceptionSwitchGiven(argc, argv));
+  queryPcFreeSpace(0);
   commandLetter = 'H';
   drawMainFrame();
   activePane = previousPane = PC_PANE;
   groupMode = 0;
   paneSavedBar[0] = paneSavedBar[1] = 0;
   barIndex = previousBarIndex = 0;
+  char here[1] = "";
+  logPcDirectory(here);
   drawStatusLines();
+  drawPane(MAC_PANE);
   hideCursor();
 }
 

@@ -64,6 +64,15 @@ TEST_F(MainScreen, FrameTitleAndCommandBar) {
   EXPECT_EQ(headlessAttr(24, 12), 7);     // og dim
 }
 
+TEST_F(MainScreen, TenDigitFreeSpaceKeepsTheFieldWidth) {
+  drawMainFrame();
+  pcFreeBytes = 999999999;
+  macFreeBytes = 2147450880;
+  drawStatusLines();
+  EXPECT_EQ(headlessRowText(1), line(5) + " MS-DOS Drive (C:)999999999 Free " + line(2) + "\xCB" +
+                                    line(6) + " Macintosh  2097120K Free " + line(7));
+}
+
 TEST_F(MainScreen, QuitSelectedAndTheCursorWrapping) {
   commandLetter = 'Q';
   drawCommandBar(primaryBar);

@@ -1,0 +1,320 @@
+#include "files/lists.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/settings.h"
+#include "core/state.h"
+#include "files/log.h"
+#include "platform/dosfs.h"
+#include "platform/headless.h"
+#include "platform/keyboard.h"
+#include "screen/criticalerror.h"
+#include "screen/prompts.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The data field of an entry answer: item record header, then the name.
+std::vector<uint8_t> entryAnswer(const std::string &name, uint32_t size, uint16_t date,
+                                 uint16_t time) {
+  std::vector<uint8_t> data(19, 0);
+  data[2] = static_cast<uint8_t>(size >> 24);
+  data[3] = static_cast<uint8_t>(size >> 16);
+  data[4] = static_cast<uint8_t>(size >> 8);
+  data[5] = static_cast<uint8_t>(size);
+  data[14] = static_cast<uint8_t>(date >> 8);
+  data[15] = static_cast<uint8_t>(date);
+  data[16] = static_cast<uint8_t>(time >> 8);
+  data[17] = static_cast<uint8_t>(time);
+  data.insert(data.end(), name.begin(), name.end());
+  return data;
+}
+
+TEST(ParseMacEntry, ReadsTheItemRecord) {
+  std::vector<uint8_t> data = entryAnswer("Read Me", 0x01020304, 0x1234, 0x5678);
+  MacEntry entry;
+  std::memset(&entry, 0x55, sizeof entry);
+  ASSERT_EQ(parseMacEntry(data.data(), static_cast<int>(data.size()), 0, &entry), 1);
+  EXPECT_STREQ(entry.name, "Read Me");
+  EXPECT_EQ(entry.size, 0x01020304u);
+  EXPECT_EQ(entry.date, 0x1234);
+  EXPECT_EQ(entry.time, 0x5678);
+  EXPECT_EQ(entry.kind, 'e');  // the last character of the name
+  EXPECT_EQ(entry.tagged, 0);
+}
+
+TEST(ParseMacEntry, FolderMarkBecomesVolumeAtVolumeLevel) {
+  std::vector<uint8_t> data = entryAnswer("Hard Disk:", 0, 0, 0);
+  MacEntry entry;
+  ASSERT_EQ(parseMacEntry(data.data(), static_cast<int>(data.size()), 1, &entry), 1);
+  EXPECT_EQ(entry.kind, '!');
+  ASSERT_EQ(parseMacEntry(data.data(), static_cast<int>(data.size()), 0, &entry), 1);
+  EXPECT_EQ(entry.kind, ':');
+  EXPECT_STREQ(entry.name, "Hard Disk:");
+}
+
+TEST(ParseMacEntry, LongNamesAreCutTo63) {
+  std::string name(80, 'n');
+  std::vector<uint8_t> data = entryAnswer(name, 1, 0, 0);
+  MacEntry entry;
+  ASSERT_EQ(parseMacEntry(data.data(), static_cast<int>(data.size()), 0, &entry), 1);
+  EXPECT_EQ(std::strlen(entry.name), 63u);
+  EXPECT_EQ(std::string(entry.name), name.substr(0, 63));
+}
+
+TEST(ParseMacEntry, AnswersWithoutNameEndTheList) {
+  std::vector<uint8_t> data = entryAnswer("", 0, 0, 0);
+  MacEntry entry;
+  std::memset(&entry, 0x55, sizeof entry);
+  for (int length : {19, 18, 0}) {
+    EXPECT_EQ(parseMacEntry(data.data(), length, 0, &entry), 0) << length;
+  }
+  EXPECT_EQ(entry.size, 0x55555555u);  // left unchanged
+}
+
+TEST(FreeSpace, ProductOfTheThreeFigures) {
+  EXPECT_EQ(freeSpaceBytes(4, 512, 100), 204800u);
+  // More than 32767 clusters: the counts are unsigned.
+  EXPECT_EQ(freeSpaceBytes(8, 512, 40000), 163840000u);
+  EXPECT_EQ(freeSpaceBytes(1, 512, 65535), 33553920u);
+  EXPECT_EQ(freeSpaceBytes(0, 512, 65535), 0u);
+  // A product beyond 32 bits stays at the largest figure instead of wrapping.
+  EXPECT_EQ(freeSpaceBytes(256, 512, 65535), 0xFFFFFFFFu);
+}
+
+// --- The PC side on real folders ---------------------------------------------
+
+void writeFile(const fs::path &p, const std::string &text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+// Drive C: is a temporary folder holding WORK (two files, a directory SUB)
+// and ROOT.TXT; B: is another folder with one file. The program stands in
+// C:\WORK. Headless screen and keys.
+class PcList : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/pclist-XXXXXX";
+    root = fs::canonical(mkdtemp(tmpl));
+    saved = fs::current_path();
+    fs::create_directories(root / "c" / "WORK" / "SUB");
+    fs::create_directories(root / "b");
+    writeFile(root / "c" / "ROOT.TXT", "root");
+    writeFile(root / "c" / "WORK" / "README.TXT", "hello!");
+    writeFile(root / "c" / "WORK" / "AUTOEXEC.BAT", "@echo off");
+    writeFile(root / "b" / "FLOPPY.DAT", "x");
+    setenv("ZTMAC_DRIVE_C", (root / "c").c_str(), 1);
+    setenv("ZTMAC_DRIVE_B", (root / "b").c_str(), 1);
+    fs::current_path(root / "c" / "WORK");
+    dosInitDrives();
+    dosClearInjectedErrors();
+    headlessBegin();
+    ASSERT_EQ(allocateBuffers(), 1);
+    installCriticalHandler();
+    criticalErrorFlag = 0;
+    settingsSaved = settings;
+    settings.sortBy = 0;
+    activePane = previousPane = PC_PANE;
+    barIndex = previousBarIndex = 0;
+    for (int pane = 0; pane < 2; pane++) paneTop[pane] = paneCount[pane] = paneSavedBar[pane] = 0;
+    resultCode = 0;
+    linkUp = 0;
+  }
+  void TearDown() override {
+    removeCriticalHandler();
+    dosClearInjectedErrors();
+    settings = settingsSaved;
+    fs::current_path(saved);
+    fs::remove_all(root);
+    unsetenv("ZTMAC_DRIVE_B");
+    unsetenv("ZTMAC_DRIVE_C");
+    dosInitDrives();
+  }
+  // The names of the PC table, in order.
+  static std::vector<std::string> names() {
+    std::vector<std::string> out;
+    for (int i = 0; i < paneCount[PC_PANE]; i++) out.push_back(pcEntries[i].name);
+    return out;
+  }
+  static std::string here() {
+    char dir[PATH_BYTES];
+    if (!dosGetCurrentDir(0, dir, sizeof dir)) return "?";
+    return std::string(1, static_cast<char>('A' + dosCurrentDrive())) + ":\\" + dir;
+  }
+  fs::path root, saved;
+  SettingsBlock settingsSaved;
+};
+
+TEST_F(PcList, SubdirectoryListsDotEntriesAsDirectoriesFirst) {
+  pcEntries[0].tagged = 1;
+  paneTop[PC_PANE] = 3;
+  paneSavedBar[PC_PANE] = barIndex = 2;
+  char path[] = "";
+  ASSERT_EQ(listPcDirectory(path), 1);
+  EXPECT_EQ(names(), (std::vector<std::string>{".", "..", "SUB", "AUTOEXEC.BAT", "README.TXT"}));
+  for (int i = 0; i < 3; i++) EXPECT_EQ(pcEntries[i].attr, ATTR_DIRECTORY) << i;
+  EXPECT_EQ(pcEntries[4].size, 6u);
+  EXPECT_EQ(pcEntries[0].tagged, 0);
+  EXPECT_EQ(paneTop[PC_PANE], 0);
+  EXPECT_EQ(paneSavedBar[PC_PANE], 0);
+  EXPECT_EQ(barIndex, 0);
+  EXPECT_GT(pcFreeBytes, 0u);
+}
+
+TEST_F(PcList, OnlyTheFirst512EntriesAreLoaded) {
+  fs::create_directories(root / "c" / "MANY");
+  for (int i = 0; i < 600; i++) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%05d.TXT", i);
+    writeFile(root / "c" / "MANY" / name, "");
+  }
+  settings.sortBy = 4;
+  char path[] = "\\many";
+  ASSERT_EQ(listPcDirectory(path), 1);
+  EXPECT_EQ(paneCount[PC_PANE], 512);
+  EXPECT_EQ(here(), "C:\\MANY");
+}
+
+TEST_F(PcList, AnEmptyRootListsNothing) {
+  fs::create_directories(root / "empty");
+  setenv("ZTMAC_DRIVE_E", (root / "empty").c_str(), 1);
+  dosInitDrives();
+  paneCount[PC_PANE] = 3;
+  char path[] = "E:";
+  EXPECT_EQ(listPcDirectory(path), 0);
+  EXPECT_EQ(paneCount[PC_PANE], 0);
+  unsetenv("ZTMAC_DRIVE_E");
+}
+
+// Paths that must fail with 14 on the message line, leaving the table, the
+// bar and the current drive and directory as they were.
+TEST_F(PcList, RefusedPathsChangeNothing) {
+  char start[] = "";
+  ASSERT_EQ(listPcDirectory(start), 1);
+  paneTop[PC_PANE] = 1;
+  barIndex = 2;
+  for (const char *refused : {"H:", "h:\\work", "Z:", "NOPE", "B:\\NOPE", "D:"}) {
+    char path[64];
+    std::strcpy(path, refused);
+    headlessBegin();
+    keyboardPushText(" ");
+    resultCode = 0;
+    EXPECT_EQ(listPcDirectory(path), 0) << refused;
+    EXPECT_EQ(resultCode, ERR_NO_DIRECTORY) << refused;
+    EXPECT_NE(headlessRowText(23).find("Directory/Folder does not exist."), std::string::npos)
+        << refused;
+    EXPECT_EQ(here(), "C:\\WORK") << refused;
+    EXPECT_EQ(paneCount[PC_PANE], 5) << refused;
+    EXPECT_EQ(paneTop[PC_PANE], 1) << refused;
+    EXPECT_EQ(barIndex, 2) << refused;
+  }
+}
+
+TEST_F(PcList, DrivesAndPathsThatAreAccepted) {
+  struct Case {
+    const char *path;
+    const char *then;
+  } cases[] = {
+      {"", "C:\\WORK"},       {"sub", "C:\\WORK\\SUB"}, {"..", "C:\\WORK"},
+      {"\\", "C:\\"},         {"b:", "B:\\"},            {"c:", "C:\\"},
+      {"C:\\work\\sub", "C:\\WORK\\SUB"},
+  };
+  for (const Case &c : cases) {
+    char path[64];
+    std::strcpy(path, c.path);
+    EXPECT_EQ(changePcDirectory(path), 1) << c.path;
+    EXPECT_EQ(here(), c.then) << c.path;
+  }
+  EXPECT_EQ(headlessBeeps(), 0);
+}
+
+// A drive whose disk is not ready: the box appears, Abort fails the change
+// with 14.
+TEST_F(PcList, CriticalErrorOnTheDriveIsReportedAs14) {
+  dosInjectCriticalError(1, DOS_CRIT_NOT_READY, -1);
+  keyboardPushText("a ");
+  char path[] = "B:\\";
+  EXPECT_EQ(changePcDirectory(path), 0);
+  EXPECT_EQ(resultCode, ERR_NO_DIRECTORY);
+  EXPECT_EQ(criticalAnswer, DOS_ANSWER_FAIL);
+  EXPECT_EQ(criticalErrorFlag, 0);
+  EXPECT_EQ(dosCurrentDrive(), 2);
+}
+
+TEST_F(PcList, FreeSpaceOfAnUnmappedDriveIsZero) {
+  pcFreeBytes = 77;
+  queryPcFreeSpace(8);
+  EXPECT_EQ(pcFreeBytes, 0u);
+  queryPcFreeSpace(0);
+  EXPECT_GT(pcFreeBytes, 0u);
+}
+
+// --- Log on the PC pane --------------------------------------------------------
+
+TEST_F(PcList, LogOffersTheDirectoryUnderTheBar) {
+  char start[] = "";
+  logPcDirectory(start);
+  EXPECT_EQ(std::string(pcDirectory), "C:\\WORK");
+  struct Case {
+    int bar;
+    const char *offered;
+  } cases[] = {{2, "SUB"}, {1, ".."}, {3, ""}};
+  for (const Case &c : cases) {
+    barIndex = static_cast<int16_t>(c.bar);
+    headlessBegin();
+    keyboardPush(KEYWORD_ESC);
+    logCommand();
+    EXPECT_EQ(headlessRowText(23).substr(0, 9 + std::strlen(c.offered)),
+              std::string("Log to: ") + c.offered + " ")
+        << c.bar;
+    EXPECT_EQ(here(), "C:\\WORK");
+  }
+  barIndex = 2;
+  keyboardPush(KEYWORD_ENTER);
+  logCommand();
+  EXPECT_EQ(std::string(pcDirectory), "C:\\WORK\\SUB");
+  EXPECT_EQ(names(), (std::vector<std::string>{".", ".."}));
+  EXPECT_NE(headlessRowText(22).find("C:\\WORK\\SUB"), std::string::npos);
+}
+
+TEST_F(PcList, LogDotGoesToTheRootAndARefusedDriveStays) {
+  char start[] = "";
+  logPcDirectory(start);
+  keyboardPushText(".");
+  keyboardPush(KEYWORD_ENTER);
+  logCommand();
+  EXPECT_EQ(std::string(pcDirectory), "C:\\");
+  EXPECT_EQ(names(), (std::vector<std::string>{"WORK", "ROOT.TXT"}));
+  EXPECT_EQ(headlessRowText(2).substr(2, 4), "WORK");
+  keyboardPushText("h:");
+  keyboardPush(KEYWORD_ENTER);
+  keyboardPushText(" ");
+  logCommand();
+  EXPECT_EQ(resultCode, ERR_NO_DIRECTORY);
+  EXPECT_EQ(std::string(pcDirectory), "C:\\");
+  EXPECT_EQ(paneCount[PC_PANE], 2);
+}
+
+TEST_F(PcList, ReloadKeepsTheWindowOfTheActivePane) {
+  char start[] = "";
+  logPcDirectory(start);
+  paneTop[PC_PANE] = 1;
+  barIndex = 3;
+  writeFile(root / "c" / "WORK" / "ZNEW.TXT", "new");
+  reloadPane(PC_PANE);
+  EXPECT_EQ(paneCount[PC_PANE], 6);
+  EXPECT_EQ(paneTop[PC_PANE], 1);
+  EXPECT_EQ(barIndex, 3);
+  EXPECT_EQ(headlessRowText(2).substr(2, 3), ".. ");
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+#!/bin/sh
+# The two panes in a real terminal: ztmac in tmux (80 x 25) on temporary
+# folders. $1 is the folder of the programs.
+set -u
+bin=$(cd "${1:?usage: panes_test.sh BIN_DIR}" && pwd)
+[ -x "$bin/ztmac" ] || { echo "FAIL: $bin/ztmac not built"; exit 1; }
+export LC_ALL=C.UTF-8
+
+tmp=$(mktemp -d)
+sock=panes$$
+holder=""
+cleanup() {
+  tmux -L "$sock" kill-server 2>/dev/null
+  [ -n "$holder" ] && kill "$holder" 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT INT TERM
+
+screen() { tmux -L "$sock" capture-pane -p -t t 2>/dev/null; }
+row() { screen | sed -n "$(($1 + 1))p"; }
+fail() {
+  echo "FAIL: $*"
+  echo "---- screen"
+  screen
+  echo "----"
+  exit 1
+}
+# wait_for TEXT [TENTHS]: until the screen shows TEXT.
+wait_for() {
+  i=0
+  while [ $i -lt "${2:-50}" ]; do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+    i=$((i + 1))
+  done
+  fail "no \"$1\" on the screen"
+}
+# wait_row ROW TEXT [TENTHS]: until row ROW holds TEXT.
+wait_row() {
+  i=0
+  while [ $i -lt "${3:-50}" ]; do
+    row "$1" | grep -qF -- "$2" && return 0
+    sleep 0.1
+    i=$((i + 1))
+  done
+  fail "row $1 does not show \"$2\""
+}
+keys() { tmux -L "$sock" send-keys -t t "$@"; }
+text() { tmux -L "$sock" send-keys -t t -l "$1"; }
+# The PC pane (columns 1-37) of a row.
+pc_cell() { row "$1" | cut -c2-38; }
+# pc_is ROW NAME SIZE: the tag, name and size columns of a PC pane row.
+pc_is() {
+  want=$(printf ' %-12s%8s' "$2" "$3")
+  [ "$(pc_cell "$1" | cut -c1-21)" = "$want" ] || fail "PC row $1 is not '$want'"
+}
+
+# Drive C: a temporary root with the PC folder WORK and a folder of 23 files
+# (25 entries with . and ..).
+mkdir -p "$tmp/c/work/many" "$tmp/c/work/SUB"
+echo root >"$tmp/c/ROOT.TXT"
+echo hello >"$tmp/c/work/README.TXT"
+echo '@echo off' >"$tmp/c/work/AUTOEXEC.BAT"
+i=1
+while [ $i -le 23 ]; do
+  echo $i >"$tmp/c/work/many/F$(printf %02d $i).TXT"
+  i=$((i + 1))
+done
+
+# COM1: a pseudo-terminal held open by a process that never answers.
+script -qfc "tty >'$tmp/pty'; exec sleep 600" /dev/null </dev/null >/dev/null 2>&1 &
+holder=$!
+i=0
+while [ ! -s "$tmp/pty" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+[ -s "$tmp/pty" ] || fail "no pseudo-terminal"
+
+tmux -L "$sock" -f /dev/null new-session -d -s t -x 80 -y 25 \
+  "cd '$tmp/c/work' && ZTMAC_DRIVE_C='$tmp/c' ZTMAC_COM1='$(cat "$tmp/pty")' ZTMAC_COM2=/nonexistent '$bin/ztmac'; sleep 30"
+
+# 1. The PC pane listed after start-up, directories first, files in the 8.3
+#    column form; the Macintosh pane shows the link lines.
+wait_for "MS-DOS Drive"
+wait_row 22 'C:\WORK'
+pc_is 2 . '<DIR>'
+pc_is 3 .. '<DIR>'
+pc_is 4 MANY '<DIR>'
+pc_is 5 SUB '<DIR>'
+pc_is 6 AUTOEXEC.BAT 10
+pc_is 7 'README  .TXT' 6
+pc_cell 7 | grep -q ' [01][0-9]-[0-3][0-9]-[0-9][0-9] [ 1][0-9]:[0-5][0-9][ap]$' || fail "README.TXT date and time"
+wait_row 9 "Attempting link to Macintosh...."
+
+# 2. L offers the directory under the bar; Enter logs there.
+keys Down Down Down L
+wait_row 23 "Log to: SUB"
+keys Escape
+keys Up L
+wait_row 23 "Log to: MANY"
+keys Escape
+sleep 0.3
+row 22 | grep -qF 'C:\WORK ' || fail "Esc changed the directory"
+keys L Enter
+wait_row 22 'C:\WORK\MANY'
+
+# 3. A pane of 25 entries: the bar scrolls the window by one line at the
+#    edges; Ctrl-End redraws with the last entry on the last row.
+pc_cell 2 | grep -q '^ \.  ' || fail ". not first"
+pc_cell 21 | grep -q '^ F18 ' || fail "row 21 is not F18"
+i=0
+while [ $i -lt 19 ]; do keys Down; i=$((i + 1)); done
+sleep 0.5
+pc_cell 2 | grep -q '^ \.  ' || fail "the window moved before the bar left it"
+keys Down
+wait_row 21 ' F19 '
+pc_cell 2 | grep -q '^ \.\. ' || fail "Down at the last row did not scroll by one line"
+pc_cell 20 | grep -q '^ F18 ' || fail "row 20 is not F18 after the scroll"
+keys Home Up
+wait_row 2 ' .  '
+pc_cell 3 | grep -q '^ \.\. ' || fail "Up at the first row did not scroll by one line"
+keys C-End
+wait_row 21 ' F23 '
+pc_cell 2 | grep -q '^ F04 ' || fail "Ctrl-End did not put the last entry on the last row"
+keys C-Home
+wait_row 2 ' .  '
+keys PgDn
+sleep 0.3
+pc_cell 2 | grep -q '^ \.  ' || fail "PgDn within the window scrolled"
+keys PgDn
+wait_row 2 ' F04 '
+
+# 4. Log "." goes to the root of the drive; "H:" is refused.
+keys L
+text "."
+keys Enter
+wait_row 22 ' C:\ '
+pc_is 2 WORK '<DIR>'
+pc_is 3 'ROOT    .TXT' 5
+keys L
+text "h:"
+keys Enter
+wait_row 23 "Directory/Folder does not exist."
+keys Space
+wait_row 23 "COM1"
+row 22 | grep -qF ' C:\ ' || fail "the refused drive changed the directory"
+pc_cell 2 | grep -q '^ WORK ' || fail "the refused drive changed the list"
+
+# 5. While the partner is not linked, Right moves to the Macintosh pane
+#    (the link lines bright) and L does nothing there.
+keys Right L
+sleep 0.5
+row 23 | grep -q "Log to" && fail "Log ran on the Macintosh pane without a link"
+keys Left
+wait_row 22 ' C:\ '
+
+keys q
+wait_for "Ok to quit?"
+keys y
+echo "panes terminal tests passed"

@@ -84,13 +84,16 @@ int readFileStamp(const char* name, uint16_t* time, uint16_t* date) {
   return ok;
 }
 
-int findSettingsBlock(const char* name, uint32_t* offset) {
-  char found[CANDIDATE_BYTES];
+uint32_t settingsBlockOffset = 0;
+
+int locateSettingsBlock() {
+  static int located = 0;
+  if (located) return 1;
   int handle;
-  if (!findOnPath(name, found, sizeof found) || !dosOpen(found, DOS_OPEN_READ, &handle)) return 0;
-  int ok = scanForMarker(handle, settings.marker, SETTINGS_MARKER_BYTES, offset);
+  if (!dosOpenProgramFile(&handle)) return 0;
+  located = scanForMarker(handle, settings.marker, SETTINGS_MARKER_BYTES, &settingsBlockOffset);
   dosClose(handle);
-  return ok;
+  return located;
 }
 
 int saveSettings(const char* name, uint32_t offset, const void* source, int length) {
@@ -103,10 +106,9 @@ int saveSettings(const char* name, uint32_t offset, const void* source, int leng
 }
 
 int saveSettingsRecord() {
-  uint32_t offset;
-  if (!findSettingsBlock(PROGRAM_FILE_NAME, &offset)) {
+  if (!locateSettingsBlock()) {
     resultCode = ERR_SETTINGS_NOT_SAVED;
     return 0;
   }
-  return saveSettings(PROGRAM_FILE_NAME, offset, &settings.baudCode, SETTINGS_WORDS_BYTES);
+  return saveSettings(PROGRAM_FILE_NAME, settingsBlockOffset, &settings.baudCode, SETTINGS_WORDS_BYTES);
 }

@@ -25,10 +25,13 @@ int setFileStamp(int handle, uint16_t time, uint16_t date);
 // Opens the file for reading, takes its time and date, closes it. 1; 0 when
 // the open fails (time and date unchanged).
 int readFileStamp(const char* name, uint16_t* time, uint16_t* date);
-// The offset of the settings block (the marker of the running record) in
-// the first file findOnPath finds under name. 1; 0 when there is no such
-// file or no marker in it.
-int findSettingsBlock(const char* name, uint32_t* offset);
+// File offset of the settings block (its marker) in the running program's
+// own file, which the save writes to in the file it finds: a constant of the
+// build, found once by locateSettingsBlock.
+extern uint32_t settingsBlockOffset;
+// Finds settingsBlockOffset: the marker of the running record in the
+// program's own file. 1; 0 when that file cannot be read or holds no marker.
+int locateSettingsBlock();
 // Writes length bytes from source into the file found by findOnPath under
 // name, just behind the marker at offset: the marker must stand there. The
 // file keeps its mode, size, date and time (a copy with the new bytes
@@ -36,7 +39,8 @@ int findSettingsBlock(const char* name, uint32_t* offset);
 // with resultCode 22 (not found, read-only, no marker at offset, or any
 // write failure), the file unchanged.
 int saveSettings(const char* name, uint32_t offset, const void* source, int length);
-// Saves the current settings words into the program's own file: the block
-// found by findSettingsBlock under PROGRAM_FILE_NAME, then saveSettings of
-// the 36 bytes from baudCode on. 1; 0 with resultCode 22.
+// Saves the current settings words into the program file found under
+// PROGRAM_FILE_NAME: saveSettings with settingsBlockOffset and the 36 bytes
+// from baudCode on. 1; 0 with resultCode 22 (also when the file found is
+// another build, whose block lies elsewhere).
 int saveSettingsRecord();

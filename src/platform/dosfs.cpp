@@ -224,10 +224,11 @@ int dispatchCritical(int code, int drive) {
   return answer == DOS_ANSWER_IGNORE ? IGNORED : FAILED;
 }
 
-// A failed host call: critical errors to the handler, others to dosError.
+// A failed host call: critical errors to the handler, others to dosError
+// (also every error of a file on no drive).
 int hostFailure(int err, int drive, int access, uint16_t notFound) {
   int code = criticalCodeOf(err, access);
-  if (code >= 0) return dispatchCritical(code, drive);
+  if (code >= 0 && drive >= 0) return dispatchCritical(code, drive);
   dosError = ordinaryError(err, notFound);
   return FAILED;
 }
@@ -1243,6 +1244,21 @@ int patchAttempt(const std::string& path, int drive, uint32_t offset, const void
 }
 
 }  // namespace
+
+int dosOpenProgramFile(int* handle) {
+  ensureInit();
+  if (freeHandleSlot() < 0) {
+    dosError = DOS_ERR_TOO_MANY_FILES;
+    return 0;
+  }
+  int fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    dosError = DOS_ERR_FILE_NOT_FOUND;
+    return 0;
+  }
+  takeHandle(fd, -1, handle);   // -1: no drive, so no critical errors
+  return 1;
+}
 
 int dosPatchFile(const char* name, uint32_t offset, const void* marker, int markerLength,
                  const void* data, int length) {

@@ -248,6 +248,11 @@ void dosClearInjectedErrors();
 
 // --- Saving into a file -----------------------------------------------------
 
+// Opens the running program's own file for reading: the image it was
+// started from, even after a save has replaced the file under its name.
+// handle > 0; 0 with error 2 when the host cannot show it, 4 (no handle).
+int dosOpenProgramFile(int* handle);
+
 // Replaces the length bytes behind a marker: checks that the file holds the
 // markerLength bytes of marker at offset, writes a copy with data at
 // offset + markerLength, and renames the copy over the file (which may be a

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -143,8 +144,8 @@ class SaveSettings : public FileServices {
 };
 
 TEST_F(SaveSettings, OnlyTheBytesBehindTheMarkerChange) {
-  uint32_t offset = 0;
-  ASSERT_TRUE(findSettingsBlock(PROGRAM_FILE_NAME, &offset));
+  ASSERT_TRUE(locateSettingsBlock());
+  uint32_t offset = settingsBlockOffset;
   EXPECT_EQ(offset, markerOffset);
   settings.baudCode = 3;
   settings.commPort = 1;
@@ -178,6 +179,14 @@ TEST_F(SaveSettings, EveryFailureIsErrorTwentyTwo) {
   fs::permissions(program, fs::perms(0555));
   EXPECT_FALSE(saveSettingsRecord());
   EXPECT_EQ(resultCode, ERR_SETTINGS_NOT_SAVED);
+  // Another build, whose block lies elsewhere.
+  resultCode = 0;
+  fs::permissions(program, fs::perms(0755));
+  writeFile(program, "padding!" + original);
+  EXPECT_FALSE(saveSettingsRecord());
+  EXPECT_EQ(resultCode, ERR_SETTINGS_NOT_SAVED);
+  EXPECT_TRUE(readFile(program) == "padding!" + original);
+  writeFile(program, original);
   // Not in the current directory nor along PATH.
   resultCode = 0;
   setPath((root / "bin2").string());
@@ -195,6 +204,70 @@ TEST_F(SaveSettings, TheCopyInTheCurrentDirectoryIsTheOneChanged) {
   uint16_t sortBy;
   std::memcpy(&sortBy, here.data() + markerOffset + offsetof(SettingsBlock, sortBy), 2);
   EXPECT_EQ(sortBy, 2);
+}
+
+// Runs a shell command; its standard output.
+std::string output(const std::string& command) {
+  std::string text;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return text;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+  pclose(p);
+  return text;
+}
+
+// The built ztmac, saved into as the Options menu saves, then started in
+// tmux (80 x 25, COM1 on a pseudo-terminal nobody answers): it shows the
+// saved settings on its message line.
+TEST_F(FileServices, TheBuiltProgramStartsWithTheSavedSettings) {
+  fs::path built = fs::canonical("/proc/self/exe").parent_path() / "ztmac";
+  ASSERT_TRUE(fs::exists(built)) << built;
+  fs::path program = root / "bin1" / "ztmac";
+  fs::copy_file(built, program);
+  fs::permissions(program, fs::perms(0750));
+  struct timespec t[2] = {{1100000000, 0}, {1250000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, program.c_str(), t, 0), 0);
+  std::string original = readFile(program);
+  size_t at = original.find(std::string(settings.marker, SETTINGS_MARKER_BYTES));
+  ASSERT_NE(at, std::string::npos);
+  setPath((root / "bin1").string());
+  SettingsBlock block = settings;
+  block.baudCode = 3;
+  block.copyDate = ((1988 - 1980) << 9) | (5 << 5) | 12;
+  block.dateRangeOp = 3;
+  ASSERT_TRUE(saveSettings(PROGRAM_FILE_NAME, static_cast<uint32_t>(at), &block.baudCode, SETTINGS_WORDS_BYTES));
+  std::string after = readFile(program);
+  std::string expected = original;
+  expected.replace(at + SETTINGS_MARKER_BYTES, SETTINGS_WORDS_BYTES,
+                   reinterpret_cast<const char*>(&block.baudCode), SETTINGS_WORDS_BYTES);
+  EXPECT_TRUE(after == expected);
+  struct stat st;
+  ASSERT_EQ(stat(program.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0750u);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1250000000);
+
+  setPath(savedPath);
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  std::string pty = ptsname(master);
+  std::string tmux = "tmux -f /dev/null -L ztmac_save_" + std::to_string(getpid());
+  std::string run = "env LC_ALL=C.UTF-8 TERM=xterm ZTMAC_COM1=" + pty + " ZTMAC_COM2=/nonexistent " +
+                    program.string() + "; sleep 5";
+  ASSERT_EQ(std::system((tmux + " new-session -d -x 80 -y 25 '" + run + "'").c_str()), 0);
+  std::string screen;
+  for (int i = 0; i < 50 && screen.find("CMDS: Help") == std::string::npos; ++i) {
+    usleep(100000);
+    screen = output(tmux + " capture-pane -p");
+  }
+  std::system((tmux + " kill-server").c_str());
+  close(master);
+  size_t row23 = 0;
+  for (int row = 0; row < 23 && row23 != std::string::npos; ++row) row23 = screen.find('\n', row23) + 1;
+  std::string line = screen.substr(row23, screen.find('\n', row23) - row23);
+  EXPECT_EQ(line, " >= 05/12/88  COM1:  9600") << screen;
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ std::vector<std::string> dosShortNames(const std::vector<std::string>& sortedHos
     size_t dot = name.rfind('.');
     std::string base = cleanPart(name.substr(0, dot));
     std::string ext = dot == std::string::npos ? "" : cleanPart(name.substr(dot + 1)).substr(0, 3);
-    if (base.empty()) base = "_";
+    if (base.empty()) base.push_back('_');  // not "= \"_\"": GCC 12 -O2 warns falsely (-Wrestrict)
     std::string prefix = base.substr(0, 6);
     int& number = nextNumber[prefix];
     if (number == 0) number = 1;

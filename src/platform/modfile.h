@@ -11,7 +11,8 @@
 
 constexpr int MODFILE_NONE = -1;
 
-// Opens an existing file for reading. A handle, or MODFILE_NONE.
+// Opens an existing file for reading. A handle, or MODFILE_NONE (also for a
+// directory, which DOS does not open as a file).
 int modFileOpenRead(const char *path);
 // Creates a file or truncates an existing one, open for reading and writing.
 int modFileCreate(const char *path);
@@ -33,3 +34,14 @@ int modFileClose(int handle);
 int64_t modFileSize(const char *path);
 // Deletes the file at path. 1 or 0.
 int modFileDelete(const char *path);
+
+// A failing disk, for tests: every file opened at path from now on fails
+// its reads (MODFILE_FAULT_READ) or its writes (MODFILE_FAULT_WRITE) with
+// an I/O error. MODFILE_FAULT_NONE, or path "", ends it. (A full disk needs
+// no stand-in: /dev/full is one.)
+enum ModFileFault {
+    MODFILE_FAULT_NONE = 0,
+    MODFILE_FAULT_READ = 1,
+    MODFILE_FAULT_WRITE = 2,
+};
+void modFileInjectFault(const char *path, int fault);

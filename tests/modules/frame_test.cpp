@@ -7,6 +7,7 @@
 #include "modules/common/output.h"
 #include "modules/common/progress.h"
 #include "platform/modfile.h"
+#include "platform/modmemory.h"
 #include "platform/modterm.h"
 
 #include <gtest/gtest.h>
@@ -48,11 +49,14 @@ protected:
         dir = pattern;
         fs::current_path(dir);
         modScreenUse(MODSCREEN_NONE);
-        moduleMemoryLimit = UINT64_MAX;
+        modMemorySetLimit(MODMEMORY_UNLIMITED);
+        modFileInjectFault("", MODFILE_FAULT_NONE);
         moduleExitCode = 0;
     }
     void TearDown() override
     {
+        modMemorySetLimit(MODMEMORY_UNLIMITED);
+        modFileInjectFault("", MODFILE_FAULT_NONE);
         fs::current_path(saved);
         fs::remove_all(dir);
     }
@@ -84,6 +88,22 @@ int droppingConversion()
 {
     moduleDroppedCharacters = 1;
     return copyConversion();
+}
+
+// A TO conversion that copies and lists one unhandled code.
+int listingConversion()
+{
+    const uint8_t bkp[3] = {'B', 'K', 'P'};
+    return copyConversion() && exceptionRecordStart(outputPosition(), bkp) && exceptionRecordEnd();
+}
+
+// A conversion that waits for a byte the file never brings.
+int pastEndConversion()
+{
+    uint8_t b;
+    for (int i = 0; i < 100 && moduleExitCode == 0; i++)
+        readInputByte(&b);
+    return moduleExitCode == 0;
 }
 
 TEST_F(ModuleFrame, OptionTable)
@@ -202,9 +222,63 @@ TEST_F(ModuleFrame, RunsOfBothRolesAndTheirExitCodes)
     EXPECT_EQ(run({"OUT.WP", "/P=nodir\\", "/N"}, MODULE_TO, copyConversion), EXIT_OPEN_EXCEPTIONS);
     EXPECT_TRUE(fs::exists("QVL99INT.TMP"));
     // Too little memory for buffers of 2048 bytes.
-    moduleMemoryLimit = 3 * (2048 + 16) + 5999;
+    modMemorySetLimit(3 * (2048 + 16) + 5999);
     EXPECT_EQ(run({"OUT.WP", "/B", "/N"}, MODULE_TO, copyConversion), EXIT_MEMORY);
     EXPECT_TRUE(fs::exists("QVL99INT.TMP"));
+}
+
+// The failures a disk, the memory or the file can bring, each with its code.
+TEST_F(ModuleFrame, FailuresEndWithTheirExitCodes)
+{
+    const std::string here = fs::current_path().string() + "/";
+    struct Case {
+        const char *name;
+        std::vector<std::string> words;
+        int role;
+        int (*convert)();
+        const char *faultyFile; // opened with an injected fault
+        int fault;
+        int code;
+    } cases[] = {
+        {"read error", {"DOC", "/B", "/N"}, MODULE_FROM, copyConversion, "DOC", MODFILE_FAULT_READ, EXIT_READ},
+        {"a directory is no document", {"DIR", "/B", "/N"}, MODULE_FROM, copyConversion, "", 0, EXIT_OPEN_DOCUMENT},
+        {"write error", {"OUT.WP", "/B", "/N"}, MODULE_TO, copyConversion, "OUT.WP", MODFILE_FAULT_WRITE, EXIT_WRITE},
+        {"disk full", {"/dev/full", "/B", "/N"}, MODULE_TO, copyConversion, "", 0, EXIT_DISK_FULL},
+        {"list write error", {"OUT.WP", "/PE", "/N"}, MODULE_TO, listingConversion, "EXCEPT.LST",
+         MODFILE_FAULT_WRITE, EXIT_WRITE_EXCEPTIONS},
+        {"list disk full", {"OUT.WP", "/P=/dev/full", "/N"}, MODULE_TO, listingConversion, "", 0, EXIT_WRITE},
+        {"past the end", {"OUT.WP", "/B", "/N"}, MODULE_TO, pastEndConversion, "", 0, EXIT_SYNTAX},
+    };
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    fs::create_directory("DIR");
+    for (const Case &c : cases) {
+        writeFile("DOC", "some text");
+        writeFile("QVL99INT.TMP", "some text");
+        modFileInjectFault((here + c.faultyFile).c_str(), c.faultyFile[0] ? c.fault : MODFILE_FAULT_NONE);
+        EXPECT_EQ(run(c.words, c.role, c.convert), c.code) << c.name;
+        modFileInjectFault("", MODFILE_FAULT_NONE);
+        // Nothing is deleted after a failure.
+        EXPECT_TRUE(fs::exists("DOC") && fs::exists("QVL99INT.TMP")) << c.name;
+    }
+}
+
+TEST_F(ModuleFrame, DosNamesGoThroughTheDriveMapping)
+{
+    fs::create_directories("Work/Sub");
+    writeFile("Work/Letter.wp", "Dear");
+    setenv("ZTMAC_DRIVE_D", dir.c_str(), 1);
+    // A drive letter, "\" between the folders, names in any case.
+    EXPECT_EQ(run({"d:\\work\\LETTER.WP", "/T=D:\\WORK\\SUB\\", "/N"}, MODULE_FROM, copyConversion), EXIT_OK);
+    EXPECT_EQ(readFile("Work/Sub/QVL99INT.TMP"), "Dear");
+    fs::current_path("Work");
+    EXPECT_EQ(run({"NEW.WP", "/T=sub\\", "/N"}, MODULE_TO, copyConversion), EXIT_OK);
+    EXPECT_EQ(readFile("NEW.WP"), "Dear");
+    EXPECT_FALSE(fs::exists("Sub/QVL99INT.TMP"));
+    // An unmapped drive names no file.
+    writeFile("QVL99INT.TMP", "x");
+    EXPECT_EQ(run({"F:\\NEW.WP", "/B", "/N"}, MODULE_TO, copyConversion), EXIT_OPEN_DOCUMENT);
+    unsetenv("ZTMAC_DRIVE_D");
 }
 
 TEST_F(ModuleFrame, BuffersShrinkBy2048UntilTheyFit)
@@ -216,23 +290,25 @@ TEST_F(ModuleFrame, BuffersShrinkBy2048UntilTheyFit)
         uint64_t limit;
         int size;
     } cases[] = {
-        {UINT64_MAX, 8192},
+        {MODMEMORY_UNLIMITED, 8192},
         {3 * (8192 + 16) + 6000, 8192},
         {3 * (8192 + 16) + 5999, 6144},
         {3 * (2048 + 16) + 6000, 2048},
     };
     for (const Case &c : cases) {
-        moduleMemoryLimit = c.limit;
+        modMemorySetLimit(c.limit);
         moduleExitCode = 0;
         ASSERT_EQ(setupModuleBuffers(in, out), 1);
         EXPECT_EQ(moduleBufferSize, c.size);
         freeModuleBuffers();
+        EXPECT_EQ(modMemoryHeld(), 0u);
         modFileSeek(in, 0);
     }
-    moduleMemoryLimit = 3 * (2048 + 16) + 5999;
+    modMemorySetLimit(3 * (2048 + 16) + 5999);
     moduleExitCode = 0;
     EXPECT_EQ(setupModuleBuffers(in, out), 0);
     EXPECT_EQ(moduleExitCode, EXIT_MEMORY);
+    EXPECT_EQ(modMemoryHeld(), 0u); // nothing left taken
     modFileClose(in);
     modFileClose(out);
 }
@@ -270,6 +346,28 @@ TEST_F(ModuleFrame, InputPushBackAndReadsPastTheEnd)
     EXPECT_EQ(moduleExitCode, EXIT_SYNTAX); // the 25th read past the end
     inputStop();
     modFileClose(in);
+}
+
+TEST_F(ModuleFrame, PushBackThatCannotGrowFails)
+{
+    writeFile("IN", "xy");
+    int in = modFileOpenRead("IN");
+    uint8_t block[4];
+    modMemorySetLimit(PUSH_BACK_START + PUSH_BACK_START + PUSH_BACK_GROWTH - 1);
+    ASSERT_EQ(inputStart(in, block, 4), 1);
+    for (int i = 0; i < PUSH_BACK_START; i++)
+        ASSERT_EQ(pushBackInput('a'), 1);
+    EXPECT_EQ(pushBackInput('b'), 0);
+    EXPECT_EQ(moduleExitCode, EXIT_MEMORY);
+    // The stack is as it was: its bytes, then the file.
+    uint8_t b = 0;
+    for (int i = 0; i < PUSH_BACK_START; i++)
+        ASSERT_EQ(readInputByte(&b) == 1 && b == 'a', true) << i;
+    ASSERT_EQ(readInputByte(&b), 1);
+    EXPECT_EQ(b, 'x');
+    inputStop();
+    modFileClose(in);
+    EXPECT_EQ(modMemoryHeld(), 0u);
 }
 
 TEST_F(ModuleFrame, TruncatedCodeEndsWithSyntaxError)

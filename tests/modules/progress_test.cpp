@@ -67,7 +67,6 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
         fs::current_path(dir);
-        moduleMemoryLimit = UINT64_MAX;
         ASSERT_EQ(videoOpenShared(), 1);
         for (int i = 0; i < VIDEO_BYTES; i += 2) {
             videoMemory[i] = ' ';

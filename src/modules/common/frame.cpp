@@ -7,6 +7,7 @@
 #include "modules/common/progress.h"
 #include "platform/dosfs.h"
 #include "platform/modfile.h"
+#include "platform/modmemory.h"
 #include "platform/modterm.h"
 
 #include <cstdio>
@@ -21,7 +22,6 @@ char exceptionListName[MODULE_NAME_MAX + 1];
 char definitionListName[MODULE_NAME_MAX + 1];
 int moduleDroppedCharacters = 0;
 int moduleBufferSize = 0;
-uint64_t moduleMemoryLimit = UINT64_MAX;
 
 int moduleFail(int code)
 {
@@ -158,14 +158,11 @@ int moduleHostPath(const char *name, char *out, int capacity)
 int setupModuleBuffers(int inputHandle, int outputHandle)
 {
     for (int size = MODULE_BUFFER_START; size >= MODULE_BUFFER_MIN; size -= MODULE_BUFFER_STEP) {
-        uint64_t need = 3 * static_cast<uint64_t>(size + MODULE_BUFFER_SLACK) + MODULE_SPARE_MEMORY;
-        if (need > moduleMemoryLimit)
-            continue;
-        inputBuffer = static_cast<uint8_t *>(std::malloc(size + MODULE_BUFFER_SLACK));
-        outputFirst = static_cast<uint8_t *>(std::malloc(size + MODULE_BUFFER_SLACK));
-        outputSecond = static_cast<uint8_t *>(std::malloc(size + MODULE_BUFFER_SLACK));
-        void *spare = std::malloc(MODULE_SPARE_MEMORY);
-        std::free(spare);
+        inputBuffer = static_cast<uint8_t *>(modMemoryTake(size + MODULE_BUFFER_SLACK));
+        outputFirst = static_cast<uint8_t *>(modMemoryTake(size + MODULE_BUFFER_SLACK));
+        outputSecond = static_cast<uint8_t *>(modMemoryTake(size + MODULE_BUFFER_SLACK));
+        void *spare = modMemoryTake(MODULE_SPARE_MEMORY); // room the conversion still needs
+        modMemoryGive(spare);
         if (inputBuffer != nullptr && outputFirst != nullptr && outputSecond != nullptr && spare != nullptr) {
             moduleBufferSize = size;
             if (!inputStart(inputHandle, inputBuffer, size)) {
@@ -185,9 +182,9 @@ void freeModuleBuffers()
 {
     inputStop();
     outputStop();
-    std::free(inputBuffer);
-    std::free(outputFirst);
-    std::free(outputSecond);
+    modMemoryGive(inputBuffer);
+    modMemoryGive(outputFirst);
+    modMemoryGive(outputSecond);
     inputBuffer = outputFirst = outputSecond = nullptr;
 }
 

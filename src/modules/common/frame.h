@@ -52,9 +52,6 @@ extern char definitionListName[MODULE_NAME_MAX + 1];
 extern int moduleDroppedCharacters;
 // Buffer size chosen by setupModuleBuffers.
 extern int moduleBufferSize;
-// Bytes the buffers may take in all (the module's memory); unlimited by
-// default. Lowering it shows how the frame settles for smaller buffers.
-extern uint64_t moduleMemoryLimit;
 
 // Runs a whole module: steps 1-9 of a run, the conversion in the middle.
 // Returns the exit code for main (the version query gives 255 and prints
@@ -75,8 +72,8 @@ int answerVersionQuery(const char *formatName);
 // Turns a DOS file name (or a host path) into the host path. 1, or 0 when it
 // names no place on the host (unmapped drive, too long); out is then "".
 int moduleHostPath(const char *name, char *out, int capacity);
-// Takes buffers of moduleBufferSize = 8192 bytes, lowering the size by 2048
-// while an allocation fails, and starts the input on inputHandle and the
+// Takes buffers of moduleBufferSize = 8192 bytes (platform/modmemory.h),
+// lowering the size by 2048 while an allocation fails, and starts the input on inputHandle and the
 // output on outputHandle. 1, or 0 with EXIT_MEMORY (nothing left allocated)
 // or EXIT_READ (the first block could not be read).
 int setupModuleBuffers(int inputHandle, int outputHandle);

@@ -3,8 +3,8 @@
 #include "modules/common/exitcode.h"
 #include "modules/common/progress.h"
 #include "platform/modfile.h"
+#include "platform/modmemory.h"
 
-#include <cstdlib>
 #include <cstring>
 
 const uint8_t *inputNext = nullptr;
@@ -87,7 +87,7 @@ int readPastEnd(uint8_t *byte)
 int inputStart(int handle, uint8_t *block, int size)
 {
     inputStop();
-    stackBase = static_cast<uint8_t *>(std::malloc(PUSH_BACK_START));
+    stackBase = static_cast<uint8_t *>(modMemoryTake(PUSH_BACK_START));
     if (stackBase == nullptr)
         return moduleFail(EXIT_MEMORY);
     stackSize = PUSH_BACK_START;
@@ -106,7 +106,7 @@ int inputStart(int handle, uint8_t *block, int size)
 
 void inputStop()
 {
-    std::free(stackBase);
+    modMemoryGive(stackBase);
     stackBase = nullptr;
     stackSize = 0;
     inStack = false;
@@ -146,11 +146,11 @@ int pushBackInput(uint8_t byte)
     }
     if (inputNext == stackBase) {
         int grown = stackSize + PUSH_BACK_GROWTH;
-        auto *bigger = static_cast<uint8_t *>(std::malloc(grown));
+        auto *bigger = static_cast<uint8_t *>(modMemoryTake(grown));
         if (bigger == nullptr)
             return moduleFail(EXIT_MEMORY);
         std::memcpy(bigger + PUSH_BACK_GROWTH, stackBase, stackSize);
-        std::free(stackBase);
+        modMemoryGive(stackBase);
         stackBase = bigger;
         stackSize = grown;
         inputNext = stackBase + PUSH_BACK_GROWTH;

@@ -45,11 +45,11 @@ TEST(ParseMacEntry, ReadsTheItemRecord) {
   std::memset(&entry, 0x55, sizeof entry);
   ASSERT_EQ(parseMacEntry(data.data(), static_cast<int>(data.size()), 0, &entry), 1);
   EXPECT_STREQ(entry.name, "Read Me");
-  EXPECT_EQ(entry.size, 0x01020304u);
-  EXPECT_EQ(entry.date, 0x1234);
-  EXPECT_EQ(entry.time, 0x5678);
+  EXPECT_EQ(+entry.size, 0x01020304u);
+  EXPECT_EQ(+entry.date, 0x1234);
+  EXPECT_EQ(+entry.time, 0x5678);
   EXPECT_EQ(entry.kind, 'e');  // the last character of the name
-  EXPECT_EQ(entry.tagged, 0);
+  EXPECT_EQ(+entry.tagged, 0);
 }
 
 TEST(ParseMacEntry, FolderMarkBecomesVolumeAtVolumeLevel) {
@@ -78,7 +78,7 @@ TEST(ParseMacEntry, AnswersWithoutNameEndTheList) {
   for (int length : {19, 18, 0}) {
     EXPECT_EQ(parseMacEntry(data.data(), length, 0, &entry), 0) << length;
   }
-  EXPECT_EQ(entry.size, 0x55555555u);  // left unchanged
+  EXPECT_EQ(+entry.size, 0x55555555u);  // left unchanged
 }
 
 TEST(FreeSpace, ProductOfTheThreeFigures) {
@@ -162,8 +162,8 @@ TEST_F(PcList, SubdirectoryListsDotEntriesAsDirectoriesFirst) {
   ASSERT_EQ(listPcDirectory(path), 1);
   EXPECT_EQ(names(), (std::vector<std::string>{".", "..", "SUB", "AUTOEXEC.BAT", "README.TXT"}));
   for (int i = 0; i < 3; i++) EXPECT_EQ(pcEntries[i].attr, ATTR_DIRECTORY) << i;
-  EXPECT_EQ(pcEntries[4].size, 6u);
-  EXPECT_EQ(pcEntries[0].tagged, 0);
+  EXPECT_EQ(+pcEntries[4].size, 6u);
+  EXPECT_EQ(+pcEntries[0].tagged, 0);
   EXPECT_EQ(paneTop[PC_PANE], 0);
   EXPECT_EQ(paneSavedBar[PC_PANE], 0);
   EXPECT_EQ(barIndex, 0);

@@ -1,0 +1,111 @@
+// libwpd's wpd2text, written by nobody here, reads what wp3write writes.
+// libwpd rejects a whole document when one function group has another length
+// than WordPerfect gives it, so each document below uses those lengths, and
+// a document it accepts shows that every group wp3write wrote had its length.
+#include "wp3_support.h"
+
+#include <cstdio>
+
+using namespace wp3test;
+
+namespace {
+
+constexpr const char *WPD2TEXT = "/usr/bin/wpd2text";
+
+class Wpd2Text : public Wp3Folder {
+protected:
+    void SetUp() override
+    {
+        Wp3Folder::SetUp();
+        ASSERT_TRUE(fs::exists(WPD2TEXT)) << "wpd2text is missing: install libwpd-tools";
+    }
+    // wpd2text's text of the file, and its exit status in *status.
+    static std::string textOf(const char *file, int *status)
+    {
+        std::string command = std::string(WPD2TEXT) + " " + file + " 2>/dev/null";
+        FILE *p = popen(command.c_str(), "r");
+        std::string text;
+        if (p == nullptr)
+            return text;
+        char block[4096];
+        size_t n;
+        while ((n = std::fread(block, 1, sizeof block, p)) > 0)
+            text.append(block, n);
+        *status = pclose(p);
+        return text;
+    }
+};
+
+struct OracleCase {
+    const char *what;
+    std::string intermediate; // after the opening codes of wp3read
+    std::string text;
+};
+
+TEST_F(Wpd2Text, ReadsWhatWp3WriteWrites)
+{
+    const OracleCase cases[] = {
+        {"text, hard returns and tabs",
+         "Hello world" + code("HNL") + "Second" + code("TAB") + "tab", "Hello world\nSecond\ttab\n"},
+        {"attributes", "Bold " + code("BBT") + "here" + code("EBT") + " and " + code("BUL") + "ul" +
+                           code("EUL") + code("HNL"),
+         "Bold here and ul\n"},
+        {"soft return after blanks", "soft  " + code("SNL") + "next", "soft\nnext\n"},
+        {"soft return inside a temporary margin",
+         code("STM", {"1", "2"}) + "ind  " + code("SNL") + "more" + code("ETM", {"1", "2"}) + code("HNL") +
+             "after",
+         "ind more\nafter\n"},
+        {"footnote", "x" + code("FTN", {"1", "2", "4", "5"}) + "Note text" + code("EFT") + " y", "x y\n"},
+        {"header", code("HF1", {"02", "3", "10", "74", "0", "64"}) + "Head #" + code("HFX", {"3", "02"}) +
+                       "Body",
+         "Body\n"},
+        {"halved and doubled numbers, LRT",
+         code("CEP", {"3"}) + "cen" + code("HNL") + code("SFL", {"1", "2", "3", "4"}) +
+             code("STP", {"3", "4"}) + code("LRT", {"5", "7"}) + "z",
+         "cen\nz\n"},
+        {"super- and subscripts, hard space", "Mr." + code("HSP") + "Smith" + code("SPS") + "23" +
+                                                  code("EPS") + "x" + code("SBS") + "i" + code("EBS"),
+         "Mr.Smith23xi\n"},
+        {"document code with 22 numbers", code("DC ", {"1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1",
+                                                        "9", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1"}) +
+                                              "dc",
+         "dc\n"},
+        {"unhandled and skipped codes leave nothing", "a" + code("BKP", {"1"}) + code("SOD") + "b", "ab\n"},
+    };
+    for (const OracleCase &c : cases) {
+        std::string out;
+        ASSERT_EQ(writeDocument(readerOpening() + c.intermediate, &out), EXIT_OK) << c.what;
+        int status = -1;
+        std::string text = textOf("OUT.WP", &status);
+        EXPECT_EQ(status, 0) << c.what;
+        EXPECT_EQ(text, c.text) << c.what;
+    }
+}
+
+TEST_F(Wpd2Text, ReadsADocumentAfterBothModules)
+{
+    std::string doc = "Dear Sir," + bytes({0x0A}) + "Thank you " + bytes({0x0D}) + "for the " +
+                      bytes({0x9D}) + "letter" + bytes({0x9C}) + "." + bytes({0x0A});
+    doc += bytes({0xD1, 0x02, 0x06, 0xFF, 0xFF, 0x0A, 0x4A}) + "Page " + bytes({0x0E, 0xFF, 0x06, 0x02, 0xD1});
+    doc += "See" + bytes({0xD2, 1, 2, 3, 4, 5}) + "a note" + bytes({0xD2}) + " below" + bytes({0xA9}) + "here";
+    doc += bytes({0xCC, 5, 0, 0xCC}) + "Item" + bytes({0xDE, 5, 0, 0xDE, 0x0A});
+    std::string intermediate, out;
+    ASSERT_EQ(readDocument(doc, &intermediate), EXIT_OK);
+    ASSERT_EQ(writeDocument(intermediate, &out), EXIT_OK);
+    int status = -1;
+    EXPECT_EQ(textOf("OUT.WP", &status), "Dear Sir,\nThank you\nfor the letter.\nSee below-hereItem\n");
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(Wpd2Text, RejectsAGroupOfTheWrongLength)
+{
+    // The check the oracle makes: STP carries two bytes in WordPerfect, so a
+    // document with three is refused whole.
+    std::string out;
+    ASSERT_EQ(writeDocument(readerOpening() + "ok" + code("STP", {"1", "2", "3"}), &out), EXIT_OK);
+    int status = 0;
+    EXPECT_EQ(textOf("OUT.WP", &status), "");
+    EXPECT_NE(status, 0);
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 #include "modules/common/frame.h"
 #include "modules/wp3read/reader.h"
 #include "modules/wp3write/writer.h"
+#include "platform/modmemory.h"
 #include "platform/modterm.h"
 
 #include <gtest/gtest.h>
@@ -112,7 +113,7 @@ protected:
         dir = pattern;
         fs::current_path(dir);
         modScreenUse(MODSCREEN_NONE);
-        moduleMemoryLimit = UINT64_MAX;
+        modMemorySetLimit(MODMEMORY_UNLIMITED);
     }
     void TearDown() override
     {

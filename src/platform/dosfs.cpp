@@ -36,7 +36,7 @@ enum Access { ACCESS_READ, ACCESS_WRITE, ACCESS_OTHER };
 constexpr int DRIVE_C = 2;
 constexpr int FIRST_HANDLE = 5;     // 0-4 are the standard devices on DOS
 constexpr int MAX_HANDLES = 32;
-constexpr int SEARCH_SLOTS = 4;
+constexpr int SEARCH_SLOTS = 32;   // enumerations open at once (nested walks)
 
 struct Drive {
   std::string folder;    // absolute host folder; "" when unmapped
@@ -64,6 +64,7 @@ struct Search {
   std::vector<HostEntry> entries;
   size_t next;
   uint32_t generation;
+  uint32_t lastUse;      // searchClock at the last find first / next
 };
 
 // A parsed path: the directory that holds the last name, and that name.
@@ -82,7 +83,7 @@ int initialised = 0;
 OpenFile files[MAX_HANDLES];
 Search searches[SEARCH_SLOTS];
 uint32_t searchGeneration = 0;
-int searchNextSlot = 0;
+uint32_t searchClock = 0;
 struct { int code; int count; } injected[DOS_DRIVES];
 DosCriticalHandler criticalHandler = nullptr;
 
@@ -171,8 +172,11 @@ int ownerDrive(const std::string& path, std::vector<std::string>* comps) {
   return best;
 }
 
+// The file itself cannot be written by the user. A read-only file system
+// does not count: writing there raises "write protected", as on a diskette.
 int hostReadOnly(const std::string& path, const struct stat& st) {
-  return (st.st_mode & 0222) == 0 || faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+  if ((st.st_mode & 0222) == 0) return 1;
+  return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != EROFS;
 }
 
 void copyOut(const std::string& text, char* buf, int size) {
@@ -494,6 +498,18 @@ int holdsCurrentOfSomeDrive(const std::string& hostPath) {
   return 0;
 }
 
+// The slot for a new enumeration: one that has ended (or never ran), else
+// the one left alone longest, so the enumerations of a walk down a tree
+// stay alive while it descends.
+int searchSlot() {
+  int best = 0;
+  for (int i = 0; i < SEARCH_SLOTS; ++i) {
+    if (searches[i].next >= searches[i].entries.size()) return i;
+    if (searches[i].lastUse < searches[best].lastUse) best = i;
+  }
+  return best;
+}
+
 OpenFile* fileOf(int handle) {
   ensureInit();
   int i = handle - FIRST_HANDLE;
@@ -766,9 +782,8 @@ int dosFindFirst(const char* pattern, uint8_t attr, DosFindRecord* record) {
     return static_cast<int>(DONE);
   });
   if (outcome != DONE) return 0;
-  int slot = searchNextSlot;
-  searchNextSlot = (searchNextSlot + 1) % SEARCH_SLOTS;
-  searches[slot] = Search{matches, 0, ++searchGeneration};
+  int slot = searchSlot();
+  searches[slot] = Search{matches, 0, ++searchGeneration, ++searchClock};
   record->search = slot;
   record->generation = searchGeneration;
   return dosFindNext(record);
@@ -782,6 +797,7 @@ int dosFindNext(DosFindRecord* record) {
     dosError = DOS_ERR_NO_MORE_FILES;
     return 0;
   }
+  searches[slot].lastUse = ++searchClock;
   const HostEntry& e = searches[slot].entries[searches[slot].next++];
   record->attr = e.attr;
   record->time = e.time;

@@ -243,6 +243,26 @@ TEST_F(DosFs, HiddenFilesAndAttributes) {
   EXPECT_EQ(dosError, DOS_ERR_PATH_NOT_FOUND);
 }
 
+// Counts the directories below dir, each level's enumeration open while the
+// levels below it are walked.
+int walk(const std::string& dir) {
+  int count = 0;
+  DosFindRecord r;
+  for (int ok = dosFindFirst((dir + "\\*.*").c_str(), DOS_ATTR_DIRECTORY, &r); ok; ok = dosFindNext(&r)) {
+    std::string name = r.name;
+    if (r.attr == DOS_ATTR_DIRECTORY && name != "." && name != "..") count += 1 + walk(dir + "\\" + name);
+  }
+  return count;
+}
+
+TEST_F(DosFs, EnumerationsSurviveAWalkDownTheTree) {
+  // 40 directories beside each other, the last with a chain 20 levels deep.
+  for (int i = 0; i < 40; ++i) fs::create_directory(root / ("D" + std::to_string(i)));
+  fs::path chain = root / "D39";
+  for (int i = 0; i < 20; ++i) fs::create_directory(chain /= "L" + std::to_string(i));
+  EXPECT_EQ(walk("D:"), 60);
+}
+
 TEST_F(DosFs, DirectoriesRenameDeleteAndTheRoot) {
   EXPECT_TRUE(dosMakeDir("D:\\Work"));
   EXPECT_TRUE(fs::is_directory(root / "Work"));

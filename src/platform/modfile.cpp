@@ -134,6 +134,13 @@ int64_t modFileSize(const char *path)
     return static_cast<int64_t>(st.st_size);
 }
 
+int modFileSame(const char *a, const char *b)
+{
+    struct stat sa;
+    struct stat sb;
+    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 int modFileDelete(const char *path)
 {
     return unlink(path) == 0;

@@ -32,6 +32,8 @@ int modFileTruncate(int handle, int64_t length);
 int modFileClose(int handle);
 // Size in bytes of the file at path; -1 when it cannot be examined.
 int64_t modFileSize(const char *path);
+// 1 when both paths name one existing file (links included), else 0.
+int modFileSame(const char *a, const char *b);
 // Deletes the file at path. 1 or 0.
 int modFileDelete(const char *path);
 

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <initializer_list>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -100,6 +102,13 @@ int askTerminalCursor(int *row, int *column)
     int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return 0;
+    // Signals wait while the terminal is raw, so that it is always restored.
+    sigset_t held;
+    sigset_t before;
+    sigemptyset(&held);
+    for (int sig : {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGTSTP})
+        sigaddset(&held, sig);
+    sigprocmask(SIG_BLOCK, &held, &before);
     struct termios saved;
     int found = 0;
     if (tcgetattr(fd, &saved) == 0) {
@@ -115,6 +124,7 @@ int askTerminalCursor(int *row, int *column)
         }
     }
     close(fd);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     return found;
 }
 

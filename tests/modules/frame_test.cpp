@@ -263,6 +263,30 @@ TEST_F(ModuleFrame, FailuresEndWithTheirExitCodes)
     }
 }
 
+// Creating a file the run also reads would wipe it: the run refuses instead.
+TEST_F(ModuleFrame, NoFileIsCreatedOverOneTheRunReads)
+{
+    struct Case {
+        std::vector<std::string> words;
+        int role;
+        int code;
+    } cases[] = {
+        {{"DOC", "/T=doc", "/N"}, MODULE_FROM, EXIT_OPEN_INTERMEDIATE},
+        {{"qvl99int.tmp", "/B", "/N"}, MODULE_TO, EXIT_OPEN_DOCUMENT},
+        {{"OUT.WP", "/P=QVL99INT.TMP", "/B"}, MODULE_TO, EXIT_OPEN_EXCEPTIONS},
+        {{"OUT.WP", "/B", "/P=out.wp"}, MODULE_TO, EXIT_OPEN_EXCEPTIONS},
+    };
+    for (const Case &c : cases) {
+        writeFile("DOC", "document");
+        writeFile("QVL99INT.TMP", "intermediate");
+        writeFile("OUT.WP", "old target");
+        EXPECT_EQ(run(c.words, c.role, copyConversion), c.code) << c.words[0] << " " << c.words[1];
+        EXPECT_EQ(readFile("DOC"), "document");
+        EXPECT_EQ(readFile("QVL99INT.TMP"), "intermediate");
+    }
+    EXPECT_EQ(readFile("OUT.WP"), "old target");
+}
+
 TEST_F(ModuleFrame, DosNamesGoThroughTheDriveMapping)
 {
     fs::create_directories("Work/Sub");

@@ -99,6 +99,56 @@ int closeRunFiles(int *documentHandle, int *intermediateHandle, int outputHandle
     return ok;
 }
 
+// The files of a run: host paths (known: the name maps to one) and handles.
+struct RunFiles {
+    char document[4096];
+    char intermediate[4096];
+    char exceptionList[4096];
+    int documentKnown;
+    int intermediateKnown;
+    int documentHandle = MODFILE_NONE;
+    int intermediateHandle = MODFILE_NONE;
+};
+
+RunFiles runFiles;
+
+// A file created by the run must not be one it reads or writes otherwise:
+// creating it would wipe that file.
+int clashes(const char *created, const char *other, int otherKnown)
+{
+    return otherKnown && modFileSame(created, other);
+}
+
+// TO module with bit 0x0008: opens the exception list (exit code 6).
+int openExceptionList(RunFiles &f)
+{
+    if (!moduleHostPath(exceptionListName, f.exceptionList, sizeof f.exceptionList) ||
+        clashes(f.exceptionList, f.document, f.documentKnown) ||
+        clashes(f.exceptionList, f.intermediate, f.intermediateKnown))
+        return moduleFail(EXIT_OPEN_EXCEPTIONS);
+    return exceptionListOpen(f.exceptionList, moduleOptions & OPTION_BELOW_CURSOR, documentName);
+}
+
+// Steps 4 and 5 of a run: the exception list, the document, the
+// intermediate file, each failure with its exit code.
+int openRunFiles(int role)
+{
+    RunFiles &f = runFiles;
+    if (role == MODULE_TO && (moduleOptions & OPTION_EXCEPTION_LIST) && !openExceptionList(f))
+        return 0;
+    if (f.documentKnown)
+        f.documentHandle = role == MODULE_FROM ? modFileOpenRead(f.document)
+                           : clashes(f.document, f.intermediate, f.intermediateKnown) ? MODFILE_NONE
+                                                                                     : modFileCreate(f.document);
+    if (!openFailed(f.documentHandle, EXIT_OPEN_DOCUMENT))
+        return 0;
+    if (f.intermediateKnown)
+        f.intermediateHandle = role == MODULE_TO ? modFileOpenRead(f.intermediate)
+                               : clashes(f.intermediate, f.document, f.documentKnown) ? MODFILE_NONE
+                                                                                     : modFileCreate(f.intermediate);
+    return openFailed(f.intermediateHandle, EXIT_OPEN_INTERMEDIATE);
+}
+
 } // namespace
 
 int parseModuleArguments(int argc, char **argv)
@@ -195,13 +245,12 @@ int moduleRun(int argc, char **argv, const char *formatName, int role, int (*con
     if (answerVersionQuery(formatName))
         return moduleExitCode;
     dosInitDrives(); // the current directory is where the module was started
+    RunFiles &f = runFiles;
+    f = RunFiles{};
+    f.documentKnown = moduleHostPath(documentName, f.document, sizeof f.document);
+    f.intermediateKnown = moduleHostPath(intermediateName, f.intermediate, sizeof f.intermediate);
 
-    char documentPath[4096];
-    char intermediatePath[4096];
-    int documentKnown = moduleHostPath(documentName, documentPath, sizeof documentPath);
-    int intermediateKnown = moduleHostPath(intermediateName, intermediatePath, sizeof intermediatePath);
-
-    int64_t size = modFileSize(role == MODULE_FROM ? documentPath : intermediatePath);
+    int64_t size = modFileSize(role == MODULE_FROM ? f.document : f.intermediate);
     if (moduleOptions & OPTION_NO_PROGRESS) {
         progressOff();
     } else {
@@ -210,29 +259,9 @@ int moduleRun(int argc, char **argv, const char *formatName, int role, int (*con
                       role == MODULE_FROM ? PROGRESS_READER_ROW : PROGRESS_WRITER_ROW);
     }
 
-    int documentHandle = MODFILE_NONE;
-    int intermediateHandle = MODFILE_NONE;
-    int ok = 1;
-    if (role == MODULE_TO && (moduleOptions & OPTION_EXCEPTION_LIST)) {
-        char listPath[4096];
-        ok = moduleHostPath(exceptionListName, listPath, sizeof listPath)
-                 ? exceptionListOpen(listPath, moduleOptions & OPTION_BELOW_CURSOR, documentName)
-                 : moduleFail(EXIT_OPEN_EXCEPTIONS);
-    }
-    if (ok) {
-        documentHandle = !documentKnown ? MODFILE_NONE
-                         : role == MODULE_FROM ? modFileOpenRead(documentPath)
-                                               : modFileCreate(documentPath);
-        ok = openFailed(documentHandle, EXIT_OPEN_DOCUMENT);
-    }
-    if (ok) {
-        intermediateHandle = !intermediateKnown ? MODFILE_NONE
-                             : role == MODULE_FROM ? modFileCreate(intermediatePath)
-                                                   : modFileOpenRead(intermediatePath);
-        ok = openFailed(intermediateHandle, EXIT_OPEN_INTERMEDIATE);
-    }
-    int inputHandle = role == MODULE_FROM ? documentHandle : intermediateHandle;
-    int outputHandle = role == MODULE_FROM ? intermediateHandle : documentHandle;
+    int ok = openRunFiles(role);
+    int inputHandle = role == MODULE_FROM ? f.documentHandle : f.intermediateHandle;
+    int outputHandle = role == MODULE_FROM ? f.intermediateHandle : f.documentHandle;
     ok = ok && setupModuleBuffers(inputHandle, outputHandle);
     ok = ok && convert();
     if (ok) {
@@ -240,17 +269,17 @@ int moduleRun(int argc, char **argv, const char *formatName, int role, int (*con
         ok = flushOutput();
     }
     freeModuleBuffers();
-    ok = closeRunFiles(&documentHandle, &intermediateHandle, outputHandle) && ok;
+    ok = closeRunFiles(&f.documentHandle, &f.intermediateHandle, outputHandle) && ok;
     ok = exceptionListClose() && ok;
     modScreenClose();
     if (!ok) // a conversion that fails without a reason still fails
         return moduleExitCode != 0 ? moduleExitCode : EXIT_WRITE;
 
     if (role == MODULE_TO) {
-        modFileDelete(intermediatePath);
+        modFileDelete(f.intermediate);
         return moduleDroppedCharacters ? EXIT_DROPPED : EXIT_OK;
     }
     if (moduleOptions & OPTION_DELETE_SOURCE)
-        modFileDelete(documentPath);
+        modFileDelete(f.document);
     return EXIT_OK;
 }

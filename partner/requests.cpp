@@ -368,8 +368,14 @@ int renameSelected(const uint8_t* data, int length) {
   const int found = resolveMacPath(path, nameLength, &target);
   currentFolder = saved;
   if (!found) return 0;
-  if (target.kind != ITEM_NONE && strcmp(target.hostName, selected.hostName) != 0) return failWith(MAC_DUPLICATE);
-  if (strcmp(target.hostName, selected.hostName) == 0) return 1;  // the same name
+  const bool itself = target.kind != ITEM_NONE && strcmp(target.hostName, selected.hostName) == 0;
+  if (target.kind != ITEM_NONE && !itself) return failWith(MAC_DUPLICATE);
+  if (itself) {
+    // The same item under another spelling (a change of case): take the
+    // new spelling, or nothing to do when it is the same.
+    if (nameLength == selected.macLength && memcmp(name, selected.macName, nameLength) == 0) return 1;
+    if (hostNameFromMac(name, nameLength, target.hostName, HOST_NAME_CAP) < 0) return failWith(MAC_BAD_NAME);
+  }
   const int dirFd = openFolder(&selected.parent);
   if (dirFd < 0) return 0;
   int ok = renameEntry(dirFd, selected.hostName, target.hostName);

@@ -171,11 +171,8 @@ uint8_t frameChecksum(const uint8_t* bytes, int n) {
 }
 
 void wireReset() {
-  const long acks = wire.acks, frames = wire.frames;
   wire = Wire();
   wire.state = WAITING;
-  wire.acks = acks;
-  wire.frames = frames;
   wireOutput.clear();
 }
 

@@ -45,7 +45,8 @@ const int ANNOUNCE_REPEATS = 30;
 // Bytes to send, appended by the engine; the caller removes what it wrote.
 extern std::vector<uint8_t> wireOutput;
 
-// Forgets any frame in progress and any answer held.
+// Forgets any frame in progress and any answer held, and restarts the
+// fault counts.
 void wireReset();
 
 // Takes n received bytes, all arriving at time now.

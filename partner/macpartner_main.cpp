@@ -28,9 +28,11 @@ const char USAGE[] =
     "  --root DIR          folder whose subfolders are the volumes (required)\n"
     "  --pty               create a pseudo-terminal, print its path as the first\n"
     "                      line of standard output, and serve it until stopped;\n"
-    "                      the other end may close and open it again\n"
+    "                      the other end may close and open it again; the\n"
+    "                      line counts as present (DSR) while it runs\n"
     "  --device PATH       serve a serial port (8 data bits, no parity, 1 stop\n"
-    "                      bit, DTR and RTS on while running)\n"
+    "                      bit, DTR and RTS on while running, so that the\n"
+    "                      PC sees DSR)\n"
     "  --baud N            line speed: 9600, 19200, 38400 or 57600 (default 57600)\n"
     "  --help              show this text\n"
     "\n"
@@ -44,8 +46,13 @@ const char USAGE[] =
     "  --corrupt-every N   corrupt the checksum of every Nth answer frame\n"
     "  --drop-frame-every N  leave every Nth answer frame unsent\n"
     "  --drop-ack-every N  leave every Nth 06h unsent\n"
-    "  --silent-after N    send nothing more after N bytes on the line\n"
-    "  --hangup-after N    hang up (close the line and exit) after N bytes\n"
+    "  --corrupt-byte N[,N...]  invert the bits of the Nth byte sent (counted\n"
+    "                      from 1 over the run); up to 16 bytes\n"
+    "  --drop-byte N[,N...]  leave the Nth byte sent out; up to 16 bytes\n"
+    "  --silent-after N    send nothing more once N bytes have crossed the line\n"
+    "                      (both directions counted)\n"
+    "  --hangup-after N    once N bytes have crossed the line, hang up: close\n"
+    "                      the line and exit\n"
     "  --full              report every volume full: no free space, data refused\n"
     "  --refuse-writes     treat every volume as locked\n"
     "\n"
@@ -57,6 +64,22 @@ int usageError(const char* text, const char* arg) {
   fprintf(stderr, "macpartner: %s%s%s\n", text, arg ? ": " : "", arg ? arg : "");
   fprintf(stderr, "Try 'macpartner --help'.\n");
   return 2;
+}
+
+// Parses "N[,N...]" into the free slots of a chosen-byte list.
+bool parseList(const char* s, long* list) {
+  int slot = 0;
+  while (slot < MAX_CHOSEN_BYTES && list[slot]) slot++;
+  for (;;) {
+    char* end;
+    errno = 0;
+    const long v = strtol(s, &end, 10);
+    if (errno || end == s || v <= 0 || slot >= MAX_CHOSEN_BYTES) return false;
+    list[slot++] = v;
+    if (*end == 0) return true;
+    if (*end != ',') return false;
+    s = end + 1;
+  }
 }
 
 bool parseCount(const char* s, long* out) {
@@ -121,6 +144,14 @@ int parseArguments(int argc, char** argv, Command* cmd) {
       done = true;
     }
     if (done) continue;
+    if (strcmp(a, "--corrupt-byte") == 0 || strcmp(a, "--drop-byte") == 0) {
+      long* list = a[2] == 'c' ? partnerOptions.corruptBytes : partnerOptions.dropBytes;
+      if (!hasValue || !parseList(argv[i + 1], list)) {
+        return usageError("needs positive byte numbers, at most 16", a);
+      }
+      i++;
+      continue;
+    }
     if (strcmp(a, "--help") == 0) {
       fputs(USAGE, stdout);
       exit(0);

@@ -2,6 +2,8 @@
 #ifndef PARTNER_OPTIONS_H
 #define PARTNER_OPTIONS_H
 
+const int MAX_CHOSEN_BYTES = 16;
+
 struct PartnerOptions {
   const char* root;        // the folder whose subfolders are the volumes
   const char* logPath;     // request log, or nullptr
@@ -13,6 +15,11 @@ struct PartnerOptions {
   long dropAckEvery;       // leave every Nth 06h unsent
   long silentAfter;        // stop sending after N bytes on the line
   long hangupAfter;        // hang up after N bytes on the line
+  // Chosen bytes the partner sends, counted from 1 over the run: each one
+  // in corruptBytes goes out with its bits inverted, each one in dropBytes
+  // is left out. Zero entries are unused.
+  long corruptBytes[MAX_CHOSEN_BYTES];
+  long dropBytes[MAX_CHOSEN_BYTES];
   int fullVolume;          // report no free space, refuse data as disk full
   int refuseWrites;        // every volume is locked
 };

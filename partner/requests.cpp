@@ -210,7 +210,9 @@ bool pathWithin(const HostPath* path, const HostPath* parent, const char* name) 
 }
 
 int deleteFile(int dirFd) {
-  if (macFileIs(&selected.parent, selected.hostName)) return failWith(MAC_BUSY);
+  // The PC deletes a file it had open when a copy into it failed: the
+  // transfer is given up (a file being written keeps its old contents).
+  if (macFileIs(&selected.parent, selected.hostName)) abandonMacFile();
   if (unlinkat(dirFd, selected.hostName, 0) != 0) return failWithErrno(errno);
   char sidecar[HOST_NAME_CAP + 2];
   if (sidecarName(selected.hostName, sidecar, sizeof sidecar)) unlinkat(dirFd, sidecar, 0);

@@ -45,6 +45,7 @@ struct Line {
   int64_t inFree, outFree;    // when the line is next free in each direction
   std::vector<uint8_t> pending;  // output waiting for the descriptor
   long onLine;            // bytes moved in both directions
+  long sent;              // bytes the engine has given out
   bool silent;
 };
 
@@ -85,6 +86,32 @@ int flushPending() {
   return 1;
 }
 
+bool chosen(const long* list, long n) {
+  for (int i = 0; i < MAX_CHOSEN_BYTES; i++) {
+    if (list[i] == n) return true;
+  }
+  return false;
+}
+
+// Applies the chosen-byte faults to the engine's output.
+void injectByteFaults() {
+  size_t kept = 0;
+  for (size_t i = 0; i < wireOutput.size(); i++) {
+    const long n = ++line.sent;
+    uint8_t b = wireOutput[i];
+    if (chosen(partnerOptions.dropBytes, n)) {
+      logNote("fault: dropped a byte");
+      continue;
+    }
+    if (chosen(partnerOptions.corruptBytes, n)) {
+      b = static_cast<uint8_t>(~b);
+      logNote("fault: corrupted a byte");
+    }
+    wireOutput[kept++] = b;
+  }
+  wireOutput.resize(kept);
+}
+
 // Takes the engine's output: straight to the descriptor, or into the paced
 // queue with the time each byte has crossed the line.
 void takeOutput(int64_t now) {
@@ -93,6 +120,7 @@ void takeOutput(int64_t now) {
     wireOutput.clear();
     return;
   }
+  injectByteFaults();
   if (!line.byteNs) {
     line.pending.insert(line.pending.end(), wireOutput.begin(), wireOutput.end());
   } else {

@@ -87,6 +87,13 @@ uint32_t recordSize(const Frame& f);
 uint16_t recordDate(const Frame& f);
 uint16_t recordTime(const Frame& f);
 
+// Copies a file as the PC does: select (with type and creator when given),
+// open with the mode, 512-byte blocks, close. Return the first non-zero
+// status of the answers, 0 when all went well.
+int writeStream(PcLine& pc, const std::string& name, const Bytes& contents, int mode,
+                const char* type = nullptr, const char* creator = nullptr);
+int readStream(PcLine& pc, const std::string& name, int mode, Bytes* out);
+
 // Resets partnerOptions to their defaults.
 void resetPartnerOptions();
 
@@ -257,6 +264,35 @@ inline uint16_t recordDate(const Frame& f) {
 }
 inline uint16_t recordTime(const Frame& f) {
   return f.data.size() < 19 ? 0 : static_cast<uint16_t>(f.data[16] << 8 | f.data[17]);
+}
+
+inline int writeStream(PcLine& pc, const std::string& name, const Bytes& contents, int mode, const char* type,
+                       const char* creator) {
+  pc.exchange(0x00, selectRecord(name, type, creator));
+  Frame f = pc.exchange(0x01, Bytes{static_cast<uint8_t>(mode)});
+  if (f.data.empty() || f.data[0]) return f.data.empty() ? -1 : f.data[0];
+  for (size_t at = 0; at < contents.size(); at += 512) {
+    const size_t n = contents.size() - at < 512 ? contents.size() - at : 512;
+    f = pc.exchange(0x04, Bytes(contents.begin() + static_cast<long>(at), contents.begin() + static_cast<long>(at + n)));
+    if (f.data.empty() || f.data[0]) return f.data.empty() ? -1 : f.data[0];
+  }
+  f = pc.exchange(0x02);
+  return f.data.empty() ? -1 : f.data[0];
+}
+
+inline int readStream(PcLine& pc, const std::string& name, int mode, Bytes* out) {
+  pc.exchange(0x00, selectRecord(name));
+  Frame f = pc.exchange(0x01, Bytes{static_cast<uint8_t>(mode)});
+  if (f.data.empty() || f.data[0]) return f.data.empty() ? -1 : f.data[0];
+  for (;;) {
+    f = pc.exchange(0x03);
+    if (f.type != 0x03) return -1;
+    out->insert(out->end(), f.data.begin(), f.data.end());
+    if (f.data.empty()) return 0;
+    if (f.data.size() < 512) break;
+  }
+  f = pc.exchange(0x02);
+  return f.data.empty() ? -1 : f.data[0];
 }
 
 inline void resetPartnerOptions() {

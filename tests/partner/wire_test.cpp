@@ -187,3 +187,16 @@ TEST_F(Wire, PacedAtTheBaudRate) {
   // 524 bytes cross the line at 960 bytes per second: at least half a second.
   EXPECT_GE(took, std::chrono::milliseconds(500));
 }
+
+TEST_F(Wire, ChosenBytesCorruptedOrDropped) {
+  partnerOptions.corruptBytes[0] = 2;  // the 06h for the frame
+  partnerOptions.dropBytes[0] = 4;     // the first byte of the answer frame
+  EXPECT_EQ(sendRaw(PcLine::frameOf(0x08, Bytes())), (Bytes{static_cast<uint8_t>(~ACK), RTS}));
+  pc().write(ACK);
+  EXPECT_EQ(pc().read(6, 300), (Bytes{0x00, 0x02, 0xFF, 0xFF, 0xF7}));
+  pc().write(NAK);
+  EXPECT_EQ(pc().read(1), Bytes{RTS});
+  const Bytes again = fetch(2);
+  EXPECT_EQ(Bytes(again.begin(), again.begin() + 3), EMPTY_PATH);
+  EXPECT_TRUE(goodChecksum(again));
+}

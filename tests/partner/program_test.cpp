@@ -1,0 +1,171 @@
+// The macpartner program itself: its command line, the pseudo-terminal it
+// prints, serving across the PC end closing and opening again, the log.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "partner_helpers.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string PROGRAM = std::string(ZTMAC_BIN_DIR) + "/macpartner";
+
+struct Running {
+  pid_t pid = -1;
+  int out = -1;  // its standard output
+  int err = -1;
+};
+
+Running launch(const std::vector<std::string>& args) {
+  Running r;
+  int out[2], err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) return r;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+  posix_spawn_file_actions_adddup2(&fa, err[1], 2);
+  posix_spawn_file_actions_addclose(&fa, out[0]);
+  posix_spawn_file_actions_addclose(&fa, err[0]);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(PROGRAM.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  if (posix_spawn(&r.pid, PROGRAM.c_str(), &fa, nullptr, argv.data(), environ) != 0) r.pid = -1;
+  posix_spawn_file_actions_destroy(&fa);
+  close(out[1]);
+  close(err[1]);
+  r.out = out[0];
+  r.err = err[0];
+  return r;
+}
+
+std::string readAll(int fd) {
+  std::string s;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
+  return s;
+}
+
+std::string firstLine(int fd) {
+  std::string s;
+  char c;
+  while (read(fd, &c, 1) == 1 && c != '\n') s += c;
+  return s;
+}
+
+int waitExit(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+PcLine openLine(const std::string& path) {
+  PcLine pc;
+  pc.fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  makeRawLine(pc.fd);
+  return pc;
+}
+
+}  // namespace
+
+TEST(Program, ServesAPtyAcrossReopeningAndLogs) {
+  TempTree t;
+  t.folder("Disk");
+  t.file("Disk/Note", "note\r");
+  const std::string log = t.path("requests.log");
+  Running r = launch({"--root", t.root, "--pty", "--log", log});
+  ASSERT_GT(r.pid, 0);
+  const std::string pty = firstLine(r.out);
+  ASSERT_EQ(pty.rfind("/dev/", 0), 0u) << pty;
+  PcLine pc = openLine(pty);
+  pc.exchange(0x00, selectRecord("Disk"));
+  EXPECT_EQ(pc.exchange(0x09).type, 0x12);
+  close(pc.fd);
+  // The PC end closes and opens again: the partner is still there, in the
+  // folder it was left in.
+  pc = openLine(pty);
+  const Frame f = pc.exchange(0x08);
+  EXPECT_EQ(textOf(Bytes(f.data.begin() + 2, f.data.end())), "Disk:");
+  EXPECT_EQ(pc.exchange(0x00, Bytes{1}).data.size(), 19u + 4);
+  close(pc.fd);
+  kill(r.pid, SIGTERM);
+  EXPECT_EQ(waitExit(r.pid), 0);
+  std::string requests;
+  for (const std::string& line : {std::string("00 0 ok Disk\n"), std::string("09 - ok Disk\n"),
+                                  std::string("08 - ok Disk:\n"), std::string("00 1 ok Note\n")}) {
+    requests += line;
+  }
+  std::string got;
+  const std::string text = t.read("requests.log");
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    if (text[at] != '#') got += text.substr(at, end - at + 1);
+    at = end + 1;
+  }
+  EXPECT_EQ(got, requests);
+  close(r.out);
+  close(r.err);
+}
+
+TEST(Program, HangsUpAfterNBytes) {
+  TempTree t;
+  t.folder("Disk");
+  Running r = launch({"--root", t.root, "--pty", "--hangup-after", "20"});
+  const std::string pty = firstLine(r.out);
+  PcLine pc = openLine(pty);
+  EXPECT_EQ(pc.exchange(0x08).type, 0x08);
+  EXPECT_EQ(pc.exchange(0x08).type, -1);
+  EXPECT_EQ(waitExit(r.pid), 0);
+  close(pc.fd);
+  close(r.out);
+  close(r.err);
+}
+
+TEST(Program, HelpDocumentsEveryOption) {
+  Running r = launch({"--help"});
+  const std::string help = readAll(r.out);
+  EXPECT_EQ(waitExit(r.pid), 0);
+  for (const char* option : {"--root", "--pty", "--device", "--baud", "--help", "--pace", "--log", "--corrupt-every",
+                             "--drop-frame-every", "--drop-ack-every", "--corrupt-byte", "--drop-byte",
+                             "--silent-after", "--hangup-after", "--full", "--refuse-writes"}) {
+    EXPECT_NE(help.find(std::string("  ") + option), std::string::npos) << option;
+  }
+  close(r.out);
+  close(r.err);
+}
+
+TEST(Program, WrongCommandLines) {
+  TempTree t;
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{"--pty"}, 2},                                        // no root
+      {{"--root", t.root}, 2},                               // no line
+      {{"--root", t.root, "--pty", "--device", "/dev/null"}, 2},
+      {{"--root", t.root, "--pty", "--baud", "1200"}, 2},
+      {{"--root", t.root, "--pty", "--corrupt-every", "0"}, 2},
+      {{"--root", t.root, "--pty", "--drop-byte", "3,x"}, 2},
+      {{"--root", t.root, "--pty", "--frobnicate"}, 2},
+      {{"--root", t.root, "--pty", "--log"}, 2},
+      {{"--root", t.path("missing"), "--pty"}, 1},
+      {{"--root", t.root, "--device", t.path("no-such-port")}, 1},
+  };
+  for (const Case& c : cases) {
+    Running r = launch(c.args);
+    const std::string err = readAll(r.err);
+    EXPECT_EQ(waitExit(r.pid), c.status) << c.args.back();
+    EXPECT_NE(err.find("macpartner: "), std::string::npos) << c.args.back();
+    close(r.out);
+    close(r.err);
+  }
+}

@@ -97,13 +97,22 @@ int listingConversion()
     return copyConversion() && exceptionRecordStart(outputPosition(), bkp) && exceptionRecordEnd();
 }
 
-// A conversion that waits for a byte the file never brings.
+// A conversion that waits for a byte the file never brings, and one that
+// does not look at the reads' failure: the frame still ends with it.
 int pastEndConversion()
 {
     uint8_t b;
     for (int i = 0; i < 100 && moduleExitCode == 0; i++)
         readInputByte(&b);
     return moduleExitCode == 0;
+}
+
+int carelessConversion()
+{
+    uint8_t b;
+    for (int i = 0; i < 100; i++)
+        readInputByte(&b);
+    return 1;
 }
 
 TEST_F(ModuleFrame, OptionTable)
@@ -248,6 +257,7 @@ TEST_F(ModuleFrame, FailuresEndWithTheirExitCodes)
          MODFILE_FAULT_WRITE, EXIT_WRITE_EXCEPTIONS},
         {"list disk full", {"OUT.WP", "/P=/dev/full", "/N"}, MODULE_TO, listingConversion, "", 0, EXIT_WRITE},
         {"past the end", {"OUT.WP", "/B", "/N"}, MODULE_TO, pastEndConversion, "", 0, EXIT_SYNTAX},
+        {"past the end unnoticed", {"OUT.WP", "/B", "/N"}, MODULE_TO, carelessConversion, "", 0, EXIT_SYNTAX},
     };
     if (!fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";

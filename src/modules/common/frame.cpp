@@ -264,6 +264,7 @@ int moduleRun(int argc, char **argv, const char *formatName, int role, int (*con
     int outputHandle = role == MODULE_FROM ? f.intermediateHandle : f.documentHandle;
     ok = ok && setupModuleBuffers(inputHandle, outputHandle);
     ok = ok && convert();
+    ok = ok && moduleExitCode == 0; // a failure recorded on the way ends the run
     if (ok) {
         progressFinish();
         ok = flushOutput();

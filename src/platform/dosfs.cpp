@@ -365,6 +365,104 @@ int lookupName(const std::string& dir, const std::string& name, int hostForm, in
   return 1;
 }
 
+// 1 directory, 2 regular file (links followed), 0 another kind; -1 when
+// stat fails (errno set).
+int entryKind(const std::string& path, struct stat* st) {
+  if (stat(path.c_str(), st) != 0) return -1;
+  return S_ISDIR(st->st_mode) ? 1 : S_ISREG(st->st_mode) ? 2 : 0;
+}
+
+// Keeps the smallest host name (byte order) of one kind of match.
+void keepSmallest(std::string* best, int* bestIsDir, const std::string& name, int isDir) {
+  if (best->empty() || name < *best) {
+    *best = name;
+    *bestIsDir = isDir;
+  }
+}
+
+// One pass over dir for the entry a DOS name without "~" stands for: the
+// smallest valid 8.3 host name equal to key in any case (the one that
+// keeps it as its DOS name), else the exact host name, else the smallest
+// host name equal to name in any case. 1 found (dos filled in the first
+// case only), 0 not, -1 unreadable (errno set).
+int scanForName(const std::string& dir, const std::string& name, const std::string& key,
+                HostEntry* entry) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return -1;
+  int keyIsShort = dosIsShortName(key);
+  std::string best[3];
+  int isDir[3] = {0, 0, 0};
+  errno = 0;
+  while (struct dirent* de = readdir(d)) {
+    const char* host = de->d_name;
+    int anyCase = strcasecmp(host, name.c_str()) == 0;
+    int asDos = keyIsShort && strcasecmp(host, key.c_str()) == 0 && dosIsShortName(host);
+    int asHost = anyCase && name == host;
+    if ((!asDos && !anyCase) || std::strcmp(host, ".") == 0 || std::strcmp(host, "..") == 0) continue;
+    unsigned char type = de->d_type;
+    if (type == DT_LNK || type == DT_UNKNOWN) {
+      struct stat st;
+      type = fstatat(dirfd(d), host, &st, 0) != 0 ? DT_UNKNOWN
+             : S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+    }
+    errno = 0;
+    if (type != DT_DIR && type != DT_REG) continue;
+    if (asDos) keepSmallest(&best[0], &isDir[0], host, type == DT_DIR);
+    if (asHost) keepSmallest(&best[1], &isDir[1], host, type == DT_DIR);
+    if (anyCase) keepSmallest(&best[2], &isDir[2], host, type == DT_DIR);
+  }
+  int err = errno;
+  closedir(d);
+  if (err != 0) {
+    errno = err;
+    return -1;
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (best[i].empty()) continue;
+    *entry = HostEntry{};
+    entry->host = best[i];
+    entry->dos = i == 0 ? key : "";
+    entry->isDir = isDir[i];
+    return 1;
+  }
+  return 0;
+}
+
+// Looks a name up as lookupName does, without naming every entry of dir:
+// a name that is its own DOS name on the host takes one stat, any other
+// name without "~" one pass over the directory; only a name that may be an
+// alias lists and names the directory. entry->dos is filled when it comes
+// for free, else "".
+int resolveName(const std::string& dir, const std::string& name, int hostForm, int details,
+                HostEntry* entry) {
+  std::string key = hostForm ? name : dosKey(name);
+  if (key.empty() || key == "." || key == ".." || (!hostForm && key.find('~') != std::string::npos))
+    return lookupName(dir, name, hostForm, details, entry);
+  int literalIsDos = dosIsShortName(key) && key == dosUpper(key);
+  int r = 0;
+  if (hostForm || literalIsDos) {
+    struct stat st;
+    int kind = entryKind(joinHost(dir, key), &st);
+    if (kind < 0 && errno != ENOENT && errno != ENOTDIR) return lookupName(dir, name, hostForm, details, entry);
+    if (kind > 0) {
+      *entry = HostEntry{};
+      entry->host = key;
+      entry->dos = literalIsDos ? key : "";
+      entry->isDir = kind == 1;
+      if (details) fillDetails(dir, st, entry);
+      return 1;
+    }
+    if (hostForm) return 0;
+  }
+  r = scanForName(dir, name, key, entry);
+  if (r == 1 && details) {
+    struct stat st;
+    if (stat(joinHost(dir, entry->host).c_str(), &st) != 0) return errno == ENOENT ? 0 : -1;
+    fillDetails(dir, st, entry);
+  }
+  return r;
+}
+
 int parseHostPath(const std::string& path, Target* t) {
   std::string absolute = path[0] == '/' ? path : joinHost(driveDir(currentDrive, currentComps(currentDrive)), path);
   size_t slash = absolute.rfind('/');
@@ -429,7 +527,7 @@ int parsePath(const char* name, int access, Target* t) {
       continue;
     }
     HostEntry e;
-    int found = lookupName(driveDir(drive, t->comps), part, 0, 0, &e);
+    int found = resolveName(driveDir(drive, t->comps), part, 0, 0, &e);
     if (found < 0) return hostFailure(errno, drive, ACCESS_READ, DOS_ERR_PATH_NOT_FOUND);
     if (!found || !e.isDir) {
       dosError = DOS_ERR_PATH_NOT_FOUND;
@@ -448,7 +546,7 @@ int parseAndLookup(const char* name, int access, int details, Target* t, HostEnt
   if (outcome != DONE) return outcome;
   *found = 0;
   if (t->last.empty()) return DONE;
-  int r = lookupName(t->dir, t->last, t->hostForm, details, e);
+  int r = resolveName(t->dir, t->last, t->hostForm, details, e);
   if (r < 0) return hostFailure(errno, t->drive, ACCESS_READ, DOS_ERR_PATH_NOT_FOUND);
   *found = r;
   return DONE;
@@ -470,7 +568,9 @@ std::string dosNamesOf(int drive, const std::vector<std::string>& comps) {
   for (const std::string& c : comps) {
     HostEntry e;
     std::string dos = dosUpper(c);
-    if (lookupName(driveDir(drive, walked), c, 1, 0, &e) == 1) dos = e.dos;
+    std::string dir = driveDir(drive, walked);
+    if (resolveName(dir, c, 1, 0, &e) == 1 && (!e.dos.empty() || lookupName(dir, c, 1, 0, &e) == 1))
+      dos = e.dos;
     if (!out.empty()) out += "\\";
     out += dos;
     walked.push_back(c);
@@ -744,20 +844,18 @@ int dosFindFirst(const char* pattern, uint8_t attr, DosFindRecord* record) {
       dosError = DOS_ERR_FILE_NOT_FOUND;
       return static_cast<int>(FAILED);
     }
-    int exact = !dosHasWildcards(t.last);
-    std::vector<HostEntry> list;
-    if (!listDirectory(t.dir, !exact, &list))
-      return hostFailure(errno, t.drive, ACCESS_READ, DOS_ERR_PATH_NOT_FOUND);
     const uint8_t special = DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_DIRECTORY;
     auto wanted = [&](const HostEntry& e) { return (e.attr & special & ~attr) == 0; };
-    if (exact) {
-      int i = findEntry(list, t.last, t.hostForm);
-      struct stat st;
-      if (i >= 0 && stat(joinHost(t.dir, list[i].host).c_str(), &st) == 0) {
-        fillDetails(t.dir, st, &list[i]);
-        if (wanted(list[i])) matches.push_back(list[i]);
-      }
+    if (!dosHasWildcards(t.last)) {
+      HostEntry e;
+      int r = resolveName(t.dir, t.last, t.hostForm, 1, &e);
+      if (r == 1 && e.dos.empty()) r = lookupName(t.dir, t.last, t.hostForm, 1, &e);
+      if (r < 0) return hostFailure(errno, t.drive, ACCESS_READ, DOS_ERR_PATH_NOT_FOUND);
+      if (r == 1 && wanted(e)) matches.push_back(e);
     } else {
+      std::vector<HostEntry> list;
+      if (!listDirectory(t.dir, 1, &list))
+        return hostFailure(errno, t.drive, ACCESS_READ, DOS_ERR_PATH_NOT_FOUND);
       int atRoot = t.underDrive && t.comps.empty();
       if (!atRoot && t.dir != "/") {
         const char* dots[] = {".", ".."};

@@ -136,6 +136,37 @@ TEST_F(DosFs, AliasesStayStableAndResolveBack) {
   EXPECT_EQ(list("*.*"), (std::vector<std::string>{".", ".."}));
 }
 
+TEST_F(DosFs, CaseVariantsResolveAsTheirDosNamesSay) {
+  for (const char* h : {"README.TXT", "ReadMe.txt", "readme.txt", "Makefile", "MAKEFILe", "target"})
+    writeFile(root / h, h);
+  fs::create_symlink(root / "target", root / "link.txt");
+  fs::create_symlink(root / "gone", root / "gone.txt");
+  fs::create_directory(root / "Src");
+  writeFile(root / "Src" / "main.c", "Src/main.c");
+  struct { const char* name; const char* host; } cases[] = {
+      {"readme.txt", "README.TXT"}, {"ReadMe.txt", "README.TXT"},   // the DOS name first
+      {"README~1.TXT", "ReadMe.txt"}, {"readme~2.txt", "readme.txt"},
+      {"makefile", "MAKEFILe"}, {"MAKEFI~1", "Makefile"}, {"Makefile", "MAKEFILe"},
+      {"LINK.TXT", "target"}, {"src\\MAIN.C", "Src/main.c"}, {"D:\\SRC\\main.c", "Src/main.c"},
+      {"ReadMe.txt/", ""}, {"GONE.TXT", ""}, {"NOSUCH", ""}};
+  for (const auto& c : cases) {
+    int h = 0;
+    int ok = dosOpen(c.name, DOS_OPEN_READ, &h);
+    EXPECT_EQ(ok, *c.host != 0) << c.name;
+    if (!ok) continue;
+    char buf[64] = {};
+    uint32_t got = 0;
+    EXPECT_TRUE(dosRead(h, buf, sizeof buf - 1, &got));
+    EXPECT_EQ(std::string(buf, got), c.host) << c.name;
+    EXPECT_TRUE(dosClose(h));
+  }
+  DosFindRecord r;
+  for (const char* name : {"makefile", "Makefile", "readme~2.txt", "link.txt"}) {
+    ASSERT_TRUE(dosFindFirst(name, 0, &r)) << name;
+    EXPECT_EQ(r.name, dosUpper(name));
+  }
+}
+
 TEST_F(DosFs, StartsInTheWorkingDirectory) {
   fs::create_directory(root / "sub");
   fs::current_path(root / "sub");

@@ -153,6 +153,29 @@ TEST_F(Progress, CursorLowOnTheScreenScrollsByFiveLines)
     EXPECT_EQ(rowText(23).substr(0, 2), "0%");
 }
 
+// The real module program, started as ZTMAC starts it (the shared video
+// memory named in its environment), draws into this process's screen.
+TEST_F(Progress, AChildModuleDrawsIntoTheSharedScreen)
+{
+    {
+        std::ofstream out("LETTER.WP", std::ios::binary);
+        out << "Dear reader,\r\n";
+    }
+    videoSetCursorPosition(12, 7);
+    pid_t child = fork();
+    if (child == 0) {
+        execl(ZTMAC_BIN_DIR "/wp3read", "wp3read", "LETTER.WP", "/B", "/O", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(rowText(13), std::string(7, ' ') + ">" + std::string(51, '.') + "<" + std::string(20, ' '));
+    EXPECT_EQ(rowText(14).substr(7, 2), "0%");
+    EXPECT_EQ(attributesChanged(), 0);
+}
+
 TEST_F(Progress, NoDisplayWithN)
 {
     std::ofstream("EMPTY.WP").close();

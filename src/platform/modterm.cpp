@@ -102,6 +102,10 @@ int askTerminalCursor(int *row, int *column)
     int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return 0;
+    if (tcgetpgrp(fd) != getpgrp()) { // in the background the query would stop us
+        close(fd);
+        return 0;
+    }
     // Signals wait while the terminal is raw, so that it is always restored.
     sigset_t held;
     sigset_t before;

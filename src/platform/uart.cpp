@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +20,11 @@ namespace {
 constexpr int RECEIVE_BUFFER = 4096;   // what one read takes from the device
 constexpr int TRANSMIT_BUFFER = 1024;  // gathered output, written in one go
 constexpr uint8_t PIC_POWER_ON_MASK = 0xB8;  // IRQ 3, 4, 5 and 7 masked
+// A device found empty (and its other end there) is taken to be still so
+// for this long, unless something was written to it meanwhile: the packet
+// layer looks at the line several times in a row between two handshake
+// steps, and each look would otherwise cost a system call.
+constexpr int64_t STILL_EMPTY_NS = 50'000;
 
 struct Uart {
   uint16_t base;
@@ -31,6 +37,7 @@ struct Uart {
   int fd;               // -1 when the device is not open
   int modemLines;       // 1: TIOCMGET works (a real port); 0: DSR follows the other end
   int hungUp;           // the other end went away; nothing more can come
+  int64_t emptyAtNs;    // when a read last left the device empty; 0: not known
   int savedValid;
   termios saved;        // the line as it was when opened
   int lineDirty;        // line control written since the line was last set
@@ -68,6 +75,7 @@ void initPort(Uart& u, uint16_t base, uint8_t irq, const char* variable, const c
   u.fd = -1;
   u.modemLines = 0;
   u.hungUp = 0;
+  u.emptyAtNs = 0;
   u.savedValid = 0;
   u.lineDirty = 0;
   u.appliedDivisor = 0;
@@ -159,6 +167,7 @@ int openDevice(Uart& u) {
   if (fd < 0) return 0;
   u.fd = fd;
   u.hungUp = 0;
+  u.emptyAtNs = 0;
   u.rxHead = u.rxCount = 0;
   termios t;
   u.savedValid = 0;
@@ -253,8 +262,17 @@ void applyModemLines(Uart& u) {
   if (ioctl(u.fd, TIOCMSET, &lines) == 0) u.appliedMcr = wanted;
 }
 
+int64_t nowNs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+int stillEmpty(const Uart& u) { return u.emptyAtNs != 0 && nowNs() - u.emptyAtNs < STILL_EMPTY_NS; }
+
 void markHungUp(Uart& u) {
   u.hungUp = 1;
+  u.emptyAtNs = 0;
   u.txCount = 0;
 }
 
@@ -267,6 +285,7 @@ void flushOutput(Uart& u) {
     u.txCount = 0;
     return;
   }
+  u.emptyAtNs = 0;  // the other end may answer now
   int done = 0;
   while (done < u.txCount) {
     ssize_t n = write(u.fd, u.tx + done, static_cast<size_t>(u.txCount - done));
@@ -294,6 +313,7 @@ void flushOutput(Uart& u) {
 int readDevice(Uart& u) {
   if (u.fd < 0 || u.hungUp || u.rxCount > 0) return 0;
   if (u.lineDirty) applyLine(u);
+  if (stillEmpty(u)) return 0;
   ssize_t n;
   do {
     n = read(u.fd, u.rx, sizeof u.rx);
@@ -301,9 +321,15 @@ int readDevice(Uart& u) {
   if (n > 0) {
     u.rxHead = 0;
     u.rxCount = static_cast<int>(n);
+    // A read that got less than it asked for has emptied the device.
+    u.emptyAtNs = n < static_cast<ssize_t>(sizeof u.rx) ? nowNs() : 0;
     return 1;
   }
-  if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) markHungUp(u);
+  if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+    markHungUp(u);
+  } else {
+    u.emptyAtNs = nowNs();
+  }
   return 0;
 }
 
@@ -336,9 +362,12 @@ uint8_t takeReceived(Uart& u) {
 // is open and has not hung up.
 int otherEndThere(Uart& u) {
   if (u.fd < 0 || u.hungUp) return 0;
+  // A read that just found nothing would have failed had the end gone.
+  if (stillEmpty(u)) return 1;
   pollfd p = {u.fd, 0, 0};
   if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
     // Bytes it sent before it went are still taken.
+    u.emptyAtNs = 0;
     if (u.rxCount == 0 && (p.revents & POLLIN)) readDevice(u);
     markHungUp(u);
     return 0;
@@ -526,6 +555,7 @@ UartWaitResult uartWait(uint16_t base, uint64_t deadlineMs, int watchKeyboard) {
     if (r == 0) continue;
     if (device >= 0 && fds[device].revents) {
       if (fds[device].revents & POLLIN) {
+        u->emptyAtNs = 0;
         if (readDevice(*u)) {
           deliver(*u);
           return UART_WAIT_DATA;

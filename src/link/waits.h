@@ -1,4 +1,4 @@
-// The link's waits. The original counted polls become deadlines in real
+// The link's waits. The protocol's counted polls are deadlines in real
 // time, so that they last as long on every machine; each wait blocks until
 // data arrives or its deadline passes.
 #pragma once

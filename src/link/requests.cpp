@@ -1,0 +1,244 @@
+#include "link/requests.h"
+
+#include <cstring>
+
+#include "core/settings.h"
+#include "core/state.h"
+
+namespace {
+
+constexpr uint8_t FOLDER_MARK = ':';
+constexpr int CREATOR_FIELD = 4;
+
+// --- Building requests ------------------------------------------------------
+
+// A request with no data.
+int plainRequest(uint8_t type) {
+  setRequest(type, 0);
+  return exchange();
+}
+
+// A request whose data is the one byte value.
+int byteRequest(uint8_t type, uint8_t value) {
+  setRequest(type, 1);
+  requestFrame.data[0] = value;
+  return exchange();
+}
+
+void putWord(uint8_t* at, uint16_t value) {
+  at[0] = static_cast<uint8_t>(value >> 8);
+  at[1] = static_cast<uint8_t>(value & 0xFF);
+}
+
+// Type byte and the 19-byte head cleared, the file type and creator of
+// creatorIndex (zeros for None), the date and time, and the name (cut to
+// fit the frame); the length follows the name.
+void buildItemRequest(uint8_t type, const char* name, uint16_t date, uint16_t time) {
+  ItemRecord item;
+  std::memset(&item, 0, ITEM_HEADER);
+  uint16_t index = settings.creatorIndex;
+  if (index != 0 && index < CREATOR_COUNT) {
+    std::memcpy(item.fileType, creatorTable[index].fileType, CREATOR_FIELD);
+    std::memcpy(item.creator, creatorTable[index].creator, CREATOR_FIELD);
+  }
+  putWord(item.date, date);
+  putWord(item.time, time);
+  size_t length = std::strlen(name);
+  if (length > ITEM_NAME_MAX) length = ITEM_NAME_MAX;
+  std::memcpy(item.name, name, length);
+  setRequest(type, static_cast<uint16_t>(ITEM_HEADER + length));
+  std::memcpy(requestFrame.data, &item, ITEM_HEADER + length);
+}
+
+// --- Reading answers ---------------------------------------------------------
+
+int isStatusAnswer() { return answerFrame.type == STATUS_ANSWER; }
+
+// Data byte 0 as the status of the request; an answer without it is a
+// refusal.
+int statusOk() { return answerLength() > 0 && answerFrame.data[0] == 0; }
+
+// The data byte at offset, 0 beyond the answer's data.
+uint8_t answerByte(int offset) { return offset < answerLength() ? answerFrame.data[offset] : 0; }
+
+uint16_t answerWord(int offset) { return static_cast<uint16_t>(answerByte(offset) << 8 | answerByte(offset + 1)); }
+
+// The last answer names a folder (or volume): a name ending with ":".
+int answerIsFolder() {
+  uint16_t n = answerLength();
+  return n > ITEM_HEADER && answerFrame.data[n - 1] == FOLDER_MARK;
+}
+
+// The folder name of the last answer without its ":" into name, cut to fit.
+void takeFolderName(char* name) {
+  int length = answerLength() - ITEM_HEADER - 1;
+  if (length > MAC_NAME_BYTES - 1) length = MAC_NAME_BYTES - 1;
+  std::memcpy(name, answerFrame.data + ITEM_HEADER, static_cast<size_t>(length));
+  name[length] = '\0';
+}
+
+// An entry request: 00h with the sub-function. 1 when the answer names an
+// entry; 0 with resultCode 0 when it carries none, 9 for a status answer.
+int entryRequest(uint8_t subFunction) {
+  if (!byteRequest(REQUEST_SELECT, subFunction)) return 0;
+  if (isStatusAnswer()) {
+    resultCode = ERR_BLOCK_TRANSFER;
+    return 0;
+  }
+  return answerLength() > ITEM_HEADER;
+}
+
+// Steps on with nextMacEntry until the last answer is a folder; then its
+// name into name. 0 when the entries ran out or a request failed.
+int folderFromHere(char* name) {
+  while (!answerIsFolder()) {
+    if (!nextMacEntry()) return 0;
+  }
+  takeFolderName(name);
+  return 1;
+}
+
+}  // namespace
+
+uint32_t answerItemSize() {
+  return static_cast<uint32_t>(answerWord(2)) << 16 | answerWord(4);
+}
+
+uint16_t answerItemDate() { return answerWord(14); }
+
+uint16_t answerItemTime() { return answerWord(16); }
+
+int queryCurrentFolder() {
+  resultCode = RESULT_OK;
+  macFreeBytes = 0;
+  macPath[0] = '\0';
+  if (!plainRequest(REQUEST_CURRENT_FOLDER)) return 0;
+  if (isStatusAnswer()) {
+    resultCode = ERR_BLOCK_TRANSFER;
+    return 0;
+  }
+  macFreeBytes = static_cast<uint32_t>(answerWord(0)) * 1024;
+  int length = 0;
+  for (int i = 2; i < answerLength() && length < PATH_BYTES - 1 && answerFrame.data[i] != '\0'; ++i) {
+    macPath[length++] = static_cast<char>(answerFrame.data[i]);
+  }
+  macPath[length] = '\0';
+  return 1;
+}
+
+int selectMacName(const char* name, uint16_t date, uint16_t time) {
+  resultCode = RESULT_OK;
+  buildItemRequest(REQUEST_SELECT, name, date, time);
+  requestFrame.data[0] = SELECT_NAME;
+  if (!exchange()) return 0;
+  if (isStatusAnswer()) {
+    resultCode = ERR_BLOCK_TRANSFER;
+    return 0;
+  }
+  return 1;
+}
+
+int macNameExists() { return answerLength() != ITEM_HEADER; }
+
+int firstMacEntry() {
+  if (!queryCurrentFolder()) return 0;
+  return entryRequest(SELECT_FIRST_ENTRY);
+}
+
+int nextMacEntry() { return entryRequest(SELECT_NEXT_ENTRY); }
+
+int firstMacFolder(char* name) {
+  name[0] = '\0';
+  if (!queryCurrentFolder()) return 0;
+  if (!entryRequest(SELECT_FIRST_FOLDER)) return 0;
+  return folderFromHere(name);
+}
+
+int nextMacFolder(char* name) {
+  name[0] = '\0';
+  if (!nextMacEntry()) return 0;
+  return folderFromHere(name);
+}
+
+int changeMacFolder(const char* path) {
+  if (!queryCurrentFolder()) return 0;
+  if (path[0] == '\0') return 1;
+  if (std::strcmp(path, ":") == 0) {
+    if (!plainRequest(REQUEST_VOLUME_LEVEL)) return 0;
+    if (isStatusAnswer()) return 1;
+    resultCode = ERR_VOLUME_LEVEL;
+    return 0;
+  }
+  if (!selectMacName(path, 0, 0)) return 0;
+  if (!macNameExists()) {
+    resultCode = ERR_NO_DIRECTORY;
+    return 0;
+  }
+  if (!plainRequest(REQUEST_ENTER_FOLDER)) return 0;
+  if (!isStatusAnswer()) {
+    resultCode = ERR_NO_DIRECTORY;
+    return 0;
+  }
+  return queryCurrentFolder();
+}
+
+int makeMacFolder(const char* name) {
+  if (!queryCurrentFolder()) return 0;
+  if (!selectMacName(name, 0, 0)) return 0;
+  if (macNameExists()) {
+    resultCode = ERR_DIRECTORY_EXISTS;
+    return 0;
+  }
+  if (!plainRequest(REQUEST_MAKE_FOLDER)) return 0;
+  return isStatusAnswer() && statusOk();
+}
+
+int renameMacItem(const char* oldName, const char* newName) {
+  uint16_t date = 0, time = 0;
+  if (macEntries && barIndex >= 0 && barIndex < paneCount[MAC_PANE]) {
+    date = macEntries[barIndex].date;
+    time = macEntries[barIndex].time;
+  }
+  selectMacName(oldName, date, time);
+  buildItemRequest(REQUEST_RENAME, newName, 0, 0);
+  if (!exchange()) return 0;
+  if (!statusOk()) {
+    resultCode = ERR_RENAME;
+    return 0;
+  }
+  return 1;
+}
+
+int deleteMacItem() {
+  resultCode = RESULT_OK;
+  if (!plainRequest(REQUEST_DELETE)) return 0;
+  if (!statusOk()) {
+    resultCode = ERR_READ_ONLY;
+    return 0;
+  }
+  return 1;
+}
+
+int openMacFile(uint8_t mode) {
+  resultCode = RESULT_OK;
+  if (!byteRequest(REQUEST_OPEN, mode)) return 0;
+  if (!statusOk()) {
+    resultCode = ERR_FILE_CREATE;
+    return 0;
+  }
+  return 1;
+}
+
+int closeMacFile() {
+  if (!plainRequest(REQUEST_CLOSE)) return 0;
+  if (!statusOk()) {
+    resultCode = ERR_FILE_CLOSE;
+    return 0;
+  }
+  return 1;
+}
+
+int readMacBlock() {
+  if (!plainRequest(REQUEST_READ_BLOCK)) return 0;
+  return !isStatusAnswer();
+}

@@ -1,0 +1,130 @@
+// The real macpartner on a pseudo-terminal, serving a temporary root, with
+// ZTMAC's COM1 pointing at it through a link in the temporary folder (so a
+// restarted partner, on a new pseudo-terminal, is the same COM1).
+#pragma once
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/settings.h"
+#include "core/state.h"
+#include "link/serial.h"
+#include "platform/headless.h"
+#include "platform/uart.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+class MacPartner {
+ public:
+  MacPartner() {
+    char pattern[] = "/tmp/ztmac-link-XXXXXX";
+    dir = mkdtemp(pattern);
+    root = dir + "/root";
+    fs::create_directory(root);
+    logPath = dir + "/requests.log";
+    comPath = dir + "/com1";
+    setenv("ZTMAC_COM1", comPath.c_str(), 1);
+    setenv("ZTMAC_COM2", (dir + "/no-com2").c_str(), 1);
+  }
+  ~MacPartner() {
+    stop();
+    uartReset();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+
+  // Starts macpartner with the extra options; 1 when it printed its line.
+  int start(const std::vector<std::string>& extra = {}) {
+    int out[2];
+    if (pipe(out) != 0) return 0;
+    std::string program = std::string(ZTMAC_BIN_DIR) + "/macpartner";
+    std::vector<std::string> args = {program, "--root", root, "--pty", "--log", logPath};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    int failed = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(out[1]);
+    if (failed) {
+      pid = -1;
+      close(out[0]);
+      return 0;
+    }
+    std::string line;
+    char c;
+    pollfd p = {out[0], POLLIN, 0};
+    while (poll(&p, 1, 5000) > 0 && read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    close(out[0]);
+    ptyPath = line;
+    unlink(comPath.c_str());
+    return !line.empty() && symlink(line.c_str(), comPath.c_str()) == 0;
+  }
+
+  void stop() {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
+
+  // The request lines of the log (notes left out).
+  std::vector<std::string> requests() const {
+    std::vector<std::string> lines;
+    std::ifstream in(logPath);
+    for (std::string l; std::getline(in, l);) {
+      if (!l.empty() && l[0] != '#') lines.push_back(l);
+    }
+    return lines;
+  }
+  // The request codes logged since the mark.
+  std::vector<std::string> codesSince(size_t mark) const {
+    std::vector<std::string> codes;
+    std::vector<std::string> lines = requests();
+    for (size_t i = mark; i < lines.size(); ++i) codes.push_back(lines[i].substr(0, 2));
+    return codes;
+  }
+  size_t mark() const { return requests().size(); }
+
+  // Files and folders under the root.
+  void file(const std::string& path, const std::string& contents) {
+    fs::create_directories(fs::path(root + "/" + path).parent_path());
+    std::ofstream(root + "/" + path, std::ios::binary) << contents;
+  }
+  void folder(const std::string& path) { fs::create_directories(root + "/" + path); }
+  std::string contents(const std::string& path) const {
+    std::ifstream in(root + "/" + path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  std::string dir, root, logPath, comPath, ptyPath;
+  pid_t pid = -1;
+};
+
+// COM1 opened at 57600 baud in interrupt receive, as the link start-up
+// leaves it.
+inline void openCom1() {
+  uartReset();
+  serialPort.portIndex = 0;
+  serialPort.ringTail = 0;
+  openPortPolled(8, LINE_8N1);
+  enableReceiveInterrupt();
+}

@@ -1,0 +1,79 @@
+// fuzz-links: modules_wp3read modules_wp3write
+// Runs wp3read on the data as a WordPerfect document, then wp3write on the
+// intermediate file it wrote, both through the whole module frame. Any
+// document must convert (exit 0) into a file that begins with the opening
+// codes; the writer may refuse what a strange document makes of the
+// intermediate format (exit 5) but must not fail otherwise.
+#include "modules/common/codes.h"
+#include "modules/common/exitcode.h"
+#include "modules/common/frame.h"
+#include "modules/wp3read/reader.h"
+#include "modules/wp3write/writer.h"
+#include "platform/modterm.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+void check(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+
+int runModule(int role, int (*convert)(), const char *document)
+{
+    std::string program = "module", doc = document, o1 = "/N", o2 = "/B";
+    char *argv[] = {program.data(), doc.data(), o1.data(), o2.data(), nullptr};
+    return moduleRun(4, argv, WP3R_FORMAT_NAME, role, convert);
+}
+
+std::vector<uint8_t> readAll(const char *path)
+{
+    std::vector<uint8_t> bytes;
+    FILE *f = std::fopen(path, "rb");
+    if (f == nullptr)
+        return bytes;
+    int c;
+    while ((c = std::fgetc(f)) != EOF)
+        bytes.push_back(static_cast<uint8_t>(c));
+    std::fclose(f);
+    return bytes;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    std::string dir = "/tmp/wp3read_fuzz_" + std::to_string(getpid());
+    mkdir(dir.c_str(), 0700);
+    check(chdir(dir.c_str()) == 0);
+    modScreenUse(MODSCREEN_NONE);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FILE *f = std::fopen("DOC.WP", "wb");
+    if (f == nullptr)
+        return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+
+    check(runModule(MODULE_FROM, wp3rConvert, "DOC.WP") == EXIT_OK);
+    std::vector<uint8_t> intermediate = readAll("QVL99INT.TMP");
+    check(intermediate.size() >= static_cast<size_t>(openingCodesLength));
+    check(std::memcmp(intermediate.data(), openingCodes, openingCodesLength) == 0);
+
+    int code = runModule(MODULE_TO, wp3wConvert, "OUT.WP");
+    check(code == EXIT_OK || code == EXIT_DROPPED || code == EXIT_SYNTAX);
+    std::remove("QVL99INT.TMP");
+    return 0;
+}

@@ -58,6 +58,8 @@ TEST_F(Wp3Write, CodesBecomeFunctions)
         {"run ended by another code", code("SPS") + "a" + code("TAB"), bytes({0xBC, 'a', 0x09})},
         {"STP doubles", code("STP", {"3", "4"}), bytes({0xCE, 0x06, 0x08, 0xCE})},
         {"CEP doubles", code("CEP", {"5"}), bytes({0xCA, 0x0A, 0xCA})},
+        {"doubling keeps eight bits of any number", code("STP", {"1431655765", "200"}),
+         bytes({0xCE, 0xAA, 0x90, 0xCE})},
         {"SFL doubles the second and fourth", code("SFL", {"1", "2", "3", "4", "5"}),
          bytes({0xD0, 1, 4, 3, 8, 5, 0xD0})},
         {"decimal list, low eight bits", code("RSM", {"10", "74", "-3", "300", "+7"}),

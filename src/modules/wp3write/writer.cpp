@@ -159,6 +159,12 @@ inline int put(int value)
     return writeOutputByte(static_cast<uint8_t>(value));
 }
 
+// Twice value, in the eight bits a byte keeps (any number a file holds).
+inline int doubled(int value)
+{
+    return (value & 0xFF) << 1;
+}
+
 // Decimal or hex parameters up to RS, each as a byte (STP and CEP doubled,
 // SFL the second and the fourth doubled), then the closing byte.
 int byteList(Wp3wRule rule, int closing)
@@ -174,7 +180,7 @@ int byteList(Wp3wRule rule, int closing)
         if (!present)
             break;
         if (rule == WP3W_DOUBLED || (rule == WP3W_SFL && (index == 1 || index == 3)))
-            value *= 2;
+            value = doubled(value);
         if (!put(value))
             return 0;
     }
@@ -337,7 +343,7 @@ int headerStart()
     bool present;
     if (!nextHex(&p, &value, &present) || !put(value))
         return 0;
-    if (!nextDecimal(&p, &value, &present) || !put(value * 2))
+    if (!nextDecimal(&p, &value, &present) || !put(doubled(value)))
         return 0;
     if (!put(HEADER_GAP) || !put(HEADER_GAP))
         return 0;
@@ -357,7 +363,7 @@ int headerEnd()
     bool present;
     if (!put(HEADER_TEXT_END))
         return 0;
-    if (!nextDecimal(&p, &value, &present) || !put(value * 2))
+    if (!nextDecimal(&p, &value, &present) || !put(doubled(value)))
         return 0;
     if (!nextHex(&p, &value, &present) || !put(value))
         return 0;

@@ -535,6 +535,9 @@ int parsePath(const char* name, int access, Target* t) {
     }
     t->comps.push_back(e.host);
   }
+  // "NAME." is "NAME", as DOS reads it.
+  while (last.size() > 1 && last.back() == '.' && last.find_first_not_of('.') != std::string::npos)
+    last.pop_back();
   t->dir = driveDir(drive, t->comps);
   t->last = last;
   return DONE;
@@ -554,7 +557,8 @@ int parseAndLookup(const char* name, int access, int details, Target* t, HostEnt
 
 // 1 if a name may be given to a new file or directory.
 int creatableName(const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return 0;
+  if (name.find_first_not_of('.') == std::string::npos) return 0;   // "", ".", ".." ...
+
   for (unsigned char c : name)
     if (c < 32 || c == '*' || c == '?' || c == ':' || c == '\\' || c == '/') return 0;
   return 1;

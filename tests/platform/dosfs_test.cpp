@@ -202,6 +202,11 @@ TEST_F(DosFs, CreatedNamesAndCaseInsensitiveReplacement) {
   EXPECT_EQ(readFile(root / "Report.doc"), "new");
   EXPECT_FALSE(fs::exists(root / "REPORT.DOC"));
   EXPECT_FALSE(dosCreate("BAD*.TXT", 0, &h));
+  EXPECT_FALSE(dosCreate("...", 0, &h));
+  ASSERT_TRUE(dosCreate("PLAIN.", 0, &h));        // "NAME." is "NAME"
+  EXPECT_TRUE(dosClose(h));
+  EXPECT_TRUE(fs::exists(root / "PLAIN"));
+  EXPECT_EQ(list("PLAIN*"), (std::vector<std::string>{"PLAIN"}));
   // A write of 0 bytes cuts the file at the position.
   ASSERT_TRUE(dosOpen("report.doc", DOS_OPEN_READWRITE, &h));
   uint32_t pos;

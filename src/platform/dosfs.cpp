@@ -672,6 +672,8 @@ void dosInitDrives() {
     std::string current;
     for (const std::string& c : comps) current += (current.empty() ? "" : "/") + c;
     drives[owner].current = current;
+  } else if (chdir(drives[currentDrive].folder.c_str()) != 0) {
+    // C: has no medium: the host stays where it was, as after dosSelectDrive.
   }
 }
 

@@ -184,6 +184,14 @@ TEST_F(DosFs, StartsInTheWorkingDirectory) {
   int h;
   EXPECT_FALSE(dosOpen("A:\\X", DOS_OPEN_READ, &h));
   EXPECT_EQ(dosError, DOS_ERR_INVALID_DRIVE);
+  // Started outside every drive: the root of C:, where the host goes too.
+  fs::create_directory(root / "c");
+  setenv("ZTMAC_DRIVE_C", (root / "c").c_str(), 1);
+  fs::current_path("/");
+  dosInitDrives();
+  unsetenv("ZTMAC_DRIVE_C");
+  EXPECT_EQ(dosCurrentDrive(), 2);
+  EXPECT_EQ(fs::current_path(), root / "c");
 }
 
 TEST_F(DosFs, CreatedNamesAndCaseInsensitiveReplacement) {

@@ -1,7 +1,7 @@
 #include "partner/charset.h"
 
 // Rows ordered by the Macintosh code, then the one-way PC rows by PC code.
-const CharPair charTable[] = {
+constexpr CharPair charTable[] = {
     {0x80, 0x8E, BOTH_WAYS}, {0x81, 0x8F, BOTH_WAYS}, {0x82, 0x80, BOTH_WAYS},  // Ä Å Ç
     {0x83, 0x90, BOTH_WAYS}, {0x84, 0xA5, BOTH_WAYS}, {0x85, 0x99, BOTH_WAYS},  // É Ñ Ö
     {0x86, 0x9A, BOTH_WAYS}, {0x87, 0xA0, BOTH_WAYS}, {0x88, 0x85, BOTH_WAYS},  // Ü á à

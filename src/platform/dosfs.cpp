@@ -983,7 +983,7 @@ int dosRead(int handle, void* buffer, uint32_t count, uint32_t* got) {
     *got = static_cast<uint32_t>(n);
     return static_cast<int>(DONE);
   });
-  return outcome == DONE || outcome == IGNORED;
+  return outcome == DONE;
 }
 
 int dosWrite(int handle, const void* buffer, uint32_t count, uint32_t* written) {

@@ -39,9 +39,12 @@
 // not ready"; EIO: 11 read fault, 10 write fault, 12 general failure) goes to
 // the installed handler with the critical code and the drive (0 = A). Its
 // answer is obeyed: retry (1) repeats the call; fail (3) fails it with error
-// 19 + code; ignore (0) lets a read or write report 0 bytes moved, a close or
-// a free-space query succeed (no free space), and fails every other call as
-// fail does, since it cannot produce a result. Without a handler, fail.
+// 19 + code; ignore (0) lets a write report the bytes it moved before the
+// error (a short write, so nothing counts as written that was not), a close
+// or a free-space query succeed (no free space), and fails every other call
+// as fail does, since it cannot produce a result: a read included, where
+// reporting no bytes would pass for the end of the file. Without a handler,
+// fail.
 #pragma once
 #include <cstdint>
 

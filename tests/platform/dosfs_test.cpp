@@ -459,16 +459,25 @@ TEST_F(DosFs, CriticalErrorsGoToTheHandler) {
   int h;
   ASSERT_TRUE(dosOpen("F.TXT", DOS_OPEN_READ, &h));
   EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{2, DRIVE_D}, {2, DRIVE_D}}));
-  // Ignore on a read: no bytes, success; fail: the DOS error.
+  // Ignore on a read fails it (no bytes would look like the end of the
+  // file); the next read gets the data. Ignore on a write: a short write.
   char buf[8];
   uint32_t got = 99;
   answers = {DOS_ANSWER_IGNORE};
   dosInjectCriticalError(DRIVE_D, DOS_CRIT_READ_FAULT, 1);
-  EXPECT_TRUE(dosRead(h, buf, sizeof buf, &got));
+  EXPECT_FALSE(dosRead(h, buf, sizeof buf, &got));
+  EXPECT_EQ(dosError, DOS_ERR_CRITICAL_BASE + DOS_CRIT_READ_FAULT);
   EXPECT_EQ(got, 0u);
   EXPECT_TRUE(dosRead(h, buf, sizeof buf, &got));
   EXPECT_EQ(got, 4u);
   EXPECT_TRUE(dosClose(h));
+  ASSERT_TRUE(dosOpen("F.TXT", DOS_OPEN_WRITE, &h));
+  answers = {DOS_ANSWER_IGNORE};
+  dosInjectCriticalError(DRIVE_D, DOS_CRIT_WRITE_FAULT, 1);
+  EXPECT_TRUE(dosWrite(h, "abc", 3, &got));
+  EXPECT_EQ(got, 0u);
+  EXPECT_TRUE(dosClose(h));
+  EXPECT_EQ(readFile(root / "f.txt"), "data");
   answers = {DOS_ANSWER_FAIL};
   dosInjectCriticalError(DRIVE_D, DOS_CRIT_WRITE_PROTECTED, 1);
   EXPECT_FALSE(dosCreate("G.TXT", 0, &h));

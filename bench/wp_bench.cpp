@@ -1,0 +1,153 @@
+// bench-links: modules_wp3read modules_wp3write
+// Throughput of the WordPerfect 3.0 modules on a generated 20 MB document,
+// each a whole module run (options, files, buffers, conversion, end), beside
+// libwpd's wpd2text reading the same document in the same run. Every figure
+// is megabytes of the document per second: read by wp3read, written by
+// wp3write (from the intermediate file wp3read made of it), read by wpd2text.
+#include "modules/common/exitcode.h"
+#include "modules/common/frame.h"
+#include "modules/wp3read/reader.h"
+#include "modules/wp3write/writer.h"
+#include "platform/modterm.h"
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t DOCUMENT_BYTES = 20u << 20;
+constexpr int RUNS = 3;
+constexpr const char *WPD2TEXT = "/usr/bin/wpd2text";
+
+std::string bytes(std::initializer_list<int> values)
+{
+    std::string s;
+    for (int v : values)
+        s += static_cast<char>(v);
+    return s;
+}
+
+// A letter-like page: paragraphs of words with bold and underlined ones,
+// tabs, soft and hard returns, a temporary margin, a superscript, now and
+// then a footnote, a margin change and a tab set; every function with the
+// length WordPerfect gives it, so that wpd2text accepts the document.
+std::string page(unsigned seed)
+{
+    static const char *words[] = {"the", "quick", "brown", "fox", "jumps", "over", "lazy",
+                                  "dog", "letter", "account", "meeting", "Tuesday", "report"};
+    std::string s;
+    unsigned r = seed;
+    auto next = [&r]() { return r = r * 1103515245u + 12345u, (r >> 16) & 0x7FFF; };
+    for (int paragraph = 0; paragraph < 6; paragraph++) {
+        s += bytes({0x09});
+        for (int line = 0; line < 5; line++) {
+            for (int word = 0; word < 10; word++) {
+                const char *w = words[next() % 13];
+                unsigned kind = next() % 20;
+                if (kind == 0)
+                    s += bytes({0x9D}) + w + bytes({0x9C});
+                else if (kind == 1)
+                    s += bytes({0x94}) + w + bytes({0x95});
+                else
+                    s += w;
+                s += word < 9 ? " " : ".";
+            }
+            s += bytes({line < 4 ? 0x0D : 0x0A});
+        }
+        if (paragraph == 2)
+            s += bytes({0xCC, 5, 0, 0xCC}) + "Indented item" + bytes({0xDE, 5, 0, 0xDE, 0x0A});
+    }
+    s += "E = mc" + bytes({0xBC, '2', 0x0A});
+    if (seed % 4 == 0)
+        s += "See" + bytes({0xD2, 1, 2, 3, 4, 5}) + "A short note." + bytes({0xD2}) + " above." +
+             bytes({0x0A});
+    if (seed % 16 == 0) {
+        s += bytes({0xC0, 10, 74, 12, 72, 0xC0, 0xC9});
+        for (int i = 0; i < 40; i++)
+            s += static_cast<char>(i < 20 ? 0 : (i % 3 == 0 ? 0x21 : 0x08));
+        s += bytes({0xC9});
+    }
+    return s + bytes({0x0C});
+}
+
+void writeDocument(const char *name)
+{
+    std::string doc = bytes({0xC0, 0, 0, 10, 74, 0xC0});
+    for (unsigned seed = 0; doc.size() < DOCUMENT_BYTES; seed++)
+        doc += page(seed);
+    std::ofstream out(name, std::ios::binary);
+    out << doc;
+}
+
+// Seconds of one in-process module run; exits when it fails.
+double runModule(int role, int (*convert)(), const char *document)
+{
+    std::string a = "bench", d = document, o1 = "/N", o2 = "/B";
+    char *argv[] = {a.data(), d.data(), o1.data(), o2.data(), nullptr};
+    auto start = std::chrono::steady_clock::now();
+    int code = moduleRun(4, argv, WP3R_FORMAT_NAME, role, convert);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (code != EXIT_OK) {
+        std::fprintf(stderr, "module run failed with exit code %d\n", code);
+        std::exit(1);
+    }
+    return seconds;
+}
+
+// Seconds wpd2text takes for the document (its text thrown away); -1 when
+// it is missing or rejects the document.
+double runWpd2text(const char *document)
+{
+    std::string command = std::string(WPD2TEXT) + " " + document + " >/dev/null 2>&1";
+    auto start = std::chrono::steady_clock::now();
+    int status = std::system(command.c_str());
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+} // namespace
+
+int main()
+{
+    fs::path dir = fs::temp_directory_path() / ("wp_bench_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    modScreenUse(MODSCREEN_NONE);
+    writeDocument("DOC.WP");
+    double megabytes = static_cast<double>(fs::file_size("DOC.WP")) / 1e6;
+
+    double readBest = 1e9, writeBest = 1e9;
+    for (int i = 0; i < RUNS; i++) {
+        double r = runModule(MODULE_FROM, wp3rConvert, "DOC.WP");
+        readBest = r < readBest ? r : readBest;
+        double w = runModule(MODULE_TO, wp3wConvert, "OUT.WP");
+        writeBest = w < writeBest ? w : writeBest;
+    }
+    double readRate = megabytes / readBest;
+    double writeRate = megabytes / writeBest;
+    std::printf("wp3read: %.0f MB/s\n", readRate);
+    std::printf("wp3write: %.0f MB/s\n", writeRate);
+
+    double wpd = runWpd2text("DOC.WP");
+    if (wpd > 0) {
+        double wpdRate = megabytes / wpd;
+        std::printf("wpd2text: %.1f MB/s\n", wpdRate);
+        std::printf("wp3read/wpd2text: %.0f x\n", readRate / wpdRate);
+        std::printf("wp3write/wpd2text: %.0f x\n", writeRate / wpdRate);
+    } else {
+        std::printf("wpd2text: failed (%s)\n", fs::exists(WPD2TEXT) ? "document rejected" : "install libwpd-tools");
+    }
+    fs::current_path(fs::temp_directory_path());
+    fs::remove_all(dir);
+    return 0;
+}

@@ -1,0 +1,124 @@
+#include "link/linkcheck.h"
+
+#include <gtest/gtest.h>
+
+#include "link/requests.h"
+#include "partner_link.h"
+
+namespace {
+
+const std::string NOTICE_COM1_MISSING = " Cannot find COM1: --Switching to COM2:";
+const std::string NOTICE_COM2_MISSING = " Cannot find COM2: --Switching to COM1:";
+
+class LinkCheck : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    partner.folder("Disk");
+    ASSERT_TRUE(partner.start());
+    headlessBegin();
+    settings.commPort = 0;
+    settings.baudCode = 0;
+    serialPort.portIndex = 0;
+    resultCode = -1;
+  }
+  void TearDown() override { settings.commPort = 0; }
+  // COM1 and COM2 as devices: the partner's line, or a path that is none.
+  void ports(bool com1, bool com2) {
+    std::string none = partner.dir + "/none";
+    setenv("ZTMAC_COM1", (com1 ? partner.comPath : none).c_str(), 1);
+    setenv("ZTMAC_COM2", (com2 ? partner.comPath : none).c_str(), 1);
+    uartReset();
+  }
+  // Row 23 without its trailing blanks.
+  std::string messageLine() {
+    std::string row = headlessRowText(23);
+    return row.substr(0, row.find_last_not_of(' ') + 1);
+  }
+
+  MacPartner partner;
+};
+
+TEST_F(LinkCheck, TheConfiguredPortAnswers) {
+  ports(true, false);
+  EXPECT_EQ(linkCheck(), 1);
+  EXPECT_EQ(resultCode, 0);
+  EXPECT_STREQ(macPath, "");
+  EXPECT_GT(macFreeBytes, 0u);
+  EXPECT_EQ(serialPort.interruptReceive, 1);
+  EXPECT_EQ(headlessBeeps(), 0);
+  EXPECT_EQ(messageLine(), "");
+  // Again at once: the port is set up afresh and the partner asked again.
+  size_t mark = partner.mark();
+  EXPECT_EQ(linkCheck(), 1);
+  EXPECT_EQ(partner.codesSince(mark), (std::vector<std::string>{"08"}));
+}
+
+TEST_F(LinkCheck, AMissingPortSwitchesToTheOtherWithANotice) {
+  struct Case { uint16_t configured; bool com1, com2; const std::string& notice; uint16_t base; };
+  const Case cases[] = {{0, false, true, NOTICE_COM1_MISSING, 0x2F8}, {1, true, false, NOTICE_COM2_MISSING, 0x3F8}};
+  for (const Case& c : cases) {
+    headlessBegin();
+    ports(c.com1, c.com2);
+    settings.commPort = c.configured;
+    EXPECT_EQ(linkCheck(), 1) << c.notice;
+    EXPECT_EQ(settings.commPort, 1 - c.configured);
+    EXPECT_EQ(serialPort.portIndex, 1 - c.configured);
+    EXPECT_EQ(serialPort.portBase, c.base);
+    EXPECT_EQ(messageLine(), c.notice);
+    EXPECT_EQ(headlessBeeps(), 1);
+    // The next check goes straight to the port now configured.
+    headlessBegin();
+    EXPECT_EQ(linkCheck(), 1);
+    EXPECT_EQ(headlessBeeps(), 0);
+  }
+}
+
+TEST_F(LinkCheck, NoPortAtAllEndsTheProgram) {
+  ports(false, false);
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(out[1], 1);
+    linkCheck();
+    _exit(0);
+  }
+  close(out[1]);
+  std::string printed;
+  char buf[256];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) printed.append(buf, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 69);
+  EXPECT_NE(printed.find("No Serial Port Found..."), std::string::npos) << printed;
+}
+
+TEST_F(LinkCheck, APartnerStoppedIsDownAndFoundAgainWhenRestarted) {
+  ports(true, false);
+  ASSERT_EQ(linkCheck(), 1);
+  partner.stop();
+  for (int i = 0; i < 3; ++i) {
+    resultCode = -1;
+    EXPECT_EQ(linkCheck(), 0);
+    EXPECT_EQ(resultCode, ERR_COMMUNICATION);
+  }
+  EXPECT_EQ(messageLine(), "");
+  ASSERT_TRUE(partner.start());
+  EXPECT_EQ(linkCheck(), 1);
+  EXPECT_EQ(resultCode, 0);
+}
+
+TEST_F(LinkCheck, TheLineRunsAtTheConfiguredSpeedAfterTheReset) {
+  ports(true, false);
+  struct Case { uint16_t baudCode; uint32_t baud; };
+  for (Case c : {Case{0, 57600}, Case{1, 38400}, Case{2, 19200}, Case{3, 9600}}) {
+    settings.baudCode = c.baudCode;
+    EXPECT_EQ(linkCheck(), 1);
+    EXPECT_EQ(lineBaud(), c.baud);
+  }
+  settings.baudCode = 0;
+}
+
+}  // namespace

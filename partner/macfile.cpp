@@ -213,6 +213,7 @@ int openForWriting(const Item* item, const SelectInfo* info) {
   if (partnerOptions.refuseWrites) return failWith(MAC_VOLUME_LOCKED);
   if (item->kind == ITEM_NONE && !validNewMacName(item->macName, item->macLength)) return failWith(MAC_BAD_NAME);
   if (item->kind != ITEM_NONE && item->kind != ITEM_FILE) return failWith(MAC_DUPLICATE);
+  if (item->locked) return failWith(MAC_FILE_LOCKED);
   if (item->parent.depth < 0) return failWith(MAC_PARAMETER);  // no files beside volumes
   file.dirFd = openFolder(&item->parent);
   if (file.dirFd < 0) return 0;
@@ -323,6 +324,10 @@ int finishWriting() {
     return 0;
   }
   if (file.replacing) fchmod(file.dataFd, file.replacedMode);
+  if (file.mode.macBinary && file.info.locked) {
+    struct stat st;
+    if (fstat(file.dataFd, &st) == 0) fchmod(file.dataFd, st.st_mode & 07555);  // arrives locked
+  }
   stampFile();
   char sidecar[HOST_NAME_CAP + 2];
   sidecarName(file.hostName, sidecar, sizeof sidecar);

@@ -249,6 +249,7 @@ int deleteSelected() {
   if (selected.kind == ITEM_NONE) return failWith(MAC_NOT_FOUND);
   if (selected.kind == ITEM_VOLUME_LEVEL) return failWith(MAC_PARAMETER);
   if (partnerOptions.refuseWrites) return failWith(MAC_VOLUME_LOCKED);
+  if (selected.locked) return failWith(MAC_FILE_LOCKED);
   const int dirFd = openFolder(&selected.parent);
   if (dirFd < 0) return 0;
   const int ok = selected.kind == ITEM_FILE ? deleteFile(dirFd) : deleteFolder(dirFd);
@@ -343,6 +344,10 @@ void followRename(const char* newHost) {
   const size_t head = strlen(newPath.host);
   memcpy(currentFolder.host, newPath.host, head);
   strcpy(currentFolder.host + head, rest);
+  // The PC's path buffer holds 255 characters: a path grown past that
+  // leaves the current folder where the renamed one is.
+  uint8_t path[MAC_PATH_MAX + 1];
+  if (macPathOf(&currentFolder, path, MAC_PATH_MAX) < 0) currentFolder = selected.parent;
 }
 
 int renameEntry(int dirFd, const char* from, const char* to) {
@@ -360,6 +365,7 @@ int renameSelected(const uint8_t* data, int length) {
   if (selected.kind != ITEM_FILE && nameLength > 1 && name[nameLength - 1] == ':') nameLength--;
   if (!validNewMacName(name, nameLength)) return failWith(MAC_BAD_NAME);
   if (partnerOptions.refuseWrites) return failWith(MAC_VOLUME_LOCKED);
+  if (selected.locked) return failWith(MAC_FILE_LOCKED);
   if (macFileIs(&selected.parent, selected.hostName)) return failWith(MAC_BUSY);
   Item target;
   uint8_t path[MAC_NAME_LIMIT + 1];

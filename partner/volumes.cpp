@@ -147,6 +147,7 @@ int finalItem(const HostPath* walk, const uint8_t* mac, int length, Item* out) {
   out->macLength = macNameFromHost(out->hostName, out->macName, MAC_NAME_LIMIT);
   out->size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
   out->modified = st.st_mtime;
+  out->locked = S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
   return 1;
 }
 

@@ -39,6 +39,7 @@ struct Item {
   int macLength;
   uint64_t size;
   time_t modified;
+  int locked;  // a file nobody may write: locked, as on the Macintosh
 };
 
 // Opens the root folder. Returns 0 with partnerStatus set when it is not a

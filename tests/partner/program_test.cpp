@@ -130,6 +130,30 @@ TEST(Program, HangsUpAfterNBytes) {
   close(r.err);
 }
 
+TEST(Program, ServesADevice) {
+  // A pseudo-terminal's other end stands in for a serial port.
+  TempTree t;
+  t.folder("Disk");
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  grantpt(master);
+  unlockpt(master);
+  const std::string device = ptsname(master);
+  const std::string log = t.path("log");
+  Running r = launch({"--root", t.root, "--device", device, "--baud", "19200", "--log", log});
+  // The line is set up once the log says the partner serves.
+  for (int i = 0; i < 200 && t.read("log").find("serving") == std::string::npos; i++) usleep(10000);
+  PcLine pc;
+  pc.fd = master;
+  const Frame f = pc.exchange(0x00, Bytes{1});
+  EXPECT_EQ(recordName(f), "Disk:");
+  kill(r.pid, SIGTERM);
+  EXPECT_EQ(waitExit(r.pid), 0);
+  close(master);
+  close(r.out);
+  close(r.err);
+}
+
 TEST(Program, HelpDocumentsEveryOption) {
   Running r = launch({"--help"});
   const std::string help = readAll(r.out);

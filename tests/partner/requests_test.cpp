@@ -445,3 +445,24 @@ TEST_F(Requests, LogHasOneLinePerRequest) {
   }
   EXPECT_EQ(got, want);
 }
+
+TEST_F(Requests, LockedFilesAreKeptAsOnTheMacintosh) {
+  enter("Disk");
+  ASSERT_EQ(chmod(t.path("Disk/Short").c_str(), 0444), 0);
+  EXPECT_NE(writeFile("Short", bytesOf("replaced")), 0);
+  select("Short");
+  EXPECT_NE(status(ask(0x05)), 0);
+  select("Short");
+  EXPECT_NE(status(ask(0x0D, selectRecord("Other name"))), 0);
+  EXPECT_EQ(t.read("Disk/Short"), std::string(100, 's'));
+  Bytes stream;
+  EXPECT_EQ(readFile("Short", &stream, 7), 0);
+  ASSERT_EQ(stream.size(), 256u);
+  EXPECT_EQ(stream[81], 1);  // sent as locked
+  // A stream that arrives locked is stored locked.
+  EXPECT_EQ(writeFile("Locked copy", stream, 5), 0);
+  struct stat st;
+  ASSERT_EQ(stat(t.path("Disk/Locked copy").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0222, 0u);
+  EXPECT_EQ(t.read("Disk/Locked copy"), std::string(100, 's'));
+}

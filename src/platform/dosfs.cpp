@@ -979,7 +979,7 @@ int dosRead(int handle, void* buffer, uint32_t count, uint32_t* got) {
     do {
       n = read(f->fd, buffer, count);
     } while (n < 0 && errno == EINTR);
-    if (n < 0) return hostFailure(errno, f->drive, ACCESS_READ, DOS_ERR_ACCESS_DENIED);
+    if (n < 0) return hostFailure(errno == EBADF ? EACCES : errno, f->drive, ACCESS_READ, DOS_ERR_ACCESS_DENIED);
     *got = static_cast<uint32_t>(n);
     return static_cast<int>(DONE);
   });
@@ -1004,7 +1004,7 @@ int dosWrite(int handle, const void* buffer, uint32_t count, uint32_t* written) 
       ssize_t n = write(f->fd, p + *written, count - *written);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)) break;  // disk full
-      if (n < 0) return hostFailure(errno, f->drive, ACCESS_WRITE, DOS_ERR_ACCESS_DENIED);
+      if (n < 0) return hostFailure(errno == EBADF ? EACCES : errno, f->drive, ACCESS_WRITE, DOS_ERR_ACCESS_DENIED);
       *written += static_cast<uint32_t>(n);
     }
     return static_cast<int>(DONE);
@@ -1044,8 +1044,12 @@ int dosClose(int handle) {
       // Stays writable: the attribute is advisory here.
     }
   }
-  close(f->fd);
+  int closed = close(f->fd) == 0 || errno == EINTR;
   f->fd = -1;
+  if (!closed) {   // the host could not keep what was written (a network file system)
+    dosError = DOS_ERR_ACCESS_DENIED;
+    return 0;
+  }
   return 1;
 }
 

@@ -194,7 +194,8 @@ int dosWrite(int handle, const void* buffer, uint32_t count, uint32_t* written);
 // the new position from the start. 0 with error 1 (before the start), 6.
 int dosSeek(int handle, int32_t offset, int origin, uint32_t* position);
 // Closes a handle, giving the file the date and time set with
-// dosSetFileStamp. 0 with error 6.
+// dosSetFileStamp. 0 with error 6 (not open), or 5 when the host reports
+// that data written could not be kept (the handle is closed all the same).
 int dosClose(int handle);
 // Packed DOS time and date of an open file. 0 with error 6.
 int dosGetFileStamp(int handle, uint16_t* time, uint16_t* date);

@@ -225,6 +225,17 @@ TEST_F(DosFs, CreatedNamesAndCaseInsensitiveReplacement) {
   EXPECT_TRUE(dosClose(h));
   EXPECT_FALSE(dosClose(h));
   EXPECT_EQ(dosError, DOS_ERR_INVALID_HANDLE);
+  // Reading a handle opened for writing, and the reverse: access denied.
+  char buf[4];
+  ASSERT_TRUE(dosOpen("REPORT.DOC", DOS_OPEN_WRITE, &h));
+  EXPECT_FALSE(dosRead(h, buf, sizeof buf, &n));
+  EXPECT_EQ(dosError, DOS_ERR_ACCESS_DENIED);
+  EXPECT_TRUE(dosClose(h));
+  ASSERT_TRUE(dosOpen("REPORT.DOC", DOS_OPEN_READ, &h));
+  EXPECT_FALSE(dosWrite(h, "x", 1, &n));
+  EXPECT_EQ(dosError, DOS_ERR_ACCESS_DENIED);
+  EXPECT_TRUE(dosClose(h));
+  EXPECT_EQ(readFile(root / "Report.doc"), "n");
 }
 
 TEST_F(DosFs, AFullDiskGivesAShortWriteAndHandlesRunOut) {

@@ -1,4 +1,5 @@
 #include "modules/wp3write/codetable.h"
+#include "modules/wp3write/namelookup.h"
 #include "wp3_support.h"
 
 using namespace wp3test;
@@ -177,6 +178,23 @@ TEST_F(Wp3Write, CodeTableAndSkipList)
     EXPECT_EQ(wp3wCodes[CODE_EHP].byte, 0x9F);
     EXPECT_EQ(wp3wCodes[CODE_ETM].byte, 0xDE);
     EXPECT_EQ(wp3wCodes[CODE_BKP].rule, WP3W_UNHANDLED);
+}
+
+TEST_F(Wp3Write, NameTableAgreesWithTheSortedList)
+{
+    // Every name of blanks, digits and capitals, and names with bytes that
+    // stand in no name (lower case, controls, bytes above 0x7F).
+    const std::string symbols = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ~a\x1e\xc1";
+    int found = 0;
+    for (char a : symbols)
+        for (char b : symbols)
+            for (char c : symbols) {
+                const uint8_t name[3] = {static_cast<uint8_t>(a), static_cast<uint8_t>(b),
+                                         static_cast<uint8_t>(c)};
+                ASSERT_EQ(wp3wCodeNumber(name), codeNumber(name)) << a << b << c;
+                found += codeNumber(name) != CODE_UNKNOWN;
+            }
+    EXPECT_EQ(found, CODE_COUNT);
 }
 
 TEST_F(Wp3Write, SoftReturnTakesBackAcrossTheOutputHalves)

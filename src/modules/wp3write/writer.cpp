@@ -8,6 +8,7 @@
 #include "modules/common/input.h"
 #include "modules/common/output.h"
 #include "modules/wp3write/codetable.h"
+#include "modules/wp3write/namelookup.h"
 
 #include <cstddef>
 #include <cstring>
@@ -85,7 +86,7 @@ int passParameters(Shown shown)
         } else if (c == CTL_ESC) {
             uint8_t name[CODE_NAME_LENGTH];
             int number;
-            if (!readCodeName(name, &number) || (number == CODE_WWW && !get(&c)))
+            if (!wp3wReadCodeName(name, &number) || (number == CODE_WWW && !get(&c)))
                 return 0;
             if (depth == 0 && shown == SHOW_IN_DOCUMENT)
                 ok = writeOutputByte('>');
@@ -238,7 +239,7 @@ int mergeText(int byte, int depth)
         } else if (depth + 1 >= WP3W_MAX_NESTING) {
             uint8_t name[CODE_NAME_LENGTH];
             int number;
-            ok = readCodeName(name, &number) && passParameters(SHOW_NOTHING);
+            ok = wp3wReadCodeName(name, &number) && passParameters(SHOW_NOTHING);
         } else {
             ok = handleCode(nullptr, 0, depth + 1);
         }
@@ -443,7 +444,7 @@ int handleCode(const uint8_t *nameRead, int numberRead, int depth)
     int number = numberRead;
     if (nameRead != nullptr)
         std::memcpy(name, nameRead, CODE_NAME_LENGTH);
-    else if (!readCodeName(name, &number))
+    else if (!wp3wReadCodeName(name, &number))
         return 0;
     for (;;) {
         const Wp3wCode &code = wp3wCodes[number > 0 ? number : 0];
@@ -454,7 +455,7 @@ int handleCode(const uint8_t *nameRead, int numberRead, int depth)
             return 0;
         if (code.rule != WP3W_SCRIPT)
             return applyRule(code, number, wrote, depth);
-        if (!scriptRun(number) || !readCodeName(name, &number))
+        if (!scriptRun(number) || !wp3wReadCodeName(name, &number))
             return 0;
     }
 }
@@ -473,7 +474,7 @@ int readFirstCode()
             got++;
         if (got < 2 + CODE_NAME_LENGTH)
             return moduleFail(EXIT_READ);
-        if (head[1] == CTL_GS && codeNumber(head + 2) == CODE_DID) {
+        if (head[1] == CTL_GS && wp3wCodeNumber(head + 2) == CODE_DID) {
             // Its number (a few digits and US) says which module wrote the
             // file; nothing here depends on it.
             uint8_t c;
@@ -550,7 +551,7 @@ int blankAndNext(bool *ended)
         return writeOutputByte(BLANK) && textCharacter(c);
     uint8_t name[CODE_NAME_LENGTH];
     int number;
-    if (!readCodeName(name, &number))
+    if (!wp3wReadCodeName(name, &number))
         return 0;
     if (number != CODE_SNL && number != CODE_HNL && !writeOutputByte(BLANK))
         return 0;

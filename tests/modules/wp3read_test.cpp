@@ -65,6 +65,8 @@ TEST_F(Wp3Read, DocumentsBecomeCodes)
          bytes({0xA9, 0xBC, 0xA9, 0x10, 0xA9, 0x10, 0xD2, 1, 2, 3, 4, 5, 0xA9, 0xD2}),
          "-" + code("SPS") + "-" + code("EPS") + codeRaw("MG3", "-\x1f") +
              code("FTN", {"1", "2", "4", "5"}) + "-" + code("EFT")},
+        {"0xA9 in header text", bytes({0xD1, 0x02, 0x06, 0xFF, 0xFF, 0x0A, 0x4A, 0xA9, 0xFF, 0x06, 0x02, 0xD1}),
+         hf1("02", "3") + "-" + code("HFX", {"3", "02"})},
         {"footnote: third byte left out, 0x0E is #",
          bytes({0xD2, 1, 2, 3, 4, 5}) + footnoteText + bytes({0x09, 0xD2, 'y'}),
          code("FTN", {"1", "2", "4", "5"}) + "Note-#" + code("TAB") + code("EFT") + "y"},

@@ -1,4 +1,5 @@
 // A WordPerfect 3.0 document through wp3read and then wp3write.
+#include "platform/modfile.h"
 #include "wp3_support.h"
 
 #include <cstdio>
@@ -110,6 +111,45 @@ TEST_F(Wp3RoundTrip, WhatTheTwoModulesChange)
     };
     for (const ChangedCase &c : cases)
         EXPECT_EQ(shown(roundTrip(c.document)), shown(writerOpening() + c.expected)) << c.what;
+}
+
+TEST_F(Wp3RoundTrip, FailuresOfTheFilesEndTheRun)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    // Big enough that the conversion itself meets the failure, after the
+    // buffers have been filled once.
+    std::string doc;
+    while (doc.size() < 100000)
+        doc += unchangedDocument();
+    std::string intermediate;
+    ASSERT_EQ(readDocument(doc, &intermediate), EXIT_OK);
+    const std::string here = fs::current_path().string() + "/";
+    struct Case {
+        const char *what;
+        int role;
+        const char *document;
+        const char *faultyFile;
+        int fault;
+        int exitCode;
+    } cases[] = {
+        {"reader: read error", MODULE_FROM, "DOC.WP", "DOC.WP", MODFILE_FAULT_READ, EXIT_READ},
+        {"reader: write error", MODULE_FROM, "DOC.WP", "QVL99INT.TMP", MODFILE_FAULT_WRITE, EXIT_WRITE},
+        {"writer: read error", MODULE_TO, "OUT.WP", "QVL99INT.TMP", MODFILE_FAULT_READ, EXIT_READ},
+        {"writer: write error", MODULE_TO, "OUT.WP", "OUT.WP", MODFILE_FAULT_WRITE, EXIT_WRITE},
+        {"writer: disk full", MODULE_TO, "/dev/full", "", MODFILE_FAULT_NONE, EXIT_DISK_FULL},
+    };
+    for (const Case &c : cases) {
+        writeFile("DOC.WP", doc);
+        writeFile("QVL99INT.TMP", intermediate);
+        modFileInjectFault((here + c.faultyFile).c_str(), c.fault);
+        int exitCode = c.role == MODULE_FROM ? run("wp3read", c.role, wp3rConvert, c.document, {"/N", "/D"})
+                                             : run("wp3write", c.role, wp3wConvert, c.document, {"/N", "/B"});
+        modFileInjectFault("", MODFILE_FAULT_NONE);
+        EXPECT_EQ(exitCode, c.exitCode) << c.what;
+        // Nothing is deleted after a failure.
+        EXPECT_TRUE(fs::exists("DOC.WP") && fs::exists("QVL99INT.TMP")) << c.what;
+    }
 }
 
 // The programs under their module file names, as ZTMAC runs them.

@@ -45,13 +45,12 @@ void ttyPutChar(char ch) {
       ++ttyColumn;
       if (ttyColumn % 8 == 0) break;
     }
-    return;
   }
   if (ch == '\r') {
     ttyColumn = 0;
     gotoRowCol(ttyRow, 0);
-    return;
   }
+  // A full row (a character was written in column 79) or a line feed.
   if (ttyColumn > 79 || ch == '\n') newLine();
   if (printable) {
     putChar(static_cast<uint8_t>(ch));

@@ -14,8 +14,8 @@ void ttyClear();
 void clearWorkArea(unsigned char attr);
 // Writes 32-126 (moving to a new line first when the row is full), line
 // feed (next row; on row 23 scrolls rows 0-23), tab (blanks to the next
-// multiple of 8, at most to column 79), carriage return (column 0); ignores
-// every other code.
+// multiple of 8, at most to column 79; on a full row it only moves to a new
+// line), carriage return (column 0); ignores every other code.
 void ttyPutChar(char ch);
 void ttyPutString(const char* text);
 // ttyClear, the abort hint on row 24 in 70h, attribute 7.

@@ -8,12 +8,14 @@
 #include "files/lists.h"
 #include "files/log.h"
 #include "files/panes.h"
+#include "link/fatal.h"
+#include "link/serial.h"
 #include "platform/dosfs.h"
 #include "platform/terminal.h"
+#include "platform/uart.h"
 #include "platform/video.h"
 #include "screen/commandbar.h"
 #include "screen/criticalerror.h"
-#include "screen/fatal.h"
 #include "screen/mainscreen.h"
 #include "screen/textscreen.h"
 #include "screen/timing.h"
@@ -54,13 +56,20 @@ int exceptionSwitchGiven(int argc, const char* const* argv) {
   return arg[0] == '/' && (arg[1] == 'E' || arg[1] == 'e') && arg[2] == 0;
 }
 
+// The terminal's modes, kept by terminalOpen and given back by
+// terminalClose, hold the break key's setting: there is no separate
+// Ctrl-Break state to keep. The DOS services here are always of a version
+// above 2.00, so that check cannot fail.
 void startProgram(int argc, const char* const* argv) {
   takeTerminal();
+  serialPort.portIndex = settings.commPort;
   saveVideoState(&startupVideoState);
+  saveStartupMask();
   snowFree = settings.removeSnow;
   if (!readCurrentDirectory(startDirectory, PATH_BYTES)) beep();
   detectVideo();
   setAttr(static_cast<uint8_t>(settings.loLightAttr));
+  if (uartPortCount() == 0) fatalExit(FATAL_NO_SERIAL_PORT);
   if (!allocateBuffers()) fatalExit(FATAL_NO_MEMORY);
   installCriticalHandler();
   criticalHandlerInstalled = 1;
@@ -85,9 +94,11 @@ void shutdown() {
     dosSelectDrive(startDirectory[0] - 'A');
     dosChangeDir(startDirectory);
   }
+  openPortPolled(RESET_RATE_INDEX, LINE_8N1);
   restoreVideoState(&startupVideoState);
   removeCriticalHandler();
   criticalHandlerInstalled = 0;
+  restoreStartupMask();
   setCursor(0, 0);
   terminalClose();
 }

@@ -176,7 +176,11 @@ TEST_F(Prompts, TeletypeWrapsTabsAndScrollsAboveTheHint) {
   for (int i = 0; i < 78; ++i) ttyPutChar('-');
   ttyPutString("\t|");          // tab from column 78: one blank
   EXPECT_EQ(headlessText(1, 77, 3), "- |");
-  for (int row = 2; row <= 23; ++row) {
+  ttyPutChar('\t');             // on a full row: a new line, nothing written
+  EXPECT_EQ(ttyRow, 2);
+  EXPECT_EQ(ttyColumn, 0);
+  EXPECT_EQ(headlessRowText(2), std::string(80, ' '));
+  for (int row = 3; row <= 23; ++row) {
     ttyPutChar('\n');
     ttyPutChar(static_cast<char>('A' + row));
   }

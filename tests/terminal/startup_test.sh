@@ -1,7 +1,8 @@
 #!/bin/sh
 # ztmac in tmux at 80 x 25 with COM1 on a pseudo-terminal that nothing
 # answers: the main screen's fixed rows, Quit by Q and by Enter on the
-# command cursor, the terminal given back, and the start-up refusals.
+# command cursor, the terminal given back (after Quit, a signal and a failed
+# start-up), and the start-up refusals (no serial port, a small terminal).
 # Usage: startup_test.sh BIN_DIR
 bin=$(cd "${1:?bin dir}" && pwd)
 sock=ztmac_startup_$$
@@ -118,6 +119,14 @@ wait_for main "EXIT=143"
 sleep 0.3
 cmp -s "$work/before.main" "$work/after.main" || fail "terminal modes not restored after SIGTERM"
 screen main | grep -q 'CMDS:' && fail "the program's screen was left behind after SIGTERM"
+
+# --- no serial port opens: the fatal message and exit code 69 -------------------
+tmux -L "$sock" send-keys -t main clear Enter
+run_ztmac main /nonexistent/ttyS0
+wait_for main "EXIT=69"
+screen main | grep -q "^No Serial Port Found\.\.\.$" || { fail "no serial port message"; screen main; }
+cmp -s "$work/before.main" "$work/after.main" || fail "terminal modes not restored after a failed start-up"
+screen main | grep -q 'CMDS:' && fail "the program's screen was left behind after a failed start-up"
 
 # --- a terminal smaller than 80 x 25 is refused, left as it was ----------------
 start small 70 20

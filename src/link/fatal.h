@@ -1,4 +1,5 @@
-// Ending the program when a start-up check fails.
+// Ending the program when a start-up check fails (the main program's checks
+// and the link start-up's search for a port).
 #pragma once
 
 #include "screen/textscreen.h"
@@ -16,5 +17,7 @@ extern VideoState startupVideoState;
 extern int criticalHandlerInstalled;
 
 // Gives the terminal back as it was at start-up, writes the message of the
-// index there, beeps and ends the process with exit code 69.
+// index there, beeps, removes the critical-error handler if installed, puts
+// back the interrupt controller's start-up mask and ends the process with
+// exit code 69.
 [[noreturn]] void fatalExit(int index);

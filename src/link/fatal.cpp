@@ -1,8 +1,9 @@
-#include "screen/fatal.h"
+#include "link/fatal.h"
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "link/serial.h"
 #include "platform/terminal.h"
 #include "screen/criticalerror.h"
 #include "screen/timing.h"
@@ -25,5 +26,6 @@ void fatalExit(int index) {
   std::fflush(stdout);
   beep();
   if (criticalHandlerInstalled) removeCriticalHandler();
+  restoreStartupMask();
   std::exit(FATAL_EXIT_CODE);
 }

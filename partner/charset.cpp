@@ -78,7 +78,7 @@ struct ConversionTables {
   uint8_t toMac[256];
 };
 
-constexpr ConversionTables makeTables() {
+ConversionTables makeTables() {
   ConversionTables t = {};
   for (int c = 0; c < 256; c++) {
     t.toPc[c] = static_cast<uint8_t>(c);
@@ -91,7 +91,7 @@ constexpr ConversionTables makeTables() {
   return t;
 }
 
-constexpr ConversionTables tables = makeTables();
+const ConversionTables tables = makeTables();
 
 }  // namespace
 

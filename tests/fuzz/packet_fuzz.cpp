@@ -12,6 +12,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,7 @@ struct Partner {
   int watcher;  // a second opening of the slave, to see what is unread
   std::vector<std::vector<uint8_t>> chunks;
   int badReply = 0;
+  std::atomic<int> finished{0};  // ZTMAC has returned: nobody reads any more
 
   void sendChunk(size_t i) {
     const std::vector<uint8_t>& c = chunks[i];
@@ -45,7 +47,8 @@ struct Partner {
   }
 
   // Sends a chunk for every byte ZTMAC sends; hangs up once ZTMAC has read
-  // everything and stays quiet (it waits for what will not come).
+  // everything and stays quiet (it waits for what will not come), or once
+  // it has returned with bytes left unread.
   void run() {
     size_t next = 0;
     if (next < chunks.size()) sendChunk(next++);
@@ -62,7 +65,7 @@ struct Partner {
       }
       int unread = 0;
       ioctl(watcher, FIONREAD, &unread);
-      if (unread == 0) break;
+      if (unread == 0 || finished) break;
     }
     close(master);
   }
@@ -98,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::thread peer([&partner] { partner.run(); });
   int received = receiveFrame();
+  partner.finished = 1;
   peer.join();
   close(partner.watcher);
   uartReset();

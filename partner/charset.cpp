@@ -78,7 +78,7 @@ struct ConversionTables {
   uint8_t toMac[256];
 };
 
-ConversionTables makeTables() {
+constexpr ConversionTables makeTables() {
   ConversionTables t = {};
   for (int c = 0; c < 256; c++) {
     t.toPc[c] = static_cast<uint8_t>(c);
@@ -91,7 +91,7 @@ ConversionTables makeTables() {
   return t;
 }
 
-const ConversionTables tables = makeTables();
+constexpr ConversionTables tables = makeTables();
 
 }  // namespace
 

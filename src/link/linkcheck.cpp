@@ -1,9 +1,9 @@
 #include "link/linkcheck.h"
 
 #include "core/settings.h"
+#include "link/fatal.h"
 #include "link/requests.h"
 #include "link/serial.h"
-#include "screen/fatal.h"
 #include "screen/prompts.h"
 #include "screen/textscreen.h"
 #include "screen/timing.h"

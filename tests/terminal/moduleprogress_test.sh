@@ -27,6 +27,14 @@ wait_for() {  # wait_for TARGET TEXT: until the screen shows TEXT (5 s at most)
   done
   fail "waited for '$2'"; screen "$1"; return 1
 }
+wait_exit() {  # wait_exit TARGET: until a line starts with the printed exit code
+  i=0
+  while [ $i -lt 50 ]; do
+    screen "$1" | grep -qE '^EXIT=[0-9]+' && return 0
+    sleep 0.1; i=$((i + 1))
+  done
+  fail "waited for the exit code"; screen "$1"; return 1
+}
 expect_row() {  # expect_row TARGET ROW TEXT (trailing blanks ignored)
   got=$(row "$1" "$2" | sed 's/ *$//')
   [ "$got" = "$3" ] || fail "$1 row $2: got '$got', expected '$3'"
@@ -53,7 +61,7 @@ start() {  # start NAME: a shell in a fresh 80 x 25 window, prompt "$ "
 }
 module() {  # module NAME ARGS: runs wp3read, then prints its exit code
   tmux -L "$sock" send-keys -t "$1" "$bin/wp3read $2; echo EXIT=\$?" Enter
-  wait_for "$1" "EXIT="
+  wait_exit "$1"
 }
 
 # --- "/B" with the cursor high on the screen: the bar right below it ---------

@@ -148,11 +148,13 @@ TEST_F(ModuleFrame, OptionValuesAndTheDirectoryRule)
         const char *exceptions;
         const char *definitions;
     } cases[] = {
-        {"/T=sub\\", "sub\\QVL99INT.TMP", "EXCEPT.LST", "QVLDEF.LST"},
-        {"/t=C:\\Work\\Conv.tmp", "C:\\Work\\Conv.tmp", "EXCEPT.LST", "QVLDEF.LST"},
-        {"/T=/tmp/x/", "/tmp/x/QVL99INT.TMP", "EXCEPT.LST", "QVLDEF.LST"},
-        {"/P=logs\\", "QVL99INT.TMP", "logs\\EXCEPT.LST", "QVLDEF.LST"},
-        {"/F=d\\", "QVL99INT.TMP", "EXCEPT.LST", "d\\QVLDEF.LST"},
+        {"/T=sub\\", "SUB\\QVL99INT.TMP", "EXCEPT.LST", "QVLDEF.LST"},
+        // The value is upper-cased with the option; a host path keeps its case.
+        {"/t=C:\\Work\\Conv.tmp", "C:\\WORK\\CONV.TMP", "EXCEPT.LST", "QVLDEF.LST"},
+        {"/T=/tmp/Mixed/", "/tmp/Mixed/QVL99INT.TMP", "EXCEPT.LST", "QVLDEF.LST"},
+        {"/p=c:/Logs/a.lst", "QVL99INT.TMP", "c:/Logs/a.lst", "QVLDEF.LST"},
+        {"/P=logs\\", "QVL99INT.TMP", "LOGS\\EXCEPT.LST", "QVLDEF.LST"},
+        {"/F=d\\", "QVL99INT.TMP", "EXCEPT.LST", "D\\QVLDEF.LST"},
         // "/PE" comes before "/P=" in the table: no value is taken.
         {"/PE=x", "QVL99INT.TMP", "EXCEPT.LST", "QVLDEF.LST"},
     };
@@ -169,11 +171,11 @@ TEST_F(ModuleFrame, OptionValuesAndTheDirectoryRule)
     std::string longValue = "/T=" + std::string(100, 'd') + "\\";
     char *argv[] = {a.data(), b.data(), longValue.data(), n.data()};
     ASSERT_EQ(parseModuleArguments(4, argv), 1);
-    EXPECT_EQ(std::string(intermediateName), std::string(MODULE_NAME_MAX, 'd'));
+    EXPECT_EQ(std::string(intermediateName), std::string(MODULE_NAME_MAX, 'D'));
     std::string dirValue = "/T=" + std::string(75, 'd') + "\\";
     argv[2] = dirValue.data();
     ASSERT_EQ(parseModuleArguments(4, argv), 1);
-    EXPECT_EQ(std::string(intermediateName), std::string(75, 'd') + "\\QVL9");
+    EXPECT_EQ(std::string(intermediateName), std::string(75, 'D') + "\\QVL9");
 }
 
 TEST_F(ModuleFrame, ExactlyOneOptionAndTheVersionQuery)
@@ -387,15 +389,17 @@ TEST_F(ModuleFrame, PushBackThatCannotGrowFails)
     writeFile("IN", "xy");
     int in = modFileOpenRead("IN");
     uint8_t block[4];
-    modMemorySetLimit(PUSH_BACK_START + PUSH_BACK_START + PUSH_BACK_GROWTH - 1);
+    // Room for the first 2000 bytes and, beside them, the stack grown by
+    // 1000: the next growth (4000 beside 3000) does not fit.
+    modMemorySetLimit(2000 + 3000);
     ASSERT_EQ(inputStart(in, block, 4), 1);
-    for (int i = 0; i < PUSH_BACK_START; i++)
-        ASSERT_EQ(pushBackInput('a'), 1);
+    for (int i = 0; i < 3000; i++)
+        ASSERT_EQ(pushBackInput('a'), 1) << i;
     EXPECT_EQ(pushBackInput('b'), 0);
     EXPECT_EQ(moduleExitCode, EXIT_MEMORY);
     // The stack is as it was: its bytes, then the file.
     uint8_t b = 0;
-    for (int i = 0; i < PUSH_BACK_START; i++)
+    for (int i = 0; i < 3000; i++)
         ASSERT_EQ(readInputByte(&b) == 1 && b == 'a', true) << i;
     ASSERT_EQ(readInputByte(&b), 1);
     EXPECT_EQ(b, 'x');

@@ -94,8 +94,9 @@ expect_row fixed 11 "$(scale 16 28 40 53 66)"
 start none
 module none "LETTER.WP /B /N"
 screen none | grep -qF '>.' && fail "/N drew a bar"
-tmux -L "$sock" send-keys -t none "clear; $bin/wp3read LETTER.WP /B /O >out.txt; echo EXIT=\$?" Enter
-wait_for none "EXIT=0"
+# (a marker of its own: the screen may still show the EXIT= of the run before)
+tmux -L "$sock" send-keys -t none "clear; $bin/wp3read LETTER.WP /B /O >out.txt; echo PIPED=\$?" Enter
+wait_for none "PIPED=0"
 screen none | grep -qF '>.' && fail "a bar without a terminal"
 [ -s "$work/out.txt" ] && fail "output without a terminal: $(cat "$work/out.txt")"
 

@@ -179,8 +179,14 @@ void applyModuleOption(const char *argument)
         if (!startsWith(upper, option.text))
             continue;
         moduleOptions = static_cast<uint16_t>(moduleOptions | option.bits);
-        if (option.name != nullptr)
-            setNameFromValue(option.name, argument + std::strlen(option.text), option.defaultName);
+        if (option.name == nullptr)
+            return;
+        // The value is upper-cased with the argument, as DOS names are; a
+        // host path ("/" in it) keeps its case, which its folders need.
+        const char *value = argument + std::strlen(option.text);
+        if (std::strchr(value, '/') == nullptr)
+            value = upper + std::strlen(option.text);
+        setNameFromValue(option.name, value, option.defaultName);
         return;
     }
 }

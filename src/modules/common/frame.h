@@ -63,8 +63,9 @@ int moduleRun(int argc, char **argv, const char *formatName, int role, int (*con
 // Resets the frame, then reads the options: argv[1] is the document, the
 // rest options. 1, or 0 with EXIT_ARGUMENTS when exactly one option stands.
 int parseModuleArguments(int argc, char **argv);
-// Applies one option argument (upper-cased from its second character for the
-// match; values keep their case). Arguments matching no option are ignored.
+// Applies one option argument, upper-cased from its second character on (a
+// value holding "/" is a host path and keeps its case). Arguments matching no
+// option are ignored.
 void applyModuleOption(const char *argument);
 // When the document argument begins with "?": prints the version answer and
 // returns 1 with EXIT_VERSION; else 0.

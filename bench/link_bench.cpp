@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -101,7 +102,12 @@ void writeAll(int fd, const uint8_t* p, size_t n) {
 [[noreturn]] void runPeer(int fd, int baud) {
   static PeerLine line;
   line.fd = fd;
-  if (baud) line.byteTime = std::chrono::nanoseconds(10'000'000'000LL / baud);
+  if (baud) {
+    line.byteTime = std::chrono::nanoseconds(10'000'000'000LL / baud);
+    // Wake on time, as a UART's clock does: the kernel's default slack of
+    // 50 microseconds would add to every byte time the partner waits out.
+    prctl(PR_SET_TIMERSLACK, 1UL);
+  }
   static uint8_t answer[3 + BLOCK + 64];
   for (;;) {
     while (line.next() != READY_TO_SEND) {

@@ -122,3 +122,31 @@ TEST_F(LinkCheck, TheLineRunsAtTheConfiguredSpeedAfterTheReset) {
 }
 
 }  // namespace
+
+namespace {
+
+// The partner pacing the line at 9600 baud: a full 512-byte block arrives
+// within the waits derived from that speed.
+TEST(PacedLink, AFullBlockArrivesAt9600Baud) {
+  MacPartner partner;
+  std::string block;
+  for (int i = 0; i < 600; ++i) block += static_cast<char>('a' + i % 26);
+  partner.file("Disk/Long", block);
+  ASSERT_TRUE(partner.start({"--pace", "--baud", "9600"}));
+  headlessBegin();
+  settings.commPort = 0;
+  settings.baudCode = 3;
+  serialPort.portIndex = 0;
+  ASSERT_EQ(linkCheck(), 1) << resultCode;
+  EXPECT_EQ(lineBaud(), 9600u);
+  ASSERT_EQ(changeMacFolder("Disk:"), 1) << resultCode;
+  ASSERT_EQ(selectMacName("Long", 0, 0), 1);
+  ASSERT_EQ(openMacFile(MAC_OPEN_READ), 1);
+  ASSERT_EQ(readMacBlock(), 1) << resultCode;
+  ASSERT_EQ(answerLength(), 512);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(answerFrame.data), 512), block.substr(0, 512));
+  EXPECT_EQ(closeMacFile(), 1);
+  settings.baudCode = 0;
+}
+
+}  // namespace

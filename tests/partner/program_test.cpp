@@ -1,12 +1,14 @@
 // The macpartner program itself: its command line, the pseudo-terminal it
 // prints, serving across the PC end closing and opening again, the log.
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -192,4 +194,24 @@ TEST(Program, WrongCommandLines) {
     close(r.out);
     close(r.err);
   }
+}
+
+TEST(Program, PartnerSourcesIncludeNothingOfZtmac) {
+  // The partner is written apart from ZTMAC's link code, so that each side
+  // checks the other: its files include only their own headers.
+  const std::string folder = std::string(ZTMAC_SOURCE_DIR) + "/partner";
+  DIR* d = opendir(folder.c_str());
+  ASSERT_NE(d, nullptr);
+  int files = 0;
+  while (struct dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() < 3 || (name.substr(name.size() - 2) != ".h" && name.substr(name.size() - 4) != ".cpp")) continue;
+    files++;
+    std::ifstream in(folder + "/" + name);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("#include \"", 0) == 0) EXPECT_EQ(line.rfind("#include \"partner/", 0), 0u) << name << ": " << line;
+    }
+  }
+  closedir(d);
+  EXPECT_GT(files, 10);
 }

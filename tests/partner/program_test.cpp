@@ -209,7 +209,9 @@ TEST(Program, PartnerSourcesIncludeNothingOfZtmac) {
     files++;
     std::ifstream in(folder + "/" + name);
     for (std::string line; std::getline(in, line);) {
-      if (line.rfind("#include \"", 0) == 0) EXPECT_EQ(line.rfind("#include \"partner/", 0), 0u) << name << ": " << line;
+      if (line.rfind("#include \"", 0) == 0) {
+        EXPECT_EQ(line.rfind("#include \"partner/", 0), 0u) << name << ": " << line;
+      }
     }
   }
   closedir(d);

@@ -4,7 +4,8 @@
 //   CODE ARG OUTCOME [DETAIL]
 //
 // CODE is the request code in two hexadecimal digits ("08", "0A"); ARG the
-// sub-function of 00, the mode of 01, the byte count of 03 and 04, else "-";
+// sub-function of 00, the mode of 01, the byte count of 03 and 04, "eject"
+// for a 05 that ejects a volume, else "-";
 // OUTCOME "ok", "none" (a select or list request that found nothing), "end"
 // (a read at the end of the file) or "err=N" (N the status, status.h);
 // DETAIL the name or path concerned, in UTF-8. A request the partner

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "partner/appledouble.h"
@@ -103,8 +105,10 @@ struct Requests : ::testing::Test {
     return !out->empty() && out->size() % 512 == 0 ? 0 : status(ask(0x02));
   }
   std::string log() {
-    std::string s = TempTree().read("../" + logPath.substr(logPath.rfind('/') + 1));
-    return s;
+    std::ifstream in(logPath, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
   }
 };
 
@@ -437,11 +441,9 @@ TEST_F(Requests, LogHasOneLinePerRequest) {
       "02 - ok\n"
       "77 - err=50\n";
   std::string got;
-  for (size_t at = 0; at < log().size();) {
-    const size_t end = log().find('\n', at);
-    const std::string line = log().substr(at, end - at + 1);
-    if (line[0] != '#') got += line;
-    at = end + 1;
+  std::istringstream lines(log());
+  for (std::string line; std::getline(lines, line);) {
+    if (line[0] != '#') got += line + "\n";
   }
   EXPECT_EQ(got, want);
 }

@@ -54,28 +54,21 @@ void buildItemRequest(uint8_t type, const char* name, uint16_t date, uint16_t ti
 
 int isStatusAnswer() { return answerFrame.type == STATUS_ANSWER; }
 
+// The answer's data length, never beyond what answerFrame holds (a frame
+// that announced more was not received).
+int dataLength() {
+  uint16_t n = answerLength();
+  return n < ANSWER_DATA_MAX ? n : ANSWER_DATA_MAX;
+}
+
 // Data byte 0 as the status of the request; an answer without it is a
 // refusal.
-int statusOk() { return answerLength() > 0 && answerFrame.data[0] == 0; }
+int statusOk() { return dataLength() > 0 && answerFrame.data[0] == 0; }
 
 // The data byte at offset, 0 beyond the answer's data.
-uint8_t answerByte(int offset) { return offset < answerLength() ? answerFrame.data[offset] : 0; }
+uint8_t answerByte(int offset) { return offset < dataLength() ? answerFrame.data[offset] : 0; }
 
 uint16_t answerWord(int offset) { return static_cast<uint16_t>(answerByte(offset) << 8 | answerByte(offset + 1)); }
-
-// The last answer names a folder (or volume): a name ending with ":".
-int answerIsFolder() {
-  uint16_t n = answerLength();
-  return n > ITEM_HEADER && answerFrame.data[n - 1] == FOLDER_MARK;
-}
-
-// The folder name of the last answer without its ":" into name, cut to fit.
-void takeFolderName(char* name) {
-  int length = answerLength() - ITEM_HEADER - 1;
-  if (length > MAC_NAME_BYTES - 1) length = MAC_NAME_BYTES - 1;
-  std::memcpy(name, answerFrame.data + ITEM_HEADER, static_cast<size_t>(length));
-  name[length] = '\0';
-}
 
 // An entry request: 00h with the sub-function. 1 when the answer names an
 // entry; 0 with resultCode 0 when it carries none, 9 for a status answer.
@@ -85,20 +78,38 @@ int entryRequest(uint8_t subFunction) {
     resultCode = ERR_BLOCK_TRANSFER;
     return 0;
   }
-  return answerLength() > ITEM_HEADER;
+  return dataLength() > ITEM_HEADER;
 }
 
 // Steps on with nextMacEntry until the last answer is a folder; then its
 // name into name. 0 when the entries ran out or a request failed.
 int folderFromHere(char* name) {
-  while (!answerIsFolder()) {
+  while (!answerFolderName(name)) {
     if (!nextMacEntry()) return 0;
   }
-  takeFolderName(name);
   return 1;
 }
 
 }  // namespace
+
+void takeCurrentFolder() {
+  macFreeBytes = static_cast<uint32_t>(answerWord(0)) * 1024;
+  int length = 0;
+  for (int i = 2; i < dataLength() && length < PATH_BYTES - 1 && answerFrame.data[i] != '\0'; ++i) {
+    macPath[length++] = static_cast<char>(answerFrame.data[i]);
+  }
+  macPath[length] = '\0';
+}
+
+int answerFolderName(char* name) {
+  int n = dataLength();
+  if (n <= ITEM_HEADER || answerFrame.data[n - 1] != FOLDER_MARK) return 0;
+  int length = n - ITEM_HEADER - 1;
+  if (length > MAC_NAME_BYTES - 1) length = MAC_NAME_BYTES - 1;
+  std::memcpy(name, answerFrame.data + ITEM_HEADER, static_cast<size_t>(length));
+  name[length] = '\0';
+  return 1;
+}
 
 uint32_t answerItemSize() {
   return static_cast<uint32_t>(answerWord(2)) << 16 | answerWord(4);
@@ -117,12 +128,7 @@ int queryCurrentFolder() {
     resultCode = ERR_BLOCK_TRANSFER;
     return 0;
   }
-  macFreeBytes = static_cast<uint32_t>(answerWord(0)) * 1024;
-  int length = 0;
-  for (int i = 2; i < answerLength() && length < PATH_BYTES - 1 && answerFrame.data[i] != '\0'; ++i) {
-    macPath[length++] = static_cast<char>(answerFrame.data[i]);
-  }
-  macPath[length] = '\0';
+  takeCurrentFolder();
   return 1;
 }
 

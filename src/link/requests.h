@@ -69,6 +69,14 @@ uint32_t answerItemSize();
 uint16_t answerItemDate();
 uint16_t answerItemTime();
 
+// Decoding answerFrame. takeCurrentFolder: macFreeBytes and macPath from a
+// current-folder answer (missing bytes count as 0; the path ends at a NUL
+// and is cut to fit macPath). answerFolderName: 1 when the answer is an
+// entry whose name ends with ":", with that name without the ":" in name
+// (MAC_NAME_BYTES, cut to fit); 0 otherwise, name untouched.
+void takeCurrentFolder();
+int answerFolderName(char* name);
+
 // 08h. resultCode 0, macFreeBytes 0 and macPath empty, then the request:
 // macFreeBytes = the answer's kilobytes x 1024, macPath = the path it
 // carries (ended early by a NUL; cut to fit macPath). Answer 12h: 9.

@@ -70,6 +70,15 @@ TEST_F(Wpd2Text, ReadsWhatWp3WriteWrites)
                                                         "9", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1"}) +
                                               "dc",
          "dc\n"},
+        {"every group of a fixed length, with that length",
+         code("RSP", {"1", "2"}) + code("LMR", {"1"}) + code("CTX", {"1", "2", "3"}) +
+             code("AFR", {"1", "2", "3"}) + code("RHZ", {"1", "2", "3", "4"}) + code("SPP", {"1", "2"}) +
+             code("SPN", {"1", "2", "3", "4"}) + code("PCP", {"1", "2", "3", "4", "5", "6"}) +
+             code("SPF", {"1", "2", "3", "4"}) + code("SPC", {"01"}) + code("SFN", {"1", "2"}) +
+             code("AHL", {"1", "2"}) + code("LPI", {"6", "6"}) + code("SXT", {"1", "2", "3", "4"}) +
+             code("SAC", {"01", "02"}) + code("SLR", {"1", "2"}) + code("SUM", {"1", "2"}) +
+             code("SFB", {"1", "2"}) + "text",
+         "text\n"},
         {"unhandled and skipped codes leave nothing", "a" + code("BKP", {"1"}) + code("SOD") + "b", "ab\n"},
     };
     for (const OracleCase &c : cases) {

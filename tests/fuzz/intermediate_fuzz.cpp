@@ -142,13 +142,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         case 5: {
             int value = 0;
             uint8_t ender = 0;
-            readDecimalParameter(&value, &ender);
-            // Kept in step with the model by reading the same bytes.
+            int got = readDecimalParameter(&value, &ender);
+            // The model reads the same bytes; the value is that of their text.
+            std::vector<uint8_t> text;
             for (;;) {
                 model.read(&m);
                 if (model.failed() || m == CTL_US || m == CTL_RS)
                     break;
+                text.push_back(m);
             }
+            check(got == !model.failed());
+            if (got)
+                check(ender == m && value == parseDecimal(text.data(), static_cast<int>(text.size())));
             break;
         }
         case 6: {

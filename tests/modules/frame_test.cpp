@@ -128,6 +128,7 @@ TEST_F(ModuleFrame, OptionTable)
         {{"/P=LIST.TXT", "/I", "/D", "/V"}, 0x0008 | 0x0002 | 0x0004 | 0x0100},
         {{"/t=x", "/f=y"}, 0x0010 | 0x0200},
         {{"/Pexyz", "/pcq"}, 0x0028},
+        {{"/B", "/PE /n"}, OPTION_BELOW_CURSOR | 0x0008 | OPTION_NO_PROGRESS}, // words of one argument
     };
     for (const Case &c : cases) {
         std::vector<std::string> words = {"module", "DOC"};
@@ -184,6 +185,9 @@ TEST_F(ModuleFrame, ExactlyOneOptionAndTheVersionQuery)
     EXPECT_EQ(run({"DOC", "/B"}, MODULE_FROM, copyConversion), EXIT_ARGUMENTS);
     EXPECT_FALSE(fs::exists("QVL99INT.TMP"));
     EXPECT_EQ(run({"?", "/B"}, MODULE_FROM, copyConversion), EXIT_ARGUMENTS);
+    // An empty option field behind "/B" is no option: still exactly one.
+    EXPECT_EQ(run({"DOC", "/B", ""}, MODULE_FROM, copyConversion), EXIT_ARGUMENTS);
+    EXPECT_EQ(run({"DOC", " /B  "}, MODULE_FROM, copyConversion), EXIT_ARGUMENTS);
 
     testing::internal::CaptureStdout();
     int code = run({"?"}, MODULE_FROM, copyConversion);

@@ -76,6 +76,27 @@ void setNameFromValue(char *name, const char *value, const char *defaultName)
         std::strncat(name, defaultName, MODULE_NAME_MAX - length);
 }
 
+// Room for one option word: enough for the longest option text and a value
+// of MODULE_NAME_MAX characters; longer words are cut.
+constexpr int OPTION_WORD_MAX = MODULE_NAME_MAX + 8;
+
+// Copies the next word of the argument at *at (words are separated by blanks
+// or tabs, as in a DOS command tail) into word, cut to fit, and moves *at
+// past it. 0 when no word is left.
+int nextOptionWord(const char **at, char (&word)[OPTION_WORD_MAX])
+{
+    const char *p = *at;
+    while (*p == ' ' || *p == '\t')
+        p++;
+    int n = 0;
+    for (; *p != 0 && *p != ' ' && *p != '\t'; p++)
+        if (n < OPTION_WORD_MAX - 1)
+            word[n++] = *p;
+    word[n] = 0;
+    *at = p;
+    return n > 0;
+}
+
 int startsWith(const char *text, const char *prefix)
 {
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
@@ -160,16 +181,24 @@ int parseModuleArguments(int argc, char **argv)
     setName(exceptionListName, EXCEPTION_LIST_DEFAULT);
     setName(definitionListName, DEFINITION_LIST_DEFAULT);
     documentName = argc > 1 ? argv[1] : "";
-    if (argc == 3)
+    // The options are the words after the document, as a DOS program finds
+    // them in its command tail: an empty argument is none, "/B /N" is two.
+    char word[OPTION_WORD_MAX];
+    int options = 0;
+    for (int i = 2; i < argc; i++)
+        for (const char *at = argv[i]; nextOptionWord(&at, word);)
+            options++;
+    if (options == 1)
         return moduleFail(EXIT_ARGUMENTS);
     for (int i = 2; i < argc; i++)
-        applyModuleOption(argv[i]);
+        for (const char *at = argv[i]; nextOptionWord(&at, word);)
+            applyModuleOption(word);
     return 1;
 }
 
 void applyModuleOption(const char *argument)
 {
-    char upper[MODULE_NAME_MAX + 8];
+    char upper[OPTION_WORD_MAX];
     std::strncpy(upper, argument, sizeof upper - 1);
     upper[sizeof upper - 1] = 0;
     for (size_t i = 1; upper[i] != 0; i++)

@@ -61,7 +61,8 @@ int moduleRun(int argc, char **argv, const char *formatName, int role, int (*con
 // The pieces of moduleRun, in its order.
 
 // Resets the frame, then reads the options: argv[1] is the document, the
-// rest options. 1, or 0 with EXIT_ARGUMENTS when exactly one option stands.
+// blank-separated words of the further arguments are the options. 1, or 0
+// with EXIT_ARGUMENTS when exactly one option stands.
 int parseModuleArguments(int argc, char **argv);
 // Applies one option argument, upper-cased from its second character on (a
 // value holding "/" is a host path and keeps its case). Arguments matching no

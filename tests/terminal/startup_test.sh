@@ -78,6 +78,13 @@ case "$r22" in
 esac
 expect_row main 23 "  COM1: 57600"
 expect_row main 24 "CMDS: Help Log Tree Copy X-late Wildcopy Group Options View Erase Rename Quit"
+# Colours: the selected command word black on light grey, the title bright.
+esc=$(printf '\033')
+colours=$(tmux -L "$sock" capture-pane -e -p -t main)
+printf '%s\n' "$colours" | sed -n 25p | grep -qE "^CMDS: ${esc}\[(30m${esc}\[47m|30;47m)Help" ||
+  fail "selected word not black on grey: $(printf '%s\n' "$colours" | sed -n 25p | cat -v)"
+printf '%s\n' "$colours" | sed -n 1p | grep -qE "^${esc}\[(1m|97m|1;37m)" ||
+  fail "title not bright: $(printf '%s\n' "$colours" | sed -n 1p | cat -v)"
 for r in 2 11 21; do
   [ "$(row main $r | sed "s/^.\{40\}\(.\).*/\1/")" = "║" ] || fail "row $r column 40"
 done

@@ -87,7 +87,7 @@ int listPcDirectory(char *path) {
     entry->attr = found.attr;
     entry->time = found.time;
     entry->date = found.date;
-    std::strncpy(entry->name, found.name, sizeof entry->name - 1);
+    std::memcpy(entry->name, found.name, strnlen(found.name, sizeof entry->name - 1));
   } while (paneCount[PC_PANE] < MAX_ENTRIES && dosFindNext(&found));
   sortPcEntries();
   return 1;

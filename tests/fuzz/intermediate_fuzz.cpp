@@ -139,10 +139,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
             break;
         }
-        case 5: {
+        case 5: { // a decimal parameter, or a hex one
             int value = 0;
             uint8_t ender = 0;
-            int got = readDecimalParameter(&value, &ender);
+            bool hex = (op & 0x80) != 0;
+            int got = hex ? readHexParameter(&value, &ender) : readDecimalParameter(&value, &ender);
             // The model reads the same bytes; the value is that of their text.
             std::vector<uint8_t> text;
             for (;;) {
@@ -152,8 +153,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 text.push_back(m);
             }
             check(got == !model.failed());
+            int expected = !hex           ? parseDecimal(text.data(), static_cast<int>(text.size()))
+                           : text.size() >= 2 ? parseHexByte(text[0], text[1])
+                           : text.size() == 1 ? parseHexByte('0', text[0])
+                                              : 0;
             if (got)
-                check(ender == m && value == parseDecimal(text.data(), static_cast<int>(text.size())));
+                check(ender == m && value == expected);
             break;
         }
         case 6: {

@@ -34,6 +34,12 @@ expect_row() {
   got=$(row "$1" "$2")
   [ "$got" = "$3" ] || fail "row $2: got '$got', expected '$3'"
 }
+# settle_row TARGET ROW TEXT: until the row reads TEXT (5 s at most), then as expect_row.
+settle_row() {
+  i=0
+  while [ $i -lt 50 ] && [ "$(row "$1" "$2")" != "$3" ]; do sleep 0.1; i=$((i + 1)); done
+  expect_row "$@"
+}
 
 # A pseudo-terminal held open by a process that never reads or writes it.
 script -qfc "tty >$work/pty; exec sleep 600" /dev/null </dev/null >/dev/null 2>&1 &
@@ -50,10 +56,17 @@ start() {  # start NAME COLUMNS ROWS: a shell in a fresh tmux window
 }
 run_ztmac() {  # run_ztmac NAME COM1 [ARGS]: ztmac, then its exit code and the terminal modes
   t=$1; com1=$2; shift 2
+  rm -f "$work/after.$t"
   tmux -L "$sock" send-keys -t "$t" \
     "stty -g >before.$t; ZTMAC_COM1=$com1 ZTMAC_COM2=/nonexistent sh -c 'echo \$\$ >pid.$t; exec $bin/ztmac $*'; echo EXIT=\$?; stty -g >after.$t" Enter
 }
 
+# settled FILE: until the shell has written FILE (the modes after the run).
+settled() {
+  i=0
+  while [ $i -lt 50 ] && [ ! -s "$work/$1" ]; do sleep 0.1; i=$((i + 1)); done
+  sleep 0.1
+}
 line() { printf '%*s' "$1" '' | sed 's/ /═/g'; }
 
 # --- the main screen and Quit by Q -------------------------------------------
@@ -92,13 +105,12 @@ done
 tmux -L "$sock" send-keys -t main q
 wait_for main "Ok to quit?  (Y/N) N"
 tmux -L "$sock" send-keys -t main n
-sleep 0.3
-expect_row main 23 "  COM1: 57600"
+settle_row main 23 "  COM1: 57600"
 tmux -L "$sock" send-keys -t main Q
 wait_for main "Ok to quit?"
 tmux -L "$sock" send-keys -t main y
 wait_for main "EXIT=0"
-sleep 0.3
+settled after.main
 screen main | grep -q "^\$ *$" || fail "no shell prompt after Quit"
 cmp -s "$work/before.main" "$work/after.main" || fail "terminal modes not restored"
 screen main | grep -q 'CMDS:' && fail "the program's screen was left behind"
@@ -110,8 +122,7 @@ wait_for main "CMDS: Help"
 tmux -L "$sock" send-keys -t main BSpace Enter
 wait_for main "Ok to quit?  (Y/N) N"
 tmux -L "$sock" send-keys -t main Escape
-sleep 0.3
-expect_row main 23 "  COM1: 57600"
+settle_row main 23 "  COM1: 57600"
 tmux -L "$sock" send-keys -t main Enter
 wait_for main "Ok to quit?"
 tmux -L "$sock" send-keys -t main Y
@@ -123,7 +134,7 @@ run_ztmac main "$pty"
 wait_for main "CMDS: Help"
 kill -TERM "$(cat "$work/pid.main")"
 wait_for main "EXIT=143"
-sleep 0.3
+settled after.main
 cmp -s "$work/before.main" "$work/after.main" || fail "terminal modes not restored after SIGTERM"
 screen main | grep -q 'CMDS:' && fail "the program's screen was left behind after SIGTERM"
 
@@ -131,6 +142,7 @@ screen main | grep -q 'CMDS:' && fail "the program's screen was left behind afte
 tmux -L "$sock" send-keys -t main clear Enter
 run_ztmac main /nonexistent/ttyS0
 wait_for main "EXIT=69"
+settled after.main
 screen main | grep -q "^No Serial Port Found\.\.\.$" || { fail "no serial port message"; screen main; }
 cmp -s "$work/before.main" "$work/after.main" || fail "terminal modes not restored after a failed start-up"
 screen main | grep -q 'CMDS:' && fail "the program's screen was left behind after a failed start-up"
@@ -139,6 +151,7 @@ screen main | grep -q 'CMDS:' && fail "the program's screen was left behind afte
 start small 70 20
 run_ztmac small "$pty"
 wait_for small "EXIT=69"
+settled after.small
 screen small | grep -q "at least 80 x 25 (this one is 70 x 20)" || fail "no size message"
 cmp -s "$work/before.small" "$work/after.small" || fail "small terminal's modes changed"
 

@@ -390,8 +390,9 @@ int renameSelected(const uint8_t* data, int length) {
   if (ok) {
     char oldSidecar[HOST_NAME_CAP + 2], newSidecar[HOST_NAME_CAP + 2];
     if (sidecarName(selected.hostName, oldSidecar, sizeof oldSidecar) &&
-        sidecarName(target.hostName, newSidecar, sizeof newSidecar)) {
-      renameat(dirFd, oldSidecar, dirFd, newSidecar);
+        sidecarName(target.hostName, newSidecar, sizeof newSidecar) &&
+        renameat(dirFd, oldSidecar, dirFd, newSidecar) != 0 && errno == ENOENT) {
+      unlinkat(dirFd, newSidecar, 0);  // a stray sidecar must not dress the renamed file
     }
     followRename(target.hostName);
     strcpy(selected.hostName, target.hostName);

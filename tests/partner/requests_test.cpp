@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -139,6 +140,10 @@ TEST_F(Requests, CurrentFolderAndVolumeLevel) {
   Frame f = ask(0x08);
   ASSERT_EQ(f.type, 0x08);
   ASSERT_EQ(f.data.size(), 2u);  // free space, then an empty path
+  struct statvfs vfs;
+  ASSERT_EQ(statvfs(t.root.c_str(), &vfs), 0);
+  const unsigned long long kb = static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize / 1024;
+  EXPECT_EQ(f.data[0] << 8 | f.data[1], kb > 65535 ? 65535 : static_cast<int>(kb));
   EXPECT_EQ(list(), "Archive:,Disk:,");
   EXPECT_EQ(list(3), "Archive:,Disk:,");
   enter("Disk");
@@ -355,6 +360,13 @@ TEST_F(Requests, MakeFolderAndRename) {
   EXPECT_TRUE(t.exists("Disk/Tall:Thin"));
   EXPECT_TRUE(t.exists("Disk/._Tall:Thin"));
   EXPECT_FALSE(t.exists("Disk/._Short"));
+  // A stray sidecar under the new name does not dress a file that has none.
+  t.file("Disk/._Stray", textOf(Bytes(82, 1)));
+  select("Block");
+  EXPECT_EQ(status(ask(0x0D, selectRecord("Stray"))), 0);
+  EXPECT_FALSE(t.exists("Disk/._Stray"));
+  select("Stray");
+  EXPECT_EQ(status(ask(0x0D, selectRecord("Block"))), 0);
   select("Tall/Thin");
   EXPECT_NE(status(ask(0x0D, selectRecord("Block"))), 0);  // taken
   select("Tall/Thin");

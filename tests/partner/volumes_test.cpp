@@ -1,6 +1,7 @@
 #include "partner/volumes.h"
 
 #include <gtest/gtest.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <string>
@@ -175,7 +176,11 @@ TEST_F(Volumes, ListingsShowWhatAMacintoshWould) {
   setCurrent("Other");
   EXPECT_EQ(macPathOf(&currentFolder, path, MAC_PATH_MAX), 6);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(path), 6), "Other:");
-  EXPECT_LE(freeKilobytes(&currentFolder), 65535u);
+  // Free space in kilobytes, clamped to what 16 bits hold.
+  struct statvfs vfs;
+  ASSERT_EQ(statvfs(t.path("Other").c_str(), &vfs), 0);
+  const unsigned long long kb = static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize / 1024;
+  EXPECT_EQ(freeKilobytes(&currentFolder), kb > 65535 ? 65535u : static_cast<unsigned>(kb));
 }
 
 TEST_F(Volumes, FoldersThatVanishAreLeft) {

@@ -7,6 +7,8 @@
 #include "core/settings.h"
 #include "core/state.h"
 #include "files/sorting.h"
+#include "link/packet.h"
+#include "link/requests.h"
 #include "platform/dosfs.h"
 #include "screen/criticalerror.h"
 #include "screen/prompts.h"
@@ -32,6 +34,24 @@ int directoryMissing(int previousDrive) {
   resultCode = ERR_NO_DIRECTORY;
   showError("", 1);
   return 0;
+}
+
+void addSyntheticEntry(const char *name, uint8_t kind) {
+  MacEntry *entry = &macEntries[paneCount[MAC_PANE]++];
+  std::memset(entry, 0, sizeof *entry);
+  std::strcpy(entry->name, name);
+  entry->kind = kind;
+}
+
+// Adds the entry of the last entry answer; 0 when it has no name or the
+// table is full.
+int addAnsweredEntry(int volumeLevel) {
+  if (paneCount[MAC_PANE] >= MAX_ENTRIES) return 0;
+  if (!parseMacEntry(answerFrame.data, answerLength(), volumeLevel, &macEntries[paneCount[MAC_PANE]])) {
+    return 0;
+  }
+  paneCount[MAC_PANE]++;
+  return 1;
 }
 
 }  // namespace
@@ -108,3 +128,25 @@ int parseMacEntry(const uint8_t *data, int length, int volumeLevel, MacEntry *en
   return 1;
 }
 
+
+int listMacFolder() {
+  paneTop[MAC_PANE] = paneCount[MAC_PANE] = paneSavedBar[MAC_PANE] = 0;
+  barIndex = 0;
+  if (!queryCurrentFolder()) return 0;
+  int volumeLevel = macPath[0] == '\0';
+  if (!volumeLevel) {
+    addSyntheticEntry(":", '!');
+    addSyntheticEntry("::", ':');
+  }
+  if (!firstMacEntry() || !addAnsweredEntry(volumeLevel)) return 1;
+  while (paneCount[MAC_PANE] < MAX_ENTRIES && nextMacEntry() && addAnsweredEntry(volumeLevel)) {
+  }
+  sortMacEntries();
+  return 1;
+}
+
+int refreshFreeSpace() {
+  int answered = queryCurrentFolder();
+  queryPcFreeSpace(0);
+  return answered;
+}

@@ -8,9 +8,12 @@
 #include "core/state.h"
 #include "files/lists.h"
 #include "files/panes.h"
+#include "link/linkcheck.h"
+#include "link/requests.h"
 #include "platform/dosfs.h"
 #include "screen/mainscreen.h"
 #include "screen/prompts.h"
+#include "screen/textscreen.h"
 
 namespace {
 
@@ -24,13 +27,58 @@ void readPcDirectory() {
   if (!dosGetCurrentDir(0, pcDirectory + 3, PATH_BYTES - 3)) pcDirectory[3] = '\0';
 }
 
-// The default answer of Log: the directory under the bar.
+// The partner is gone: the Macintosh pane holds nothing, the status lines
+// say so, and rows 2-21 are blank from column 41 to the end of the line.
+void emptyMacPane() {
+  paneTop[MAC_PANE] = paneCount[MAC_PANE] = 0;
+  drawStatusLines();
+  setAttr(static_cast<uint8_t>(settings.loLightAttr));
+  for (int row = PANE_FIRST_ROW; row < PANE_FIRST_ROW + PANE_ROWS; row++) {
+    gotoRowCol(row, MAC_PANE_COLUMN - 1);
+    clearToEol();
+  }
+}
+
+// The default answer of Log: the directory, volume or folder under the bar,
+// a volume or folder without its final ":" ("Disk:" is offered as "Disk",
+// while ":" and "::" keep theirs).
 void defaultAnswer(char *answer) {
   answer[0] = '\0';
   if (barIndex < 0 || barIndex >= paneCount[activePane]) return;
   if (activePane == PC_PANE) {
     const PcEntry *entry = &pcEntries[barIndex];
     if (entry->attr == ATTR_DIRECTORY) std::strcpy(answer, entry->name);
+    return;
+  }
+  const MacEntry *entry = &macEntries[barIndex];
+  if (entry->kind != KIND_VOLUME && entry->kind != KIND_FOLDER) return;
+  std::strcpy(answer, entry->name);
+  size_t length = std::strlen(answer);
+  if (length >= 3 && answer[length - 1] == ':') answer[length - 1] = '\0';
+}
+
+// Appends text to path (PATH_BYTES in all), cutting what does not fit.
+void appendCut(char *path, const char *text) {
+  size_t used = std::strlen(path);
+  size_t room = PATH_BYTES - 1 - used;
+  size_t length = std::strlen(text);
+  if (length > room) length = room;
+  std::memcpy(path + used, text, length);
+  path[used + length] = '\0';
+}
+
+// A Macintosh answer as a folder path: relative to macPath unless it begins
+// with ":", and ending with ":" (a full path gives up its last character
+// for it).
+void macFolderPath(const char *answer, char *path) {
+  path[0] = '\0';
+  if (answer[0] != ':') appendCut(path, macPath);
+  appendCut(path, answer);
+  size_t length = std::strlen(path);
+  if (length == 0 || path[length - 1] != ':') {
+    if (length == PATH_BYTES - 1) length--;
+    path[length] = ':';
+    path[length + 1] = '\0';
   }
 }
 
@@ -43,17 +91,41 @@ void logPcDirectory(char *path) {
   drawPane(PC_PANE);
 }
 
+void logMacFolder(const char *path) {
+  linkUp = linkCheck();
+  if (linkUp) {
+    if (!changeMacFolder(path)) showError("", 1);
+    listMacFolder();
+    drawStatusLines();
+  } else {
+    barIndex = 0;
+    emptyMacPane();
+  }
+  drawPane(MAC_PANE);
+}
+
 void reloadPane(int pane) {
-  int top = paneTop[pane];
-  int bar = barIndex;
-  if (pane != PC_PANE) return;
-  char here[1] = "";
-  listPcDirectory(here);
-  readPcDirectory();
-  drawStatusLines();
+  int16_t top = paneTop[pane];
+  int16_t bar = barIndex;
+  if (pane == PC_PANE) {
+    char here[1] = "";
+    listPcDirectory(here);
+    readPcDirectory();
+    drawStatusLines();
+  } else {
+    linkUp = linkCheck();
+    if (linkUp) {
+      changeMacFolder("");
+      listMacFolder();
+      drawStatusLines();
+    } else {
+      top = 0;
+      emptyMacPane();
+    }
+  }
   if (pane == activePane) {
-    paneTop[pane] = static_cast<int16_t>(top);
-    barIndex = static_cast<int16_t>(bar);
+    paneTop[pane] = top;
+    barIndex = bar;
   }
   drawPane(pane);
 }
@@ -63,7 +135,12 @@ void logCommand() {
   showPrompt("Log to:");
   defaultAnswer(answer);
   if (!editLine(answer, ANSWER_LENGTH)) return;
-  if (activePane != PC_PANE) return;
-  if (std::strcmp(answer, ".") == 0) std::strcpy(answer, "\\");
-  logPcDirectory(answer);
+  if (activePane == PC_PANE) {
+    if (std::strcmp(answer, ".") == 0) std::strcpy(answer, "\\");
+    logPcDirectory(answer);
+  } else {
+    char path[PATH_BYTES];
+    macFolderPath(answer, path);
+    logMacFolder(path);
+  }
 }

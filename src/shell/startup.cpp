@@ -7,7 +7,6 @@
 #include "core/state.h"
 #include "files/lists.h"
 #include "files/log.h"
-#include "files/panes.h"
 #include "link/fatal.h"
 #include "link/serial.h"
 #include "platform/dosfs.h"
@@ -83,8 +82,7 @@ void startProgram(int argc, const char* const* argv) {
   barIndex = previousBarIndex = 0;
   char here[1] = "";
   logPcDirectory(here);
-  drawStatusLines();
-  drawPane(MAC_PANE);
+  logMacFolder("");
   hideCursor();
 }
 

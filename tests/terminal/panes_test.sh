@@ -1,17 +1,19 @@
 #!/bin/sh
-# The two panes in a real terminal: ztmac in tmux (80 x 25) on temporary
-# folders. $1 is the folder of the programs.
+# The two panes in a real terminal: ztmac in tmux (80 x 25) against
+# macpartner on temporary folders. $1 is the folder of the programs.
 set -u
 bin=$(cd "${1:?usage: panes_test.sh BIN_DIR}" && pwd)
-[ -x "$bin/ztmac" ] || { echo "FAIL: $bin/ztmac not built"; exit 1; }
+for p in ztmac macpartner; do
+  [ -x "$bin/$p" ] || { echo "FAIL: $bin/$p not built"; exit 1; }
+done
 export LC_ALL=C.UTF-8
 
 tmp=$(mktemp -d)
 sock=panes$$
-holder=""
+partner=""
 cleanup() {
   tmux -L "$sock" kill-server 2>/dev/null
-  [ -n "$holder" ] && kill "$holder" 2>/dev/null
+  [ -n "$partner" ] && kill "$partner" 2>/dev/null
   rm -rf "$tmp"
 }
 trap cleanup EXIT INT TERM
@@ -46,13 +48,23 @@ wait_row() {
   fail "row $1 does not show \"$2\""
 }
 keys() { tmux -L "$sock" send-keys -t t "$@"; }
+# While the Macintosh pane is active each key read probes the link, and a
+# key typed ahead during the probe is lost (as on the PC): one at a time.
+mkeys() { for k in "$@"; do keys "$k"; sleep 0.3; done; }
 text() { tmux -L "$sock" send-keys -t t -l "$1"; }
-# The PC pane (columns 1-37) of a row.
+# The PC pane (columns 1-37) and the Macintosh pane (42-78) of a row.
 pc_cell() { row "$1" | cut -c2-38; }
+# (the frame line at column 40 is several bytes long: cut after it).
+mac_cell() { row "$1" | sed 's/^[^║]*║.//' | cut -c1-37; }
 # pc_is ROW NAME SIZE: the tag, name and size columns of a PC pane row.
 pc_is() {
   want=$(printf ' %-12s%8s' "$2" "$3")
   [ "$(pc_cell "$1" | cut -c1-21)" = "$want" ] || fail "PC row $1 is not '$want'"
+}
+# mac_is ROW NAME SIZE: the same for a Macintosh pane row.
+mac_is() {
+  want=$(printf ' %-12s%8s' "$2" "$3")
+  [ "$(mac_cell "$1" | cut -c1-21)" = "$want" ] || fail "Macintosh row $1 is not '$want'"
 }
 
 # Drive C: a temporary root with the PC folder WORK and a folder of 23 files
@@ -67,18 +79,35 @@ while [ $i -le 23 ]; do
   i=$((i + 1))
 done
 
-# COM1: a pseudo-terminal held open by a process that never answers.
-script -qfc "tty >'$tmp/pty'; exec sleep 600" /dev/null </dev/null >/dev/null 2>&1 &
-holder=$!
-i=0
-while [ ! -s "$tmp/pty" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
-[ -s "$tmp/pty" ] || fail "no pseudo-terminal"
+# The Macintosh side: two volumes, folders, a name longer than 12.
+mkdir -p "$tmp/mac/Archive" "$tmp/mac/Disk One/Letters"
+printf 'Dear Sir\r' >"$tmp/mac/Disk One/Letters/To the bank"
+printf 'notes\r' >"$tmp/mac/Disk One/A very long Macintosh name"
+printf 'x' >"$tmp/mac/Disk One/Short"
 
+# macpartner on a pseudo-terminal; COM1 is a link to it, so that a partner
+# started again on a new pseudo-terminal is found under the same name.
+start_partner() {
+  : >"$tmp/pty"
+  "$bin/macpartner" --root "$tmp/mac" --pty >"$tmp/pty" 2>"$tmp/partner.log" &
+  partner=$!
+  i=0
+  while [ ! -s "$tmp/pty" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+  [ -s "$tmp/pty" ] || fail "macpartner printed no pseudo-terminal"
+  ln -sfn "$(head -n 1 "$tmp/pty")" "$tmp/com1"
+}
+stop_partner() {
+  kill "$partner" 2>/dev/null
+  wait "$partner" 2>/dev/null
+  partner=""
+}
+
+start_partner
 tmux -L "$sock" -f /dev/null new-session -d -s t -x 80 -y 25 \
-  "cd '$tmp/c/work' && ZTMAC_DRIVE_C='$tmp/c' ZTMAC_COM1='$(cat "$tmp/pty")' ZTMAC_COM2=/nonexistent '$bin/ztmac'; sleep 30"
+  "cd '$tmp/c/work' && ZTMAC_DRIVE_C='$tmp/c' ZTMAC_COM1='$tmp/com1' ZTMAC_COM2=/nonexistent '$bin/ztmac'; sleep 30"
 
-# 1. The PC pane listed after start-up, directories first, files in the 8.3
-#    column form; the Macintosh pane shows the link lines.
+# 1. Both panes listed after start-up: the PC directories first, files in
+#    the 8.3 column form; the Macintosh volumes.
 wait_for "MS-DOS Drive"
 wait_row 22 'C:\WORK'
 pc_is 2 . '<DIR>'
@@ -88,7 +117,9 @@ pc_is 5 SUB '<DIR>'
 pc_is 6 AUTOEXEC.BAT 10
 pc_is 7 'README  .TXT' 6
 pc_cell 7 | grep -q ' [01][0-9]-[0-3][0-9]-[0-9][0-9] [ 1][0-9]:[0-5][0-9][ap]$' || fail "README.TXT date and time"
-wait_row 9 "Attempting link to Macintosh...."
+wait_row 2 "Archive"
+mac_is 2 Archive '<VOL>'
+mac_is 3 'Disk One' '<VOL>'
 
 # 2. L offers the directory under the bar; Enter logs there.
 keys Down Down Down L
@@ -144,11 +175,52 @@ wait_row 23 "COM1"
 row 22 | grep -qF ' C:\ ' || fail "the refused drive changed the directory"
 pc_cell 2 | grep -q '^ WORK ' || fail "the refused drive changed the list"
 
-# 5. While the partner is not linked, Right moves to the Macintosh pane
-#    (the link lines bright) and L does nothing there.
-keys Right L
-sleep 0.5
+# 5. Right, Down, L and Enter enter a volume: ":" and "::" come first.
+mkeys Right Down L
+wait_row 23 "Log to: Disk One"
+keys Enter
+wait_row 22 '═ Disk One ═'
+mac_cell 2 | grep -q '^ :              <VOL> 00-00-80 12:00a$' || fail "no volume-level entry"
+mac_cell 3 | grep -q '^ ::           <FOLDR> 00-00-80 12:00a$' || fail "no parent entry"
+mac_is 4 Letters '<FOLDR>'
+mac_is 5 'A very long' 6
+mac_is 6 Short 1
+
+# 6. A folder that does not exist is refused; the pane stays where the
+#    partner is.
+keys L
+text "Nope"
+keys Enter
+wait_row 23 "Directory/Folder does not exist."
+keys Space
+wait_row 23 "COM1"
+row 22 | grep -qF '═ Disk One ═' || fail "the refused folder changed the Macintosh path"
+mac_is 4 Letters '<FOLDR>'
+
+# 7. The message line shows the whole long name under the bar.
+mkeys Down Down Down
+wait_row 23 'A very long Macintosh name'
+row 23 | grep -q 'A very long Macintosh name *$' || fail "long name not at the end of the message line"
+
+# 8. T, C, X, W, V, E and R do nothing yet.
+before=$(screen)
+mkeys t c x w v e r
+sleep 1
+[ "$(screen)" = "$before" ] || fail "a command key that should do nothing changed the screen"
+
+# 9. The Macintosh pane follows the partner: stopped, the pane empties and
+#    shows the link lines; L does nothing; started again, the volumes are
+#    back.
+stop_partner
+wait_row 9 "Attempting link to Macintosh...." 80
+wait_row 10 "Macintosh not active...."
+mac_cell 4 | grep -q '^ *$' || fail "the pane was not blanked"
+mkeys L
 row 23 | grep -q "Log to" && fail "Log ran on the Macintosh pane without a link"
+start_partner
+wait_row 2 "Archive" 80
+mac_is 3 'Disk One' '<VOL>'
+row 9 | grep -q "Attempting" && fail "the link lines stayed"
 keys Left
 wait_row 22 ' C:\ '
 

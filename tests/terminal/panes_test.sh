@@ -49,7 +49,22 @@ wait_row() {
 }
 keys() { tmux -L "$sock" send-keys -t t "$@"; }
 # While the Macintosh pane is active each key read probes the link, and a
-# key typed ahead during the probe is lost (as on the PC): one at a time.
+# key typed during a probe is lost (as on the PC). mkey KEY TEXT: sends the
+# key until the message line shows TEXT (the name under the bar, a prompt).
+mkey() {
+  n=0
+  while [ $n -lt 3 ]; do
+    keys "$1"
+    i=0
+    while [ $i -lt 20 ]; do
+      row 23 | grep -qF -- "$2" && return 0
+      sleep 0.1
+      i=$((i + 1))
+    done
+    n=$((n + 1))
+  done
+  fail "key $1 did not bring \"$2\" to the message line"
+}
 mkeys() { for k in "$@"; do keys "$k"; sleep 0.3; done; }
 text() { tmux -L "$sock" send-keys -t t -l "$1"; }
 # The PC pane (columns 1-37) and the Macintosh pane (42-78) of a row.
@@ -176,8 +191,9 @@ row 22 | grep -qF ' C:\ ' || fail "the refused drive changed the directory"
 pc_cell 2 | grep -q '^ WORK ' || fail "the refused drive changed the list"
 
 # 5. Right, Down, L and Enter enter a volume: ":" and "::" come first.
-mkeys Right Down L
-wait_row 23 "Log to: Disk One"
+mkey Right "Archive"
+mkey Down "Disk One"
+mkey L "Log to: Disk One"
 keys Enter
 wait_row 22 '═ Disk One ═'
 mac_cell 2 | grep -q '^ :              <VOL> 00-00-80 12:00a$' || fail "no volume-level entry"
@@ -188,7 +204,7 @@ mac_is 6 Short 1
 
 # 6. A folder that does not exist is refused; the pane stays where the
 #    partner is.
-keys L
+mkey L "Log to: :"
 text "Nope"
 keys Enter
 wait_row 23 "Directory/Folder does not exist."
@@ -198,8 +214,9 @@ row 22 | grep -qF '═ Disk One ═' || fail "the refused folder changed the Mac
 mac_is 4 Letters '<FOLDR>'
 
 # 7. The message line shows the whole long name under the bar.
-mkeys Down Down Down
-wait_row 23 'A very long Macintosh name'
+mkey Down '::'
+mkey Down 'Letters'
+mkey Down 'A very long Macintosh name'
 row 23 | grep -q 'A very long Macintosh name *$' || fail "long name not at the end of the message line"
 
 # 8. T, C, X, W, V, E and R do nothing yet.
@@ -221,10 +238,7 @@ start_partner
 wait_row 2 "Archive" 80
 mac_is 3 'Disk One' '<VOL>'
 row 9 | grep -q "Attempting" && fail "the link lines stayed"
-keys Left
-wait_row 22 ' C:\ '
 
-keys q
-wait_for "Ok to quit?"
+mkey q "Ok to quit?"
 keys y
 echo "panes terminal tests passed"

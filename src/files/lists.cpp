@@ -17,6 +17,7 @@ namespace {
 
 constexpr int NO_NAME_LENGTH = 19;      // an entry answer without a name
 constexpr int MAX_MAC_NAME = 63;
+constexpr uint8_t KIND_PLAIN_FILE = 0;  // any kind but a volume's or a folder's
 constexpr uint8_t SEARCH_DIRECTORIES = DOS_ATTR_DIRECTORY;
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -118,8 +119,11 @@ int parseMacEntry(const uint8_t *data, int length, int volumeLevel, MacEntry *en
   int nameLength = length - NO_NAME_LENGTH;
   if (nameLength > MAX_MAC_NAME) nameLength = MAX_MAC_NAME;
   std::memset(entry, 0, sizeof *entry);
+  // The kind is the name's last character: at volume level a folder mark
+  // makes a volume; inside a volume a name ending with "!" is a file.
   entry->kind = data[length - 1];
-  if (volumeLevel && entry->kind == ':') entry->kind = '!';
+  if (volumeLevel && entry->kind == KIND_FOLDER) entry->kind = KIND_VOLUME;
+  if (!volumeLevel && entry->kind == KIND_VOLUME) entry->kind = KIND_PLAIN_FILE;
   std::memcpy(entry->name, data + NO_NAME_LENGTH, nameLength);
   entry->name[nameLength] = '\0';
   entry->size = bigEndian32(data + 2);

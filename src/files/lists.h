@@ -30,7 +30,9 @@ void queryPcFreeSpace(int drive);
 int listPcDirectory(char *path);
 
 // Fills one Macintosh entry from the data of an entry answer (length bytes);
-// at volume level a folder mark becomes a volume mark. Returns 0 when the
+// the kind is the name's last character, except that at volume level a
+// folder mark becomes a volume mark and inside a volume a final "!" marks
+// a file. Returns 0 when the
 // answer carries no name (19 bytes or fewer), leaving the entry unchanged.
 int parseMacEntry(const uint8_t *data, int length, int volumeLevel, MacEntry *entry);
 

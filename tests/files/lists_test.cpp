@@ -62,6 +62,17 @@ TEST(ParseMacEntry, FolderMarkBecomesVolumeAtVolumeLevel) {
   EXPECT_STREQ(entry.name, "Hard Disk:");
 }
 
+// Only at volume level can an entry be a volume: inside one, a file whose
+// name ends with "!" stays a file.
+TEST(ParseMacEntry, ANameEndingWithABangIsAFileInsideAVolume) {
+  std::vector<uint8_t> data = entryAnswer("Read me!", 5, 0, 0);
+  MacEntry entry;
+  ASSERT_EQ(parseMacEntry(data.data(), static_cast<int>(data.size()), 0, &entry), 1);
+  EXPECT_NE(entry.kind, KIND_VOLUME);
+  EXPECT_NE(entry.kind, KIND_FOLDER);
+  EXPECT_STREQ(entry.name, "Read me!");
+}
+
 TEST(ParseMacEntry, LongNamesAreCutTo63) {
   std::string name(80, 'n');
   std::vector<uint8_t> data = entryAnswer(name, 1, 0, 0);

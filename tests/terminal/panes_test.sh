@@ -166,6 +166,16 @@ pc_cell 3 | grep -q '^ \.\. ' || fail "Up at the first row did not scroll by one
 keys C-End
 wait_row 21 ' F23 '
 pc_cell 2 | grep -q '^ F04 ' || fail "Ctrl-End did not put the last entry on the last row"
+# PgUp from the last entry stops on the first shown row without scrolling;
+# the next PgUp scrolls line by line to the top. End then Down scrolls one.
+keys PgUp
+sleep 0.3
+pc_cell 2 | grep -q '^ F04 ' || fail "PgUp within the window scrolled"
+keys PgUp
+wait_row 2 ' .  '
+pc_cell 21 | grep -q '^ F18 ' || fail "PgUp to the top did not show the first window"
+keys End Down
+wait_row 2 ' ..  '
 keys C-Home
 wait_row 2 ' .  '
 keys PgDn

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int PATH_VALUE_BYTES = 4096;
-constexpr uint32_t SCAN_CHUNK = 32768;
+constexpr int SAVE_PATH_BYTES = 80;     // the path of the file to save into
 
 int copyIfFits(const char* text, char* result, int size) {
   size_t length = std::strlen(text);
@@ -24,25 +24,13 @@ int isNormalFile(const char* name) {
   return dosFindFirst(name, 0, &record);
 }
 
-// Scans an open file for the marker; 1 with the offset of its first copy.
-int scanForMarker(int handle, const char* marker, int length, uint32_t* offset) {
-  static char chunk[SCAN_CHUNK + SETTINGS_MARKER_BYTES];
-  uint32_t base = 0;   // file offset of chunk[0]
-  uint32_t kept = 0;   // bytes carried over from the previous chunk
-  for (;;) {
-    uint32_t got = 0;
-    if (!dosRead(handle, chunk + kept, SCAN_CHUNK, &got) || got == 0) return 0;
-    uint32_t have = kept + got;
-    for (uint32_t i = 0; i + length <= have; ++i) {
-      if (chunk[i] == marker[0] && std::memcmp(chunk + i, marker, length) == 0) {
-        *offset = base + i;
-        return 1;
-      }
-    }
-    kept = static_cast<uint32_t>(length - 1) < have ? static_cast<uint32_t>(length - 1) : have;
-    std::memmove(chunk, chunk + have - kept, kept);
-    base += have - kept;
-  }
+// 1 if the open file holds length bytes of marker at offset.
+int markerAt(int handle, uint32_t offset, const char* marker, int length) {
+  char found[SETTINGS_MARKER_BYTES];
+  uint32_t position = 0, got = 0;
+  return length <= SETTINGS_MARKER_BYTES && dosSeek(handle, static_cast<int32_t>(offset), DOS_SEEK_START, &position) &&
+         dosRead(handle, found, static_cast<uint32_t>(length), &got) && got == static_cast<uint32_t>(length) &&
+         std::memcmp(found, marker, static_cast<size_t>(length)) == 0;
 }
 
 }  // namespace
@@ -89,15 +77,17 @@ uint32_t settingsBlockOffset = 0;
 int locateSettingsBlock() {
   static int located = 0;
   if (located) return 1;
+  uint32_t offset;
   int handle;
-  if (!dosOpenProgramFile(&handle)) return 0;
-  located = scanForMarker(handle, settings.marker, SETTINGS_MARKER_BYTES, &settingsBlockOffset);
+  if (!dosProgramFileOffset(&settings, &offset) || !dosOpenProgramFile(&handle)) return 0;
+  located = markerAt(handle, offset, settings.marker, SETTINGS_MARKER_BYTES);
   dosClose(handle);
+  if (located) settingsBlockOffset = offset;
   return located;
 }
 
 int saveSettings(const char* name, uint32_t offset, const void* source, int length) {
-  char found[CANDIDATE_BYTES];
+  char found[SAVE_PATH_BYTES];
   if (findOnPath(name, found, sizeof found) &&
       dosPatchFile(found, offset, settings.marker, SETTINGS_MARKER_BYTES, source, length))
     return 1;

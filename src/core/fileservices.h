@@ -29,11 +29,12 @@ int readFileStamp(const char* name, uint16_t* time, uint16_t* date);
 // own file, which the save writes to in the file it finds: a constant of the
 // build, found once by locateSettingsBlock.
 extern uint32_t settingsBlockOffset;
-// Finds settingsBlockOffset: the marker of the running record in the
-// program's own file. 1; 0 when that file cannot be read or holds no marker.
+// Finds settingsBlockOffset: where the running record was loaded from in the
+// program's own file, which must hold the marker there. 1; 0 when that file
+// cannot be read or holds no marker there.
 int locateSettingsBlock();
 // Writes length bytes from source into the file found by findOnPath under
-// name, just behind the marker at offset: the marker must stand there. The
+// name (a path of at most 79 characters), just behind the marker at offset: the marker must stand there. The
 // file keeps its mode, size, date and time (a copy with the new bytes
 // replaces it, since a running program cannot be written in place). 1; 0
 // with resultCode 22 (not found, read-only, no marker at offset, or any

@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <link.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -1381,6 +1382,43 @@ int dosOpenProgramFile(int* handle) {
     return 0;
   }
   takeHandle(fd, -1, handle);   // -1: no drive, so no critical errors
+  return 1;
+}
+
+namespace {
+
+struct AddressLookup {
+  uintptr_t address;
+  uint64_t offset;
+  int found;
+};
+
+// Looks the address up in the segments the first object (the program
+// itself) loaded from its file; stops after that object.
+int lookUpInProgram(struct dl_phdr_info* info, size_t, void* data) {
+  AddressLookup* lookup = static_cast<AddressLookup*>(data);
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+    uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+    if (segment.p_type != PT_LOAD || lookup->address < start ||
+        lookup->address >= start + segment.p_filesz)
+      continue;
+    lookup->offset = segment.p_offset + (lookup->address - start);
+    lookup->found = 1;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int dosProgramFileOffset(const void* address, uint32_t* offset) {
+  AddressLookup lookup{reinterpret_cast<uintptr_t>(address), 0, 0};
+  dl_iterate_phdr(lookUpInProgram, &lookup);
+  if (!lookup.found || lookup.offset > 0xFFFFFFFFu) {
+    dosError = DOS_ERR_FILE_NOT_FOUND;
+    return 0;
+  }
+  *offset = static_cast<uint32_t>(lookup.offset);
   return 1;
 }
 

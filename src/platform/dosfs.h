@@ -256,6 +256,11 @@ void dosClearInjectedErrors();
 // started from, even after a save has replaced the file under its name.
 // handle > 0; 0 with error 2 when the host cannot show it, 4 (no handle).
 int dosOpenProgramFile(int* handle);
+// The offset in the program's own file of the initialised data at address
+// (a global of the program itself, not of a shared library). 1; 0 with
+// error 2 when the address lies in no part of the program loaded from its
+// file.
+int dosProgramFileOffset(const void* address, uint32_t* offset);
 
 // Replaces the length bytes behind a marker: checks that the file holds the
 // markerLength bytes of marker at offset, writes a copy with data at

@@ -134,9 +134,8 @@ class SaveSettings : public FileServices {
     ASSERT_EQ(utimensat(AT_FDCWD, program.c_str(), t, 0), 0);
     original = readFile(program);
     setPath((root / "bin1").string());
-    size_t at = original.find(std::string(settings.marker, SETTINGS_MARKER_BYTES));
-    ASSERT_NE(at, std::string::npos);
-    markerOffset = static_cast<uint32_t>(at);
+    ASSERT_TRUE(locateSettingsBlock());
+    markerOffset = settingsBlockOffset;
   }
   fs::path program;
   std::string original;
@@ -144,9 +143,16 @@ class SaveSettings : public FileServices {
 };
 
 TEST_F(SaveSettings, OnlyTheBytesBehindTheMarkerChange) {
-  ASSERT_TRUE(locateSettingsBlock());
-  uint32_t offset = settingsBlockOffset;
-  EXPECT_EQ(offset, markerOffset);
+  // The block found is the record the program was loaded with, not an
+  // earlier copy of the marker text (this program holds one, in a test).
+  uint32_t offset = markerOffset;
+  SettingsBlock initial;
+  std::memcpy(&initial, original.data() + offset, sizeof initial);
+  EXPECT_EQ(std::memcmp(initial.marker, settings.marker, SETTINGS_MARKER_BYTES), 0);
+  EXPECT_EQ(initial.loLightAttr, 7);
+  EXPECT_EQ(initial.hiLightAttr, 15);
+  EXPECT_EQ(initial.barAttr, 112);
+  EXPECT_EQ(initial.toTranslator, 1);
   settings.baudCode = 3;
   settings.commPort = 1;
   settings.copyDate = ((1988 - 1980) << 9) | (5 << 5) | 12;
@@ -187,6 +193,16 @@ TEST_F(SaveSettings, EveryFailureIsErrorTwentyTwo) {
   EXPECT_EQ(resultCode, ERR_SETTINGS_NOT_SAVED);
   EXPECT_TRUE(readFile(program) == "padding!" + original);
   writeFile(program, original);
+  // Found along PATH under a path of more than 79 characters.
+  resultCode = 0;
+  fs::path deep = root;
+  for (int i = 0; i < 13; ++i) deep /= "dir" + std::to_string(10 + i);   // D:\DIR10\...\DIR22\ZTMAC: 86
+  fs::create_directories(deep);
+  fs::copy_file(program, deep / "ztmac");
+  setPath(deep.string());
+  EXPECT_FALSE(saveSettingsRecord());
+  EXPECT_EQ(resultCode, ERR_SETTINGS_NOT_SAVED);
+  EXPECT_TRUE(readFile(deep / "ztmac") == original);
   // Not in the current directory nor along PATH.
   resultCode = 0;
   setPath((root / "bin2").string());

@@ -81,12 +81,12 @@ esac
 [ "$(printf '%s' "$title" | cut -c74-80 | tr -d ' ')" = "" ] || fail "columns 73-79 of the title are not blank"
 r1=$(row main 1)
 case "$r1" in
-  "$(line 5) MS-DOS Drive ("?":)"*" Free $(line 2)╦$(line 6) Macintosh "*" Free $(line 7)") ;;
+  "$(line 5) MS-DOS Drive (C:)"*" Free $(line 2)╦$(line 6) Macintosh "*" Free $(line 7)") ;;
   *) fail "row 1: '$r1'" ;;
 esac
 r22=$(row main 22)
 case "$r22" in
-  "═ "*"╩═  $(line 36)") ;;
+  "═ C:\\"*"╩═  $(line 36)") ;;
   *) fail "row 22: '$r22'" ;;
 esac
 expect_row main 23 "  COM1: 57600"

@@ -2,8 +2,9 @@
 // Runs wp3read on the data as a WordPerfect document, then wp3write on the
 // intermediate file it wrote, both through the whole module frame. Any
 // document must convert (exit 0) into a file that begins with the opening
-// codes; the writer may refuse what a strange document makes of the
-// intermediate format (exit 5) but must not fail otherwise.
+// codes, and the writer must take that file whole: it holds nothing but
+// text and well-formed codes, so the writer ends with exit 0 (no syntax
+// error, no dropped byte).
 #include "modules/common/codes.h"
 #include "modules/common/exitcode.h"
 #include "modules/common/frame.h"
@@ -73,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(std::memcmp(intermediate.data(), openingCodes, openingCodesLength) == 0);
 
     int code = runModule(MODULE_TO, wp3wConvert, "OUT.WP");
-    check(code == EXIT_OK || code == EXIT_DROPPED || code == EXIT_SYNTAX);
+    check(code == EXIT_OK);
     std::remove("QVL99INT.TMP");
     return 0;
 }

@@ -115,6 +115,30 @@ int carelessConversion()
     return 1;
 }
 
+// A conversion that copies its input and then meets a broken code.
+int copyThenFailConversion()
+{
+    copyConversion();
+    return moduleFail(EXIT_SYNTAX);
+}
+
+// A failed run closes its files as they are: the output holds what was
+// converted up to the failure (also past several buffer halves), the input
+// and the intermediate file stay.
+TEST_F(ModuleFrame, AFailedRunLeavesItsPartialOutput)
+{
+    for (size_t length : {size_t{9}, size_t{30000}}) {
+        std::string text(length, 'x');
+        text[0] = 'D';
+        writeFile("DOC", text);
+        EXPECT_EQ(run({"DOC", "/B", "/N"}, MODULE_FROM, copyThenFailConversion), EXIT_SYNTAX);
+        EXPECT_EQ(readFile("QVL99INT.TMP"), text);
+        EXPECT_EQ(run({"OUT.WP", "/B", "/N"}, MODULE_TO, copyThenFailConversion), EXIT_SYNTAX);
+        EXPECT_EQ(readFile("OUT.WP"), text);
+        EXPECT_TRUE(fs::exists("DOC") && fs::exists("QVL99INT.TMP"));
+    }
+}
+
 TEST_F(ModuleFrame, OptionTable)
 {
     struct Case {

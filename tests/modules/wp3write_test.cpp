@@ -105,15 +105,14 @@ TEST_F(Wp3Write, CodesBecomeFunctions)
          EXIT_OK, {"/PC", "/N"}},
         {"unknown name under /PC", code("XYZ") + code("FNX"), "<XYZ> <FNX> ", EXIT_OK, {"/PC", "/N"}},
         {"bytes below 0x20 are dropped", "a\x07" "b\x1f\x1d\xff" "c", "abc", EXIT_DROPPED},
-        {"ESC without GS", "a\x1bX", "", EXIT_SYNTAX},
-        {"HNL with a parameter", code("HNL", {"1"}), "", EXIT_SYNTAX},
+        {"ESC without GS", "a\x1bX", "a", EXIT_SYNTAX},
+        {"HNL with a parameter", code("HNL", {"1"}), "\n", EXIT_SYNTAX},
         {"FTN with five numbers", code("FTN", {"1", "2", "3", "4", "5"}),
-         "", EXIT_SYNTAX},
-        {"code without its RS at the end", "\x1b\x1d" "TAB", "", EXIT_SYNTAX},
+         bytes({0xD2, 1, 2, 0xFF, 3, 4}), EXIT_SYNTAX},
+        {"code without its RS at the end", "\x1b\x1d" "TAB", "\t", EXIT_SYNTAX},
     };
-    // A run that fails ends at once: the document file stays as created,
-    // with nothing of the conversion written out, and so does the
-    // intermediate file.
+    // A run that fails ends at once: the document holds what was written
+    // up to the failure, and the intermediate file stays.
     for (const WriteCase &c : cases) {
         std::string out;
         int exitCode = writeDocument(code("DID", {"12"}) + c.intermediate, &out, c.options);

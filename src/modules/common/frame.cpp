@@ -303,6 +303,10 @@ int moduleRun(int argc, char **argv, const char *formatName, int role, int (*con
     if (ok) {
         progressFinish();
         ok = flushOutput();
+    } else {
+        // A failed run still leaves what it converted so far in its output
+        // file; the failure that ended it keeps its exit code.
+        flushOutput();
     }
     freeModuleBuffers();
     ok = closeRunFiles(&f.documentHandle, &f.intermediateHandle, outputHandle) && ok;

@@ -106,12 +106,21 @@ int lrtRule()
     return moduleExitCode == 0;
 }
 
-// MG0: the bytes up to "^" unchanged, then US.
+// The bytes that build the codes of the intermediate file cannot stand in a
+// text parameter.
+inline bool isCodeControl(uint8_t c)
+{
+    return c == CTL_ESC || c == CTL_GS || c == CTL_US || c == CTL_RS;
+}
+
+// MG0: the bytes up to "^" unchanged, then US. ESC, GS, US and RS are left
+// out: in the parameter they would break the code (the writer drops a US
+// there anyway).
 int mergeNameRule()
 {
     uint8_t c;
     while (next(&c) && c != MERGE_END)
-        if (!writeOutputByte(c))
+        if (!isCodeControl(c) && !writeOutputByte(c))
             return 0;
     return moduleExitCode == 0 && writeOutputByte(CTL_US);
 }

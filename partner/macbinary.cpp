@@ -27,8 +27,12 @@ bool allZero(const uint8_t* p, int n) {
   return true;
 }
 
-// Finder flags cleared on arrival: isOnDesk, hasBeenInited, changed, busy.
-const uint16_t LOCAL_FINDER_FLAGS = 0x0001 | 0x0100 | 0x0200 | 0x0400;
+// Finder flags cleared on arrival: bit 0 (on the desk) and bit 8 (inited),
+// which only make sense on the sending machine. The MacBinary II text also
+// names bits 1, 9 and 10, but the Finder since uses them for the colour,
+// the letter and the custom icon, and Apple's note on Finder flags asks
+// downloaders to clear only bits 0 and 8.
+const uint16_t LOCAL_FINDER_FLAGS = 0x0001 | 0x0100;
 
 }  // namespace
 

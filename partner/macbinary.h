@@ -39,7 +39,7 @@ void encodeMacBinaryHeader(const MacFileInfo* info, uint8_t header[MACBINARY_HEA
 // it is not a MacBinary I or II header: a version byte or a zero byte that
 // is not zero, a name length outside 1-63, a fork length of 2^31 or more, or
 // (for MacBinary II) a wrong CRC. The Finder flags that only make sense on
-// the sending machine (on desk, inited, changed, busy) are cleared.
+// the sending machine (on the desk, inited) are cleared.
 int decodeMacBinaryHeader(const uint8_t header[MACBINARY_HEADER], MacFileInfo* info);
 
 // Total stream length of a file: header plus both padded forks.

@@ -412,9 +412,14 @@ void abandonMacFile() {
   if (file.state != CLOSED) closeFds();
 }
 
-int macFileOpen() { return file.state != CLOSED; }
-
 int macFileIs(const HostPath* parent, const char* hostName) {
   return file.state != CLOSED && file.parent.depth == parent->depth &&
          strcmp(file.parent.host, parent->host) == 0 && strcmp(file.hostName, hostName) == 0;
+}
+
+int macFileOnVolume(const char* volumeHostName) {
+  if (file.state == CLOSED || file.parent.depth < 0) return 0;
+  const size_t n = strlen(volumeHostName);
+  return strncmp(file.parent.host, volumeHostName, n) == 0 &&
+         (file.parent.host[n] == 0 || file.parent.host[n] == '/');
 }

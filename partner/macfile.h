@@ -55,8 +55,10 @@ int closeMacFile();
 // Abandons the open file: a file being written is discarded.
 void abandonMacFile();
 
-// 1 while a file is open; macFileIs: 1 when it is the given item.
-int macFileOpen();
+// 1 when the open file is the given item (a new file being written
+// included); macFileOnVolume: 1 while a file of the volume with that host
+// name is open.
 int macFileIs(const HostPath* parent, const char* hostName);
+int macFileOnVolume(const char* volumeHostName);
 
 #endif

@@ -220,7 +220,6 @@ int deleteFile(int dirFd) {
 }
 
 int deleteFolder(int dirFd) {
-  if (pathWithin(&currentFolder, &selected.parent, selected.hostName)) return failWith(MAC_BUSY);
   const int fd = openat(dirFd, selected.hostName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return failWithErrno(errno);
   const int empty = folderIsEmpty(fd);
@@ -230,6 +229,9 @@ int deleteFolder(int dirFd) {
   if (unlinkat(dirFd, selected.hostName, AT_REMOVEDIR) != 0) return failWithErrno(errno);
   char sidecar[HOST_NAME_CAP + 2];
   if (sidecarName(selected.hostName, sidecar, sizeof sidecar)) unlinkat(dirFd, sidecar, 0);
+  // The folder may be the current one (a tree scan leaves the partner in
+  // the last folder it listed): the current folder becomes its parent.
+  if (pathWithin(&currentFolder, &selected.parent, selected.hostName)) currentFolder = selected.parent;
   return 1;
 }
 
@@ -238,7 +240,7 @@ int ejectSelected() {
     currentFolder.depth = -1;
     currentFolder.host[0] = 0;
   }
-  if (macFileOpen()) abandonMacFile();  // a volume goes with its open file
+  if (macFileOnVolume(selected.hostName)) abandonMacFile();  // a volume goes with its open file
   ejectVolume(selected.hostName);
   return 1;
 }
@@ -246,7 +248,13 @@ int ejectSelected() {
 int deleteSelected() {
   if (!requireSelection()) return 0;
   if (selected.kind == ITEM_VOLUME) return ejectSelected();
-  if (selected.kind == ITEM_NONE) return failWith(MAC_NOT_FOUND);
+  if (selected.kind == ITEM_NONE) {
+    // A new file still being written is not there yet: deleting it (as the
+    // PC does after a failed copy) abandons the write, so nothing is left.
+    if (!macFileIs(&selected.parent, selected.hostName)) return failWith(MAC_NOT_FOUND);
+    abandonMacFile();
+    return 1;
+  }
   if (selected.kind == ITEM_VOLUME_LEVEL) return failWith(MAC_PARAMETER);
   if (partnerOptions.refuseWrites) return failWith(MAC_VOLUME_LOCKED);
   if (selected.locked) return failWith(MAC_FILE_LOCKED);

@@ -63,8 +63,8 @@ TEST(MacBinary, HeaderLayout) {
 
 TEST(MacBinary, RoundTripAndLocalFlagsCleared) {
   MacFileInfo info = sampleInfo();
-  info.finderInfo[9] |= 0x01;  // isOnDesk is the sender's business
-  info.finderInfo[8] |= 0x01;  // hasBeenInited
+  info.finderInfo[9] |= 0x01 | 0x02;  // on the desk (the sender's business); a colour
+  info.finderInfo[8] |= 0x01 | 0x04;  // inited (likewise); a custom icon
   uint8_t h[MACBINARY_HEADER];
   encodeMacBinaryHeader(&info, h);
   MacFileInfo back;
@@ -72,8 +72,8 @@ TEST(MacBinary, RoundTripAndLocalFlagsCleared) {
   EXPECT_EQ(back.nameLength, info.nameLength);
   EXPECT_EQ(memcmp(back.name, info.name, info.nameLength), 0);
   EXPECT_EQ(memcmp(back.finderInfo, "TEXTMACA", 8), 0);
-  EXPECT_EQ(back.finderInfo[8], 0x20);
-  EXPECT_EQ(back.finderInfo[9], 0x00);
+  EXPECT_EQ(back.finderInfo[8], 0x24);
+  EXPECT_EQ(back.finderInfo[9], 0x02);
   EXPECT_EQ(memcmp(back.finderInfo + 10, info.finderInfo + 10, 6), 0);
   EXPECT_EQ(back.locked, 1);
   EXPECT_EQ(back.dataLength, 1000u);

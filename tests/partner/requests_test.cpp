@@ -245,6 +245,16 @@ TEST_F(Requests, NewNamesAreCheckedAndNothingIsLeftHalfWritten) {
   EXPECT_EQ(list(), "Block,Empty:,Letters:," + std::string(31, 'n') + ",Short,");
   // No temporary or other hidden file is left in the folder.
   EXPECT_EQ(hiddenNames(t.path("Disk")), "");
+  // After a failed copy the PC deletes its new target by name: the write
+  // still open is given up, and nothing is left behind.
+  select("Fresh");
+  ASSERT_EQ(status(ask(0x01, Bytes{1})), 0);
+  ASSERT_EQ(status(ask(0x04, bytesOf("partial"))), 0);
+  EXPECT_EQ(select("Fresh").data.size(), 19u);
+  EXPECT_EQ(status(ask(0x05)), 0);
+  EXPECT_EQ(hiddenNames(t.path("Disk")), "");
+  EXPECT_NE(status(ask(0x02)), 0);  // nothing open any more
+  EXPECT_FALSE(t.exists("Disk/Fresh"));
 }
 
 TEST_F(Requests, InternationalCharacters) {
@@ -324,17 +334,29 @@ TEST_F(Requests, DeleteAndEject) {
   select("Letters");
   EXPECT_NE(status(ask(0x05)), 0);  // not empty
   EXPECT_TRUE(t.exists("Disk/Letters/Dear John"));
-  select("Empty");
+  // An empty folder goes even when it is the current one (a tree scan
+  // leaves the partner in the last folder it listed): then its parent is.
+  enter("Empty");
+  select("Disk:Empty:");
   EXPECT_EQ(status(ask(0x05)), 0);  // only Finder leftovers in it
   EXPECT_FALSE(t.exists("Disk/Empty"));
+  EXPECT_EQ(path(), "Disk:");
   select("Gone");
   EXPECT_NE(status(ask(0x05)), 0);
-  // At the volume level a delete ejects: hidden, nothing removed.
+  // At the volume level a delete ejects: hidden, nothing removed. A file
+  // open on another volume stays open.
+  select("Block");
+  ASSERT_EQ(status(ask(0x01, Bytes{3})), 0);
   EXPECT_EQ(ask(0x0A).type, STATUS);
+  select("Archive");
+  EXPECT_EQ(status(ask(0x05)), 0);
+  EXPECT_EQ(ask(0x03).data.size(), 512u);
   select("Disk");
   EXPECT_EQ(status(ask(0x05)), 0);
-  EXPECT_EQ(list(), "Archive:,");
+  EXPECT_EQ(ask(0x03).type, STATUS);  // its file went with it
+  EXPECT_EQ(list(), "");
   EXPECT_TRUE(t.exists("Disk/Letters/Dear John"));
+  EXPECT_TRUE(t.exists("Archive"));
   EXPECT_EQ(select("Disk:Letters").data.size(), 19u);
   select("Disk");
   EXPECT_EQ(ask(0x09).type, 0x09);

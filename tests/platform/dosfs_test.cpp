@@ -3,8 +3,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -526,6 +529,87 @@ TEST_F(DosFs, AMissingDriveFolderIsADriveNotReady) {
   fs::create_directory(root / "floppy");
   writeFile(root / "floppy" / "disk.txt", "x");
   EXPECT_EQ(list("A:*.*"), (std::vector<std::string>{"DISK.TXT"}));
+}
+
+// In a mount namespace of its own (as root, or in a user namespace of
+// its own), mounts a file system at dir holding old.txt and makes it
+// read-only. 0 when the host allows none of that.
+int mountReadOnly(const fs::path& dir) {
+  uid_t uid = getuid();
+  gid_t gid = getgid();
+  if (unshare(CLONE_NEWNS) != 0) {
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return 0;
+    std::ofstream("/proc/self/setgroups") << "deny";
+    std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+    std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+  }
+  if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 0;
+  if (mount("ztmac", dir.c_str(), "tmpfs", 0, "size=64k") != 0) return 0;
+  writeFile(dir / "old.txt", "old");
+  return mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+// Writes on a read-only file system as drive A:, in a child process: each
+// raises "write protected" (code 0) on drive A (0) with the handler, and
+// its answer is obeyed. The child reports what differs.
+std::string writeProtectedDisk(const fs::path& dir) {
+  std::string report;
+  auto check = [&](bool ok, const char* what) {
+    if (!ok) report += std::string(what) + "; ";
+  };
+  setenv("ZTMAC_DRIVE_A", dir.c_str(), 1);
+  dosInitDrives();
+  dosSetCriticalHandler(scripted);
+  const std::vector<std::pair<int, int>> once = {{DOS_CRIT_WRITE_PROTECTED, 0}};
+  int h;
+  calls.clear();
+  answers = {DOS_ANSWER_FAIL};
+  check(!dosCreate("A:NEW.TXT", 0, &h), "create succeeded");
+  check(calls == once, "create: not one write-protected call on A");
+  check(dosError == DOS_ERR_CRITICAL_BASE + DOS_CRIT_WRITE_PROTECTED, "create: error");
+  calls.clear();
+  answers = {DOS_ANSWER_RETRY, DOS_ANSWER_FAIL};
+  check(!dosOpen("A:OLD.TXT", DOS_OPEN_READWRITE, &h), "open for writing succeeded");
+  check(calls.size() == 2 && calls[1] == once[0], "open: retry did not ask again");
+  calls.clear();
+  answers = {DOS_ANSWER_FAIL};
+  check(!dosDelete("A:OLD.TXT"), "delete succeeded");
+  check(!dosPatchFile("A:OLD.TXT", 0, "o", 1, "X", 1), "patch succeeded");
+  check(calls == std::vector<std::pair<int, int>>(2, once[0]), "delete, patch: not write-protected on A");
+  uint8_t attr = 0;
+  check(dosGetAttributes("A:OLD.TXT", &attr) && attr == DOS_ATTR_ARCHIVE, "the file shows as read-only");
+  uint32_t got = 0;
+  char text[8];
+  check(dosOpen("A:OLD.TXT", DOS_OPEN_READ, &h) && dosRead(h, text, sizeof text, &got) && got == 3 &&
+            dosClose(h), "reading failed");
+  check(readFile(dir / "old.txt") == "old", "the file changed");
+  return report;
+}
+
+TEST_F(DosFs, AReadOnlyFileSystemIsAWriteProtectedDisk) {
+  fs::create_directory(root / "floppy");
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeEnds[0]);
+    if (!mountReadOnly(root / "floppy")) _exit(77);
+    std::string report = writeProtectedDisk(root / "floppy");
+    ssize_t n = write(pipeEnds[1], report.data(), report.size());
+    _exit(n == static_cast<ssize_t>(report.size()) ? 0 : 1);
+  }
+  close(pipeEnds[1]);
+  std::string report;
+  char buf[512];
+  for (ssize_t n; (n = read(pipeEnds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<size_t>(n));
+  close(pipeEnds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no read-only file system can be mounted here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(report, "");
 }
 
 TEST_F(DosFs, PatchFileKeepsEverythingButTheBlock) {

@@ -943,6 +943,10 @@ int dosCreate(const char* name, uint8_t attr, int* handle) {
 
 int dosOpen(const char* name, int mode, int* handle) {
   ensureInit();
+  if (mode < DOS_OPEN_READ || mode > DOS_OPEN_READWRITE) {
+    dosError = DOS_ERR_INVALID_ACCESS;
+    return 0;
+  }
   int outcome = runAttempt([&]() {
     Target t;
     HostEntry e;
@@ -957,7 +961,7 @@ int dosOpen(const char* name, int mode, int* handle) {
       dosError = DOS_ERR_TOO_MANY_FILES;
       return static_cast<int>(FAILED);
     }
-    if (e.isDir || (mode != DOS_OPEN_READ && (e.attr & DOS_ATTR_READONLY)) || mode < 0 || mode > 2) {
+    if (e.isDir || (mode != DOS_OPEN_READ && (e.attr & DOS_ATTR_READONLY))) {
       dosError = DOS_ERR_ACCESS_DENIED;
       return static_cast<int>(FAILED);
     }
@@ -1057,6 +1061,11 @@ int dosClose(int handle) {
 int dosGetFileStamp(int handle, uint16_t* time, uint16_t* date) {
   OpenFile* f = fileOf(handle);
   if (!f) return 0;
+  if (f->stampSet) {   // the stamp set holds, though writes since moved the host's
+    *time = f->time;
+    *date = f->date;
+    return 1;
+  }
   struct stat st;
   if (fstat(f->fd, &st) != 0) {
     dosError = DOS_ERR_INVALID_HANDLE;

@@ -29,10 +29,11 @@
 // directory, which is the current DOS directory).
 //
 // Errors. Every routine returns 1 on success and 0 on failure, leaving the
-// DOS error code in dosError (2 file not found, 3 path not found, 4 too many
-// open files, 5 access denied, 6 invalid handle, 15 invalid drive, 16 the
-// current directory, 17 not the same drive, 18 no more files; 19 + n after a
-// failed critical error n). A failed call leaves the file system as it was.
+// DOS error code in dosError (1 invalid function, 2 file not found, 3 path
+// not found, 4 too many open files, 5 access denied, 6 invalid handle, 12
+// invalid access code, 15 invalid drive, 16 the current directory, 17 not
+// the same drive, 18 no more files; 19 + n after a failed critical error n,
+// the extended error DOS gives for it). A failed call leaves the file system as it was.
 //
 // Critical errors. A host error that DOS raises as a critical error (EROFS:
 // 0 "write protected"; ENOMEDIUM or a drive folder that is missing: 2 "drive
@@ -75,6 +76,7 @@ constexpr uint16_t DOS_ERR_PATH_NOT_FOUND = 3;
 constexpr uint16_t DOS_ERR_TOO_MANY_FILES = 4;
 constexpr uint16_t DOS_ERR_ACCESS_DENIED = 5;
 constexpr uint16_t DOS_ERR_INVALID_HANDLE = 6;
+constexpr uint16_t DOS_ERR_INVALID_ACCESS = 12;
 constexpr uint16_t DOS_ERR_INVALID_DRIVE = 15;
 constexpr uint16_t DOS_ERR_CURRENT_DIRECTORY = 16;
 constexpr uint16_t DOS_ERR_NOT_SAME_DEVICE = 17;
@@ -181,7 +183,7 @@ int dosFindNext(DosFindRecord* record);
 int dosCreate(const char* name, uint8_t attr, int* handle);
 // Opens an existing file in mode DOS_OPEN_READ, _WRITE or _READWRITE.
 // 0 with error 2 (not found), 3 (path), 4, 5 (a directory, or writing a
-// read-only file).
+// read-only file), 12 (another mode).
 int dosOpen(const char* name, int mode, int* handle);
 // Reads up to count bytes; *got is 0 at the end of the file. 0 with error 5
 // or 6.
@@ -197,7 +199,8 @@ int dosSeek(int handle, int32_t offset, int origin, uint32_t* position);
 // dosSetFileStamp. 0 with error 6 (not open), or 5 when the host reports
 // that data written could not be kept (the handle is closed all the same).
 int dosClose(int handle);
-// Packed DOS time and date of an open file. 0 with error 6.
+// Packed DOS time and date of an open file (the ones set with
+// dosSetFileStamp, once set). 0 with error 6.
 int dosGetFileStamp(int handle, uint16_t* time, uint16_t* date);
 // Sets an open file's date and time (packed DOS words, local time); kept
 // when the file is written afterwards and closed. 0 with error 5 or 6.

@@ -113,7 +113,10 @@ TEST_F(FileServices, FileStamps) {
   EXPECT_TRUE(setFileStamp(h, time, date));
   uint32_t n;
   EXPECT_TRUE(dosWrite(h, "abc", 3, &n));
-  EXPECT_TRUE(getFileStamp(h, &gotTime, &gotDate));
+  gotTime = gotDate = 0;
+  EXPECT_TRUE(getFileStamp(h, &gotTime, &gotDate));   // what was set, though written since
+  EXPECT_EQ(gotTime, time);
+  EXPECT_EQ(gotDate, date);
   EXPECT_TRUE(dosClose(h));
   EXPECT_TRUE(readFileStamp("B.TXT", &gotTime, &gotDate));
   EXPECT_EQ(gotTime, time);

@@ -238,6 +238,8 @@ TEST_F(DosFs, CreatedNamesAndCaseInsensitiveReplacement) {
   EXPECT_FALSE(dosWrite(h, "x", 1, &n));
   EXPECT_EQ(dosError, DOS_ERR_ACCESS_DENIED);
   EXPECT_TRUE(dosClose(h));
+  EXPECT_FALSE(dosOpen("REPORT.DOC", 3, &h));
+  EXPECT_EQ(dosError, DOS_ERR_INVALID_ACCESS);
   EXPECT_EQ(readFile(root / "Report.doc"), "n");
 }
 

@@ -65,6 +65,7 @@ TEST_F(Wp3Write, CodesBecomeFunctions)
          bytes({0xD0, 1, 4, 3, 8, 5, 0xD0})},
         {"decimal list, low eight bits", code("RSM", {"10", "74", "-3", "300", "+7"}),
          bytes({0xC0, 10, 74, 0xFD, 0x2C, 7, 0xC0})},
+        {"a long run of leading zeros", code("RSM", {std::string(70, '0') + "7"}), bytes({0xC0, 7, 0xC0})},
         {"PCD and INV share 0xDF", code("PCD", {"1"}) + code("INV"),
          bytes({0xDF, 1, 0xDF, 0xDF, 0xDF})},
         {"hex list", code("STB", {"0A", "FF", "00"}) + code("SPC", {"7F"}),

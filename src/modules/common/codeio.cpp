@@ -102,6 +102,12 @@ int readTextParameter(uint8_t *text, int capacity, int *length, uint8_t *ender)
 
 int readDecimalParameter(int *value, uint8_t *ender)
 {
+    int length;
+    return readDecimalParameterCounted(value, &length, ender);
+}
+
+int readDecimalParameterCounted(int *value, int *length, uint8_t *ender)
+{
     // Parsed as the bytes come, so that no length of digits is cut short.
     uint32_t magnitude = 0;
     bool negative = false;
@@ -124,6 +130,7 @@ int readDecimalParameter(int *value, uint8_t *ender)
         count++;
     }
     *value = static_cast<int>(negative ? 0u - magnitude : magnitude);
+    *length = count;
     return 1;
 }
 

@@ -35,6 +35,8 @@ int readCodeName(uint8_t name[3], int *number);
 int readTextParameter(uint8_t *text, int capacity, int *length, uint8_t *ender);
 // The same for a decimal parameter (optional sign, digits; see parseDecimal).
 int readDecimalParameter(int *value, uint8_t *ender);
+// The same, also giving the count of bytes before the US or RS.
+int readDecimalParameterCounted(int *value, int *length, uint8_t *ender);
 // The same for a hex parameter: the byte its first two digits carry (one
 // digit alone is the low digit; none gives 0).
 int readHexParameter(int *value, uint8_t *ender);

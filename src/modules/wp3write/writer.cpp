@@ -124,14 +124,20 @@ int nextParameter(Parameters *p, uint8_t *text, int *length, bool *present)
     return 1;
 }
 
-// The next parameter as a decimal number (0 when missing).
+// The next parameter as a decimal number (0 when missing), parsed as its
+// bytes come, so that no run of digits is cut short.
 int nextDecimal(Parameters *p, int *value, bool *present)
 {
-    uint8_t text[PARAMETER_CAPACITY];
+    *value = 0;
+    *present = false;
+    if (p->ended)
+        return 1;
+    uint8_t ender;
     int length;
-    if (!nextParameter(p, text, &length, present))
+    if (!readDecimalParameterCounted(value, &length, &ender))
         return 0;
-    *value = parseDecimal(text, length);
+    p->ended = ender == CTL_RS;
+    *present = ender == CTL_US || length > 0;
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "partner/status.h"
 
@@ -34,6 +35,37 @@ TEST(MacBinary, CrcOfTheStandardCheckString) {
   const char* check = "123456789";
   EXPECT_EQ(macBinaryCrc(reinterpret_cast<const uint8_t*>(check), 9), 0x31C3);
   EXPECT_EQ(macBinaryCrc(nullptr, 0), 0);
+}
+
+TEST(MacBinary, HeaderOfAFileMadeByAMacBinaryIIProgram) {
+  // The header of the text "MacBinary II Standard" as it circulated on
+  // bulletin boards: CRC FA10h over bytes 0-123.
+  uint8_t h[MACBINARY_HEADER] = {};
+  const char name[] = "MacBinary II Standard";
+  h[1] = 21;
+  memcpy(h + 2, name, 21);
+  memcpy(h + 65, "TEXTttxt", 8);
+  h[73] = 0x01;  // inited
+  const uint8_t rest[] = {0, 0, 0x1C, 0xAF, 0, 0, 0x01, 0xDE, 0xEB, 0xC1, 0x24, 0xAE, 0xEB, 0xC1, 0x24, 0xAE};
+  memcpy(h + 83, rest, sizeof rest);
+  h[122] = h[123] = 129;
+  h[124] = 0xFA;
+  h[125] = 0x10;
+  EXPECT_EQ(macBinaryCrc(h, 124), 0xFA10);
+  MacFileInfo info;
+  ASSERT_EQ(decodeMacBinaryHeader(h, &info), 1);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(info.name), info.nameLength), name);
+  EXPECT_EQ(memcmp(info.finderInfo, "TEXTttxt", 8), 0);
+  EXPECT_EQ(info.finderInfo[8], 0);  // inited is the sender's business
+  EXPECT_EQ(info.dataLength, 7343u);
+  EXPECT_EQ(info.resourceLength, 478u);
+  EXPECT_EQ(info.created, 0xEBC124AEu);
+  EXPECT_EQ(info.modified, 0xEBC124AEu);
+  // Encoding the same file gives the same 128 bytes.
+  info.finderInfo[8] = 0x01;
+  uint8_t again[MACBINARY_HEADER];
+  encodeMacBinaryHeader(&info, again);
+  EXPECT_EQ(memcmp(again, h, MACBINARY_HEADER), 0);
 }
 
 TEST(MacBinary, HeaderLayout) {

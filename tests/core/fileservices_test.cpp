@@ -89,6 +89,8 @@ TEST_F(FileServices, FindOnPathLooksHereThenAlongPath) {
   EXPECT_EQ(found("ROOTED"), "");
   setPath((root / "bin1").string() + "::" + (root / "bin2").string());
   EXPECT_EQ(found("ROOTED"), "\\ROOTED");
+  setPath(root.string());                          // D:\ gets its "\" all the same
+  EXPECT_EQ(found("ROOTED"), "D:\\\\ROOTED");
   unsetenv("PATH");
   EXPECT_EQ(found("ROOTED"), "");
   char tiny[4];

@@ -22,6 +22,12 @@ constexpr uint8_t SEARCH_DIRECTORIES = DOS_ATTR_DIRECTORY;
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// A path that holds "/" but neither "\" nor a drive names host folders
+// ("/home/ann/Letters", "Old Notes/1988"), whose names keep their case.
+int isHostPath(const char *path) {
+  return std::strchr(path, '/') != nullptr && std::strchr(path, '\\') == nullptr && path[1] != ':';
+}
+
 uint32_t bigEndian32(const uint8_t *p) {
   return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
 }
@@ -59,8 +65,16 @@ int addAnsweredEntry(int volumeLevel) {
 
 int changePcDirectory(char *path) {
   if (path[0] == '\0') return 1;
-  for (char *p = path; *p != '\0'; p++) *p = upper(*p);
   int previousDrive = dosCurrentDrive();
+  char dosPath[PATH_BYTES];
+  if (!isHostPath(path)) {
+    for (char *p = path; *p != '\0'; p++) *p = upper(*p);
+  } else if (path[0] == '/') {
+    // An absolute host path goes through the DOS path of the drive that
+    // holds it, so that this drive becomes the current one.
+    if (!dosDosPath(path, dosPath, sizeof dosPath)) return directoryMissing(previousDrive);
+    path = dosPath;
+  }
   const char *rest = path;
   if (path[1] == ':') {
     if (path[0] < 'A' || path[0] > 'G') return directoryMissing(previousDrive);

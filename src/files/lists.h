@@ -7,7 +7,9 @@
 #include "core/entries.h"
 
 // Selects the drive and directory the path names ("B:", "B:\DOS", "SUB",
-// "\"); the path is upper-cased in place. An empty path succeeds at once.
+// "\"); the path is upper-cased in place. A host path ("/home/ann/Letters",
+// "Old Notes/1988": "/" but neither "\" nor a drive) keeps its case; an
+// absolute one selects the drive that holds it. An empty path succeeds at once.
 // A drive letter outside A-G, a drive that cannot be selected, a critical
 // error or a directory DOS cannot enter: resultCode 14, shown with showError
 // (waiting for a key), returns 0 and the previous drive is selected again.

@@ -248,6 +248,41 @@ TEST_F(PcList, DrivesAndPathsThatAreAccepted) {
   EXPECT_EQ(headlessBeeps(), 0);
 }
 
+// Host paths keep the case of their names (two folders may differ only in
+// it); an absolute one selects the drive that holds it. One outside every
+// drive, or missing, is refused.
+TEST_F(PcList, HostPathsKeepTheirCase) {
+  fs::create_directories(root / "c" / "WORK" / "Old Notes" / "Late");
+  fs::create_directories(root / "c" / "WORK" / "old notes");
+  fs::create_directories(root / "b" / "Letters");
+  struct Case {
+    std::string path;
+    const char *then;
+  } cases[] = {
+      {(root / "c" / "WORK" / "old notes").string(), "C:\\WORK\\OLDNOT~2"},
+      {(root / "c" / "WORK" / "Old Notes").string(), "C:\\WORK\\OLDNOT~1"},
+      {"Late/", "C:\\WORK\\OLDNOT~1\\LATE"},
+      {"../../old notes/", "C:\\WORK\\OLDNOT~2"},
+      {(root / "b" / "Letters").string(), "B:\\LETTERS"},
+      {(root / "c" / "WORK" / "Old Notes" / "Late" / "..").string(), "C:\\WORK\\OLDNOT~1"},
+  };
+  for (const Case &c : cases) {
+    char path[PATH_BYTES];
+    std::strcpy(path, c.path.c_str());
+    EXPECT_EQ(changePcDirectory(path), 1) << c.path;
+    EXPECT_EQ(here(), c.then) << c.path;
+  }
+  for (const fs::path &refused : {root, root / "c" / "WORK" / "Missing", fs::path("Late/Missing")}) {
+    char path[PATH_BYTES];
+    std::strcpy(path, refused.c_str());
+    keyboardPushText(" ");
+    resultCode = 0;
+    EXPECT_EQ(changePcDirectory(path), 0) << refused;
+    EXPECT_EQ(resultCode, ERR_NO_DIRECTORY) << refused;
+    EXPECT_EQ(here(), "C:\\WORK\\OLDNOT~1") << refused;
+  }
+}
+
 // A drive whose disk is not ready: the box appears, Abort fails the change
 // with 14.
 TEST_F(PcList, CriticalErrorOnTheDriveIsReportedAs14) {

@@ -25,6 +25,13 @@ constexpr uint8_t PIC_POWER_ON_MASK = 0xB8;  // IRQ 3, 4, 5 and 7 masked
 // layer looks at the line several times in a row between two handshake
 // steps, and each look would otherwise cost a system call.
 constexpr int64_t STILL_EMPTY_NS = 50'000;
+// A wait for the line reads the device's second, blocking opening: the
+// line discipline ends the read at the first byte or after VTIME tenths
+// (VMIN 0), so one system call both waits and takes the bytes. Waits
+// shorter than that (less the slack) poll instead.
+constexpr uint8_t TIMED_READ_TENTHS = 1;
+constexpr uint64_t TIMED_READ_MS = TIMED_READ_TENTHS * 100;
+constexpr uint64_t TIMED_READ_SLACK_MS = 10;
 
 struct Uart {
   uint16_t base;
@@ -35,6 +42,7 @@ struct Uart {
   // Host side.
   int present;          // in the BIOS table
   int fd;               // -1 when the device is not open
+  int waitFd;           // a blocking opening of the same device for timed reads; -1: none
   int modemLines;       // 1: TIOCMGET works (a real port); 0: DSR follows the other end
   int hungUp;           // the other end went away; nothing more can come
   int64_t emptyAtNs;    // when a read last left the device empty; 0: not known
@@ -73,6 +81,7 @@ void initPort(Uart& u, uint16_t base, uint8_t irq, const char* variable, const c
   u.fallback = fallback;
   u.present = 0;
   u.fd = -1;
+  u.waitFd = -1;
   u.modemLines = 0;
   u.hungUp = 0;
   u.emptyAtNs = 0;
@@ -155,8 +164,22 @@ void setRaw(termios& t) {
   cfmakeraw(&t);
   t.c_cflag |= CLOCAL | CREAD;
   t.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
-  t.c_cc[VMIN] = 1;  // with O_NONBLOCK: EAGAIN when empty, 0 only at hang-up
-  t.c_cc[VTIME] = 0;
+  // Without O_NONBLOCK a read ends at the first byte or after VTIME; with
+  // it, EAGAIN when empty; 0 only at hang-up (or a timed read's time out).
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = TIMED_READ_TENTHS;
+}
+
+// The blocking opening for timed reads, made after the line is raw (with
+// CLOCAL) and opened non-blocking so that it never waits for a carrier.
+void openWaitDescriptor(Uart& u) {
+  u.waitFd = open(devicePath(u), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (u.waitFd < 0) return;
+  int flags = fcntl(u.waitFd, F_GETFL);
+  if (flags < 0 || fcntl(u.waitFd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    close(u.waitFd);
+    u.waitFd = -1;
+  }
 }
 
 int openDevice(Uart& u) {
@@ -178,6 +201,7 @@ int openDevice(Uart& u) {
     setRaw(t);
     tcsetattr(fd, TCSANOW, &t);
   }
+  openWaitDescriptor(u);
   int lines;
   u.modemLines = ioctl(fd, TIOCMGET, &lines) == 0;
   u.lineDirty = 1;
@@ -191,6 +215,8 @@ void closeDevice(Uart& u) {
   if (u.savedValid) tcsetattr(u.fd, TCSANOW, &u.saved);
   close(u.fd);
   u.fd = -1;
+  if (u.waitFd >= 0) close(u.waitFd);
+  u.waitFd = -1;
 }
 
 void probeTable() {
@@ -375,6 +401,29 @@ int otherEndThere(Uart& u) {
   return 1;
 }
 
+enum TimedReadResult { TIMED_READ_DATA, TIMED_READ_TIME_OUT, TIMED_READ_NOT_WAITED };
+
+// Waits up to TIMED_READ_MS for bytes on the blocking opening and takes
+// them. A read that ends at once without bytes is a hang-up (marked) or,
+// when the device is still there, a sign that it does not wait: then
+// TIMED_READ_NOT_WAITED, and the caller polls instead.
+TimedReadResult timedRead(Uart& u) {
+  if (u.lineDirty) applyLine(u);
+  int64_t start = nowNs();
+  ssize_t n = read(u.waitFd, u.rx, sizeof u.rx);
+  if (n > 0) {
+    u.rxHead = 0;
+    u.rxCount = static_cast<int>(n);
+    u.emptyAtNs = n < static_cast<ssize_t>(sizeof u.rx) ? nowNs() : 0;
+    return TIMED_READ_DATA;
+  }
+  if (n < 0 && errno == EINTR) return TIMED_READ_TIME_OUT;
+  u.emptyAtNs = 0;
+  if (!otherEndThere(u)) return TIMED_READ_TIME_OUT;
+  if (n < 0 || nowNs() - start < static_cast<int64_t>(TIMED_READ_MS) * 500'000) return TIMED_READ_NOT_WAITED;
+  return TIMED_READ_TIME_OUT;
+}
+
 uint8_t readModemStatus(Uart& u) {
   uint8_t status = 0;
   if (u.fd >= 0 && u.modemLines) {
@@ -520,6 +569,7 @@ void uartPoll(uint16_t base) {
 UartWaitResult uartWait(uint16_t base, uint64_t deadlineMs, int watchKeyboard) {
   Uart* u = portWithBase(base);
   if (u) flushOutput(*u);
+  int timedReads = 1;
   for (;;) {
     if (u) {
       // Bytes the UART holds: delivered now, or waiting for a polled read.
@@ -533,19 +583,30 @@ UartWaitResult uartWait(uint16_t base, uint64_t deadlineMs, int watchKeyboard) {
     if (keyboardWaiting(watchKeyboard)) return UART_WAIT_KEY;
     uint64_t now = clockMonotonicMs();
     if (now >= deadlineMs) return UART_WAIT_TIMEOUT;
+    uint64_t left = deadlineMs - now;
+    int keyFd = watchKeyboard ? keyboardDescriptor() : -1;
+    // The device is watched only while its bytes have somewhere to go.
+    int watchDevice = u && u->fd >= 0 && u->rxCount == 0;
+    // Nothing else to watch and time enough: one timed read waits and takes.
+    if (watchDevice && timedReads && u->waitFd >= 0 && keyFd < 0 && left + TIMED_READ_SLACK_MS >= TIMED_READ_MS) {
+      TimedReadResult r = timedRead(*u);
+      if (r == TIMED_READ_DATA) {
+        deliver(*u);
+        return UART_WAIT_DATA;
+      }
+      if (r == TIMED_READ_NOT_WAITED) timedReads = 0;
+      continue;
+    }
     pollfd fds[2];
     int n = 0, device = -1, keys = -1;
-    // The device is watched only while its bytes have somewhere to go.
-    if (u && u->fd >= 0 && u->rxCount == 0) {
+    if (watchDevice) {
       fds[n] = {u->fd, POLLIN, 0};
       device = n++;
     }
-    int keyFd = watchKeyboard ? keyboardDescriptor() : -1;
     if (keyFd >= 0) {
       fds[n] = {keyFd, POLLIN, 0};
       keys = n++;
     }
-    uint64_t left = deadlineMs - now;
     int timeout = left > 60000 ? 60000 : static_cast<int>(left);
     int r = poll(fds, static_cast<nfds_t>(n), timeout);
     if (r < 0) {

@@ -45,8 +45,8 @@ uint16_t probePartner(int* aborted) {
 // ring; 0 with resultCode 20 on Esc, or 8 when the partner's DSR goes off
 // (it can no longer answer).
 int awaitPartnerByte() {
-  for (;;) {
-    if (waitForRing(1, deadlineAfter(PARTNER_WAIT_SLICE_MS), 1)) return 1;
+  for (int watchKeys = 0;; watchKeys = 1) {
+    if (waitForRing(1, deadlineAfter(watchKeys ? PARTNER_WAIT_SLICE_MS : PARTNER_FIRST_SLICE_MS), watchKeys)) return 1;
     if (escPressed()) {
       resultCode = RESULT_ABORTED;
       return 0;

@@ -14,6 +14,10 @@ constexpr uint32_t FRAME_HEADER_WAIT_MS = 1000;
 // The waits without a limit (the partner's 06h after a frame, its 04h
 // before an answer) look again at the keyboard and at DSR this often.
 constexpr uint32_t PARTNER_WAIT_SLICE_MS = 250;
+// Their first slice watches the line alone (the partner answers at once
+// as a rule, and watching the keyboard too costs system calls); the
+// keyboard is looked at when it ends.
+constexpr uint32_t PARTNER_FIRST_SLICE_MS = 100;
 
 // Bits on the line per byte: start, 8 data, stop.
 constexpr uint32_t BITS_PER_BYTE = 10;

@@ -21,9 +21,12 @@ constexpr int RECEIVE_BUFFER = 4096;   // what one read takes from the device
 constexpr int TRANSMIT_BUFFER = 1024;  // gathered output, written in one go
 constexpr uint8_t PIC_POWER_ON_MASK = 0xB8;  // IRQ 3, 4, 5 and 7 masked
 // A device found empty (and its other end there) is taken to be still so
-// for this long, unless something was written to it meanwhile: the packet
-// layer looks at the line several times in a row between two handshake
-// steps, and each look would otherwise cost a system call.
+// for this long when the program only looks at the line (a wait always
+// reads): the packet layer looks several times in a row between two
+// handshake steps, and each look would otherwise cost a system call. It is
+// less than a byte time at the fastest speed (87 us at 115200 baud), so on
+// a real line no answer to what was just written can arrive within it; a
+// byte already under way is seen at most this much later.
 constexpr int64_t STILL_EMPTY_NS = 50'000;
 // A wait for the line reads the device's second, blocking opening: the
 // line discipline ends the read at the first byte or after VTIME tenths
@@ -311,7 +314,6 @@ void flushOutput(Uart& u) {
     u.txCount = 0;
     return;
   }
-  u.emptyAtNs = 0;  // the other end may answer now
   int done = 0;
   while (done < u.txCount) {
     ssize_t n = write(u.fd, u.tx + done, static_cast<size_t>(u.txCount - done));

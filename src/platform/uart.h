@@ -25,7 +25,11 @@
 //   unmasked at the interrupt controller and a handler is installed at its
 //   vector, the handler runs once per byte and takes it from the receive
 //   register. Otherwise the bytes stay where they are, as in the UART.
-//   There is no thread: nothing happens between two calls.
+//   There is no thread: nothing happens between two calls. A wait that
+//   watches the line alone reads a second, blocking opening of the device
+//   whose reads end at the first byte or after a tenth of a second, so
+//   that one system call both waits and takes the bytes; a wait that also
+//   watches the keyboard, or has less time left, polls both.
 //
 //   A port whose device never opened is a register file with nothing behind
 //   it: writes are kept, nothing is received, DSR is off.

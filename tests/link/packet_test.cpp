@@ -142,6 +142,17 @@ TEST_F(Packet, EscWhileWaitingForTheAnnouncementEndsWithoutTheLineCheck) {
   EXPECT_EQ(ringCount(), 1);
 }
 
+TEST_F(Packet, EscAfterAnUnansweredProbeEndsTheSend) {
+  peer.run({take(1), pauseMs(300)});
+  keyboardPush(KEYWORD_ESC);
+  setRequest(0x08, 0);
+  EXPECT_EQ(sendFrame(), 0);
+  EXPECT_EQ(resultCode, 20);
+  EXPECT_EQ(peer.finish(), Bytes{READY_TO_SEND});
+  pollfd p = {peer.master, POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 0), 0);  // no second probe
+}
+
 TEST_F(Packet, EscWhileWaitingForTheAckOfAFrame) {
   peer.run({take(1), send({ACK}), take(4)});
   keyboardPush(KEYWORD_ESC);

@@ -84,6 +84,7 @@ void keyboardClear() {
 }
 
 int keyboardHasKey() {
+  if (terminalIsOpen()) terminalRenderIfDue();
   if (queueCount == 0) takeTerminalInput(0);
   return queueCount > 0;
 }

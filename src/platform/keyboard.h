@@ -41,7 +41,8 @@ constexpr uint16_t KEYWORD_CTRL_HOME = 0x7700;
 constexpr uint16_t KEYWORD_BREAK = 0x0000;
 
 // 1 if a key word is waiting (never waits). With the terminal open this
-// first takes whatever input the terminal holds.
+// first takes whatever input the terminal holds, and renders the screen
+// when 50 ms have passed since it last did.
 int keyboardHasKey();
 // Takes the next key word, waiting for one (the screen is rendered first).
 // Headless with an empty queue: the test forgot a key; reports it on stderr

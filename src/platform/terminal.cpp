@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <ncursesw/curses.h>
 #include <signal.h>
+#include <time.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr int ESCAPE_DELAY_MS = 25;
+constexpr int64_t RENDER_INTERVAL_NS = 50'000'000;  // busy loops show their progress this often
 const int FATAL_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 volatile sig_atomic_t isOpen = 0;
@@ -31,6 +33,8 @@ int hasColour = 0;
 short pairOf[8][16];           // colour pair of background x foreground, 0 unassigned
 short pairsUsed = 0;
 int cursorVisible = -1;
+int shownCursorRow = -1, shownCursorColumn = -1;
+int64_t lastRenderNs = 0;
 // Function keys that ncurses numbers only at run time (Ctrl-Home...).
 struct NamedKey {
   const char* capability;
@@ -42,6 +46,12 @@ NamedKey namedKeys[] = {
     {"kLFT5", 0x7300, 0},            {"kRIT5", 0x7400, 0},
     {"kPRV5", 0x8400, 0},            {"kNXT5", 0x7600, 0},
 };
+
+int64_t monotonicNs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
 // VGA colour numbers (blue is 1, red 4) to curses colour numbers.
 constexpr short CURSES_COLOUR[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -190,6 +200,7 @@ int terminalOpen() {
   pairsUsed = 0;
   redrawAll = 1;
   cursorVisible = -1;
+  shownCursorRow = shownCursorColumn = -1;
   return 1;
 }
 
@@ -209,6 +220,15 @@ int terminalIsOpen() { return isOpen; }
 
 void terminalRender() {
   if (!isOpen) return;
+  lastRenderNs = monotonicNs();
+  int visible = (videoShared->cursorShape & 0x2000) == 0;
+  int row = videoShared->cursorRow, column = videoShared->cursorColumn;
+  if (row >= VIDEO_ROWS) row = VIDEO_ROWS - 1;
+  if (column >= VIDEO_COLUMNS) column = VIDEO_COLUMNS - 1;
+  if (!redrawAll && visible == cursorVisible && row == shownCursorRow && column == shownCursorColumn &&
+      std::memcmp(shown, videoMemory, VIDEO_BYTES) == 0) {
+    return;  // nothing changed since the last time
+  }
   if (redrawAll) {
     clearok(stdscr, TRUE);
     werase(stdscr);
@@ -222,16 +242,18 @@ void terminalRender() {
     putCell(cell / VIDEO_COLUMNS, cell % VIDEO_COLUMNS, ch, attr);
   }
   redrawAll = 0;
-  int visible = (videoShared->cursorShape & 0x2000) == 0;
   if (visible != cursorVisible) {
     curs_set(visible ? 1 : 0);
     cursorVisible = visible;
   }
-  int row = videoShared->cursorRow, column = videoShared->cursorColumn;
-  if (row >= VIDEO_ROWS) row = VIDEO_ROWS - 1;
-  if (column >= VIDEO_COLUMNS) column = VIDEO_COLUMNS - 1;
+  shownCursorRow = row;
+  shownCursorColumn = column;
   move(row, column);
   refresh();
+}
+
+void terminalRenderIfDue() {
+  if (isOpen && monotonicNs() - lastRenderNs >= RENDER_INTERVAL_NS) terminalRender();
 }
 
 void terminalBell() {

@@ -17,8 +17,13 @@ const char* terminalOpenError();
 void terminalClose();
 int terminalIsOpen();
 // Copies the video memory and the hardware cursor to the terminal (only the
-// cells that changed since the last time). Nothing when not open.
+// cells that changed since the last time; nothing at all when none did).
+// Nothing when not open. Every wait for input renders first.
 void terminalRender();
+// terminalRender when 50 ms have passed since the last one: called on every
+// look at the keyboard, so that a long operation that only polls for Esc
+// still shows its progress.
+void terminalRenderIfDue();
 // Rings the terminal's bell.
 void terminalBell();
 // Reads the key input that arrives within timeoutMs (0: only what is there;

@@ -14,6 +14,7 @@
 
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -610,6 +611,7 @@ UartWaitResult uartWait(uint16_t base, uint64_t deadlineMs, int watchKeyboard) {
       keys = n++;
     }
     int timeout = left > 60000 ? 60000 : static_cast<int>(left);
+    terminalRender();  // what was drawn before the wait shows during it
     int r = poll(fds, static_cast<nfds_t>(n), timeout);
     if (r < 0) {
       if (errno == EINTR) continue;

@@ -279,7 +279,8 @@ TEST_F(FileServices, TheBuiltProgramStartsWithTheSavedSettings) {
                     program.string() + "; sleep 5";
   ASSERT_EQ(std::system((tmux + " new-session -d -x 80 -y 25 '" + run + "'").c_str()), 0);
   std::string screen;
-  for (int i = 0; i < 50 && screen.find("CMDS: Help") == std::string::npos; ++i) {
+  // The message line is drawn once start-up (with its link check) is over.
+  for (int i = 0; i < 50 && screen.find("COM1:") == std::string::npos; ++i) {
     usleep(100000);
     screen = output(tmux + " capture-pane -p");
   }

@@ -72,7 +72,7 @@ line() { printf '%*s' "$1" '' | sed 's/ /═/g'; }
 # --- the main screen and Quit by Q -------------------------------------------
 start main 80 25
 run_ztmac main "$pty"
-wait_for main "CMDS: Help" || exit 1
+wait_for main "COM1: 57600" || exit 1
 title=$(row main 0)
 case "$title" in
   "ZANTOR Mac  V(2.00)"*) ;;
@@ -94,7 +94,7 @@ expect_row main 24 "CMDS: Help Log Tree Copy X-late Wildcopy Group Options View 
 # Colours: the selected command word black on light grey, the title bright.
 esc=$(printf '\033')
 colours=$(tmux -L "$sock" capture-pane -e -p -t main)
-printf '%s\n' "$colours" | sed -n 25p | grep -qE "^CMDS: ${esc}\[(30m${esc}\[47m|30;47m)Help" ||
+printf '%s\n' "$colours" | sed -n 25p | grep -qE "CMDS: ${esc}\[(30m${esc}\[47m|30;47m)Help" ||
   fail "selected word not black on grey: $(printf '%s\n' "$colours" | sed -n 25p | cat -v)"
 printf '%s\n' "$colours" | sed -n 1p | grep -qE "^${esc}\[(1m|97m|1;37m)" ||
   fail "title not bright: $(printf '%s\n' "$colours" | sed -n 1p | cat -v)"
@@ -118,7 +118,7 @@ screen main | grep -q 'CMDS:' && fail "the program's screen was left behind"
 # --- Enter on Quit; Backspace on Help wraps to Quit ------------------------------
 tmux -L "$sock" send-keys -t main clear Enter
 run_ztmac main "$pty"
-wait_for main "CMDS: Help"
+wait_for main "COM1: 57600"
 tmux -L "$sock" send-keys -t main BSpace Enter
 wait_for main "Ok to quit?  (Y/N) N"
 tmux -L "$sock" send-keys -t main Escape
@@ -131,7 +131,7 @@ wait_for main "EXIT=0"
 # --- a signal ends it with the terminal given back -----------------------------
 tmux -L "$sock" send-keys -t main clear Enter
 run_ztmac main "$pty"
-wait_for main "CMDS: Help"
+wait_for main "COM1: 57600"
 kill -TERM "$(cat "$work/pid.main")"
 wait_for main "EXIT=143"
 settled after.main

@@ -590,6 +590,7 @@ UartWaitResult uartWait(uint16_t base, uint64_t deadlineMs, int watchKeyboard) {
     int keyFd = watchKeyboard ? keyboardDescriptor() : -1;
     // The device is watched only while its bytes have somewhere to go.
     int watchDevice = u && u->fd >= 0 && u->rxCount == 0;
+    terminalRender();  // what was drawn before the wait shows during it
     // Nothing else to watch and time enough: one timed read waits and takes.
     if (watchDevice && timedReads && u->waitFd >= 0 && keyFd < 0 && left + TIMED_READ_SLACK_MS >= TIMED_READ_MS) {
       TimedReadResult r = timedRead(*u);
@@ -611,7 +612,6 @@ UartWaitResult uartWait(uint16_t base, uint64_t deadlineMs, int watchKeyboard) {
       keys = n++;
     }
     int timeout = left > 60000 ? 60000 : static_cast<int>(left);
-    terminalRender();  // what was drawn before the wait shows during it
     int r = poll(fds, static_cast<nfds_t>(n), timeout);
     if (r < 0) {
       if (errno == EINTR) continue;

@@ -12,6 +12,7 @@
 #include "screen/commandbar.h"
 #include "screen/textscreen.h"
 #include "shell/startup.h"
+#include "../link/partner_link.h"
 
 namespace {
 
@@ -99,6 +100,8 @@ TEST_F(MainLoop, GroupModeBarAndLeaving) {
 }
 
 TEST_F(MainLoop, EjectOrEraseByPane) {
+  MacPartner partner;  // keys on the Macintosh pane probe the link
+  ASSERT_TRUE(partner.start());
   keyboardPushText("x");
   mainLoopPass();
   EXPECT_STREQ(primaryEraseWord, "Erase");

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -192,6 +193,13 @@ int openDevice(Uart& u) {
     fd = open(devicePath(u), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return 0;
+  // Only a character device (a serial port, a pseudo-terminal) is a line: a
+  // regular file or a disk named by mistake is left untouched.
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+    close(fd);
+    return 0;
+  }
   u.fd = fd;
   u.hungUp = 0;
   u.emptyAtNs = 0;

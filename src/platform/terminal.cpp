@@ -3,6 +3,7 @@
 #define NCURSES_WIDECHAR 1
 #include <langinfo.h>
 #include <ncursesw/curses.h>
+#include <poll.h>
 #include <signal.h>
 #include <time.h>
 #include <sys/ioctl.h>
@@ -145,6 +146,23 @@ uint16_t functionKeyWord(int code) {
   }
 }
 
+// Alt with a key arrives as Esc and the key at once: the BIOS word of Alt
+// and that key. An Esc alone, or followed by something else, stays Esc
+// (what followed is read next).
+uint16_t escapeWord() {
+  wtimeout(stdscr, 0);
+  wint_t next = 0;
+  int kind = wget_wch(stdscr, &next);
+  if (kind == OK) {
+    uint16_t alt = next < 128 ? keyWordForAlt(static_cast<uint8_t>(next)) : 0xFFFF;
+    if (alt != 0xFFFF) return alt;
+    unget_wch(static_cast<wchar_t>(next));
+  } else if (kind == KEY_CODE_YES) {
+    ungetch(static_cast<int>(next));
+  }
+  return KEYWORD_ESC;
+}
+
 // One unit of terminal input as a key word; 0xFFFF for nothing to queue.
 uint16_t inputWord(int kind, wint_t value) {
   if (kind == KEY_CODE_YES) {
@@ -154,9 +172,36 @@ uint16_t inputWord(int kind, wint_t value) {
     }
     return functionKeyWord(static_cast<int>(value));
   }
+  if (value == 27) return escapeWord();
   if (value < 128) return keyWordForAscii(static_cast<uint8_t>(value));
   uint8_t ch = cp437FromUnicode(value);
   return ch ? ch : 0xFFFF;
+}
+
+// The terminal has gone (its other end closed) without a hang-up signal
+// reaching the program: end as that signal would end it.
+int inputHungUp() {
+  pollfd p = {STDIN_FILENO, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
+[[noreturn]] void hangUp() {
+  sigset_t hup;
+  sigemptyset(&hup);
+  sigaddset(&hup, SIGHUP);
+  sigprocmask(SIG_UNBLOCK, &hup, nullptr);
+  raise(SIGHUP);
+  terminalClose();
+  std::exit(128 + SIGHUP);
+}
+
+// A terminal made smaller than the screen while the program runs shows why
+// it shows nothing else, until it is large enough again.
+void renderTooSmall() {
+  erase();
+  mvprintw(0, 0, "ZTMAC needs a terminal of at least 80 x 25 (this one is %d x %d).", COLS, LINES);
+  refresh();
+  redrawAll = 1;
 }
 
 }  // namespace
@@ -173,11 +218,24 @@ int terminalOpen() {
                   "needs a terminal of at least 80 x 25 (this one is %d x %d).", columns, rows);
     return 0;
   }
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == 0) {
+    std::snprintf(openError, sizeof openError, "the terminal type is not set (TERM).");
+    return 0;
+  }
   chooseLocale();
   set_escdelay(ESCAPE_DELAY_MS);
   terminalScreen = newterm(nullptr, stdout, stdin);
   if (terminalScreen == nullptr) {
-    std::snprintf(openError, sizeof openError, "the terminal type (TERM) is unknown.");
+    std::snprintf(openError, sizeof openError, "the terminal type %.60s is unknown (TERM).", type);
+    return 0;
+  }
+  const char* placing = tigetstr(const_cast<char*>("cup"));
+  if (placing == nullptr || placing == reinterpret_cast<char*>(-1)) {
+    endwin();
+    delscreen(terminalScreen);
+    terminalScreen = nullptr;
+    std::snprintf(openError, sizeof openError, "the terminal type %.60s cannot place the cursor (TERM).", type);
     return 0;
   }
   isOpen = 1;
@@ -221,6 +279,10 @@ int terminalIsOpen() { return isOpen; }
 void terminalRender() {
   if (!isOpen) return;
   lastRenderNs = monotonicNs();
+  if (LINES < VIDEO_ROWS || COLS < VIDEO_COLUMNS) {
+    renderTooSmall();
+    return;
+  }
   int visible = (videoShared->cursorShape & 0x2000) == 0;
   int row = videoShared->cursorRow, column = videoShared->cursorColumn;
   if (row >= VIDEO_ROWS) row = VIDEO_ROWS - 1;
@@ -271,7 +333,10 @@ int terminalReadInput(int timeoutMs) {
   for (;;) {
     wint_t value = 0;
     int kind = wget_wch(stdscr, &value);
-    if (kind == ERR) break;
+    if (kind == ERR) {
+      if (timeoutMs != 0 && inputHungUp()) hangUp();
+      break;
+    }
     uint16_t word = inputWord(kind, value);
     if (word != 0xFFFF) {
       keyboardPush(word);

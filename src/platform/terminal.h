@@ -6,10 +6,15 @@
 // as it was (screen contents, cursor, modes). terminalClose also runs at
 // exit and on the fatal signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
 // SIGBUS, SIGFPE, SIGILL, SIGABRT), which then take their usual effect.
+// A terminal that goes away without a hang-up signal reaching the program
+// ends it as SIGHUP would. Made smaller than 80 x 25 while the program runs,
+// the terminal shows only a line saying so until it is large enough again.
+// Alt with a key (Esc and the key at once) is the BIOS word of that Alt key.
 #pragma once
 
 // Takes over the terminal on standard input and output. 1 on success; 0 when
-// there is no terminal or it is smaller than 80 x 25, with the reason in
+// there is no terminal, it is smaller than 80 x 25, or its type (TERM) is
+// not set, unknown or cannot place the cursor, with the reason in
 // terminalOpenError() and the terminal untouched.
 int terminalOpen();
 const char* terminalOpenError();

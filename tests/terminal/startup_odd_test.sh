@@ -1,0 +1,129 @@
+#!/bin/sh
+# ztmac on terminals and lines that are not what it expects: no TERM or one
+# that cannot place the cursor, a regular file named as the serial port, Alt
+# with a key, the terminal made too small while it runs, and the terminal
+# going away without a hang-up signal reaching the program.
+# Usage: startup_odd_test.sh BIN_DIR
+bin=$(cd "${1:?bin dir}" && pwd)
+sock=ztmac_odd_$$
+export LC_ALL=C.UTF-8
+work=$(mktemp -d)
+failures=0
+holder=
+
+cleanup() {
+  tmux -L "$sock" kill-server 2>/dev/null
+  [ -n "$holder" ] && kill "$holder" 2>/dev/null
+  [ -s "$work/hup.pid" ] && kill -9 "$(cat "$work/hup.pid")" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+row() { tmux -L "$sock" capture-pane -p -t "$1" | sed -n "$(($2 + 1))p"; }
+screen() { tmux -L "$sock" capture-pane -p -t "$1"; }
+wait_for() {  # wait_for TARGET TEXT: until the screen shows TEXT (5 s at most)
+  i=0
+  while [ $i -lt 50 ]; do
+    screen "$1" | grep -qF -- "$2" && return 0
+    sleep 0.1; i=$((i + 1))
+  done
+  fail "waited for '$2'"; screen "$1"; return 1
+}
+settle_row() {  # settle_row TARGET ROW TEXT: until the row reads TEXT (5 s at most)
+  i=0
+  while [ $i -lt 50 ] && [ "$(row "$1" "$2")" != "$3" ]; do sleep 0.1; i=$((i + 1)); done
+  [ "$(row "$1" "$2")" = "$3" ] || fail "row $2: got '$(row "$1" "$2")', expected '$3'"
+}
+settled() {  # settled FILE: until the shell has written FILE
+  i=0
+  while [ $i -lt 50 ] && [ ! -s "$work/$1" ]; do sleep 0.1; i=$((i + 1)); done
+  sleep 0.1
+}
+
+# A pseudo-terminal held open by a process that never reads or writes it.
+script -qfc "tty >$work/pty; exec sleep 600" /dev/null </dev/null >/dev/null 2>&1 &
+holder=$!
+i=0
+while [ ! -s "$work/pty" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+pty=$(cat "$work/pty")
+[ -c "$pty" ] || { echo "FAIL: no pseudo-terminal"; exit 1; }
+
+tmux -L "$sock" new-session -d -s main -x 80 -y 25 -c "$work" "env -u LANG -u LC_ALL PS1='$ ' sh"
+sleep 0.2
+run() {  # run ENV...: ztmac with the environment changes, then its exit code and the modes
+  rm -f "$work/after"
+  tmux -L "$sock" send-keys -t main "clear; stty -g >before; env $* ZTMAC_COM1=$pty ZTMAC_COM2=/nonexistent $bin/ztmac; echo EXIT=\$?; stty -g >after" Enter
+}
+
+# --- terminal types it cannot use: refused, the terminal as it was -------------
+run -u TERM
+wait_for main "EXIT=69"
+screen main | grep -qF "ztmac: the terminal type is not set (TERM)." || fail "no message without TERM"
+run TERM=dumb
+wait_for main "EXIT=69"
+settled after
+screen main | grep -qF "ztmac: the terminal type dumb cannot place the cursor (TERM)." || fail "no message for TERM=dumb"
+cmp -s "$work/before" "$work/after" || fail "TERM=dumb: terminal modes changed"
+
+# --- a regular file named as the port is not a port, and is left alone ---------
+printf 'keep\n' >"$work/notaport"
+rm -f "$work/after"
+tmux -L "$sock" send-keys -t main "clear; ZTMAC_COM1=$work/notaport ZTMAC_COM2=/nonexistent $bin/ztmac; echo EXIT=\$?" Enter
+wait_for main "EXIT=69"
+screen main | grep -q "^No Serial Port Found\.\.\.$" || fail "a regular file counted as a serial port"
+[ "$(cat "$work/notaport")" = "keep" ] || fail "the regular file was written to"
+
+# --- Alt with a key is that Alt key (nothing here), not Esc and the key -------
+run
+wait_for main "CMDS: Help" || exit 1
+settle_row main 23 "  COM1: 57600"
+tmux -L "$sock" send-keys -t main M-y
+sleep 0.5
+tmux -L "$sock" send-keys -t main M-q
+sleep 0.5
+row main 23 | grep -q "Ok to quit" && fail "Alt with a key asked to quit"
+tmux -L "$sock" send-keys -t main Escape
+wait_for main "Ok to quit?  (Y/N) N"
+tmux -L "$sock" send-keys -t main n
+settle_row main 23 "  COM1: 57600"
+
+# --- too small while running: says so; large enough again: the screen is back --
+tmux -L "$sock" resize-window -t main -x 60 -y 20
+wait_for main "ZTMAC needs a terminal of at least 80 x 25 (this one is 60 x"
+tmux -L "$sock" resize-window -t main -x 80 -y 25
+settle_row main 24 "CMDS: Help Log Tree Copy X-late Wildcopy Group Options View Erase Rename Quit"
+settle_row main 23 "  COM1: 57600"
+tmux -L "$sock" send-keys -t main q
+wait_for main "Ok to quit?"
+tmux -L "$sock" send-keys -t main y
+wait_for main "EXIT=0"
+
+# --- the terminal goes away and no hang-up signal comes: the program ends ----
+# (ztmac in a session of its own, on a window's terminal that is then closed)
+tmux -L "$sock" new-window -d -t main -n gone "tty >$work/gone.tty; exec sleep 600"
+i=0
+while [ ! -s "$work/gone.tty" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+gone=$(cat "$work/gone.tty")
+(
+  TERM=xterm ZTMAC_COM1=$pty ZTMAC_COM2=/nonexistent \
+    setsid sh -c "echo \$\$ >$work/hup.pid; exec $bin/ztmac" <"$gone" >"$gone" 2>/dev/null
+  echo $? >"$work/hup.rc"
+) &
+i=0
+while [ ! -s "$work/hup.pid" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+sleep 1
+tmux -L "$sock" kill-window -t main:gone
+i=0
+while [ ! -s "$work/hup.rc" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+if [ -s "$work/hup.rc" ]; then
+  [ "$(cat "$work/hup.rc")" = 129 ] || fail "ended with $(cat "$work/hup.rc") after its terminal went away, not as by SIGHUP"
+else
+  fail "still running 5 s after its terminal went away"
+fi
+
+if [ $failures -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "odd start-up test ok"

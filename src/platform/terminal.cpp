@@ -146,14 +146,41 @@ uint16_t functionKeyWord(int code) {
   }
 }
 
+// The rest of a control sequence the terminal library did not know (a key
+// of this terminal that a PC keyboard does not have, a mouse report):
+// parameters up to the final character, all dropped. 1 if there was one.
+int skipSequence(wint_t introducer) {
+  wint_t next = 0;
+  if (wget_wch(stdscr, &next) != OK) return 0;
+  if (introducer == 'O') return 1;  // one character after SS3
+  while (next >= 0x20 && next <= 0x3F && wget_wch(stdscr, &next) == OK) {
+  }
+  return 1;
+}
+
+// A mouse report the terminal sends though none was asked for: its three
+// bytes (or, in the decimal form, its fields up to M or m), all dropped.
+void skipMouseReport() {
+  wint_t next = 0;
+  if (wget_wch(stdscr, &next) != OK) return;
+  if (next >= '0' && next <= '9') {
+    while (next != 'M' && next != 'm' && wget_wch(stdscr, &next) == OK) {
+    }
+    return;
+  }
+  wget_wch(stdscr, &next);
+  wget_wch(stdscr, &next);
+}
+
 // Alt with a key arrives as Esc and the key at once: the BIOS word of Alt
 // and that key. An Esc alone, or followed by something else, stays Esc
-// (what followed is read next).
+// (what followed is read next); a sequence of an unknown key gives nothing.
 uint16_t escapeWord() {
   wtimeout(stdscr, 0);
   wint_t next = 0;
   int kind = wget_wch(stdscr, &next);
   if (kind == OK) {
+    if ((next == '[' || next == 'O') && skipSequence(next)) return 0xFFFF;
     uint16_t alt = next < 128 ? keyWordForAlt(static_cast<uint8_t>(next)) : 0xFFFF;
     if (alt != 0xFFFF) return alt;
     unget_wch(static_cast<wchar_t>(next));
@@ -168,6 +195,11 @@ uint16_t inputWord(int kind, wint_t value) {
   if (kind == KEY_CODE_YES) {
     if (value == KEY_RESIZE) {
       redrawAll = 1;
+      return 0xFFFF;
+    }
+    if (value == KEY_MOUSE) {
+      wtimeout(stdscr, 0);
+      skipMouseReport();
       return 0xFFFF;
     }
     return functionKeyWord(static_cast<int>(value));

@@ -194,9 +194,13 @@ int openDevice(Uart& u) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return 0;
   // Only a character device (a serial port, a pseudo-terminal) is a line: a
-  // regular file or a disk named by mistake is left untouched.
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+  // regular file or a disk named by mistake is left untouched, and so is
+  // the terminal the program itself runs on.
+  struct stat st, input;
+  int line = fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
+  int ownTerminal = tcgetsid(fd) == getsid(0) ||
+                    (line && fstat(STDIN_FILENO, &input) == 0 && S_ISCHR(input.st_mode) && st.st_rdev == input.st_rdev);
+  if (!line || ownTerminal) {
     close(fd);
     return 0;
   }

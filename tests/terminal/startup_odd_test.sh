@@ -1,9 +1,9 @@
 #!/bin/sh
 # ztmac on terminals and lines that are not what it expects: no TERM or one
-# that cannot place the cursor, a regular file named as the serial port, Alt
-# with a key, unknown keys and mouse reports, the terminal made too small
-# while it runs, and the terminal going away without a hang-up signal
-# reaching the program.
+# that cannot place the cursor, a regular file or its own terminal named as
+# the serial port, Alt with a key, unknown keys and mouse reports, the
+# terminal made too small while it runs, and the terminal going away
+# without a hang-up signal reaching the program.
 # Usage: startup_odd_test.sh BIN_DIR
 bin=$(cd "${1:?bin dir}" && pwd)
 sock=ztmac_odd_$$
@@ -74,6 +74,18 @@ tmux -L "$sock" send-keys -t main "clear; ZTMAC_COM1=$work/notaport ZTMAC_COM2=/
 wait_for main "EXIT=69"
 screen main | grep -q "^No Serial Port Found\.\.\.$" || fail "a regular file counted as a serial port"
 [ "$(cat "$work/notaport")" = "keep" ] || fail "the regular file was written to"
+
+# Nor is the terminal the program runs on.
+run_own() {
+  rm -f "$work/after"
+  tmux -L "$sock" send-keys -t main "clear; stty -g >before; ZTMAC_COM1=$1 ZTMAC_COM2=/nonexistent $bin/ztmac; echo EXIT=\$?; stty -g >after" Enter
+  wait_for main "EXIT=69"
+  settled after
+  screen main | grep -q "^No Serial Port Found\.\.\.$" || fail "its own terminal $1 counted as a serial port"
+  cmp -s "$work/before" "$work/after" || fail "its own terminal $1 as the port: modes changed"
+}
+run_own /dev/tty
+run_own "$(tmux -L "$sock" display -p -t main '#{pane_tty}')"
 
 # --- Alt with a key is that Alt key (nothing here), not Esc and the key -------
 run

@@ -63,13 +63,6 @@ uint16_t keyWordForAscii(uint8_t ascii) {
   return ascii;  // 128-255: Alt and keypad digits, scan code 0
 }
 
-uint16_t keyWordForAlt(uint8_t ascii) {
-  if (ascii <= 32 || ascii >= 127) return 0xFFFF;
-  uint8_t scan = PRINTABLE_SCAN[ascii - 32];
-  if (scan >= 0x02 && scan <= 0x0D) scan = static_cast<uint8_t>(scan + 0x76);  // 1 ... = on top
-  return static_cast<uint16_t>(scan << 8);
-}
-
 void keyboardPush(uint16_t word) {
   if (queueCount == QUEUE_SIZE) return;
   queue[(queueHead + queueCount) % QUEUE_SIZE] = word;

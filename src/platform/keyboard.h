@@ -64,11 +64,6 @@ int keyboardDescriptor();
 // keypad). 127 and 8 are the Backspace and Ctrl-H words, 13 is Enter,
 // 27 Esc.
 uint16_t keyWordForAscii(uint8_t ascii);
-// The key word the BIOS gives for Alt held with the key of a printable
-// character (33-126): ASCII 0 and the key's scan code, 78h-83h for the row
-// of digits, "-" and "="; Shift makes no difference. 0xFFFF for any other
-// code.
-uint16_t keyWordForAlt(uint8_t ascii);
 
 // Appends a key word to the queue (dropped when the queue is full, as the
 // BIOS drops keys typed into a full buffer).

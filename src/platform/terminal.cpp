@@ -172,17 +172,16 @@ void skipMouseReport() {
   wget_wch(stdscr, &next);
 }
 
-// Alt with a key arrives as Esc and the key at once: the BIOS word of Alt
-// and that key. An Esc alone, or followed by something else, stays Esc
-// (what followed is read next); a sequence of an unknown key gives nothing.
+// Esc, and a sequence of an unknown key that begins with it (nothing). What
+// follows an Esc otherwise is read next, as its own key: Alt with a key
+// arrives as Esc and the key, and so do Esc and a key typed quickly under a
+// terminal multiplexer, which cannot be told apart.
 uint16_t escapeWord() {
   wtimeout(stdscr, 0);
   wint_t next = 0;
   int kind = wget_wch(stdscr, &next);
   if (kind == OK) {
     if ((next == '[' || next == 'O') && skipSequence(next)) return 0xFFFF;
-    uint16_t alt = next < 128 ? keyWordForAlt(static_cast<uint8_t>(next)) : 0xFFFF;
-    if (alt != 0xFFFF) return alt;
     unget_wch(static_cast<wchar_t>(next));
   } else if (kind == KEY_CODE_YES) {
     ungetch(static_cast<int>(next));

@@ -9,8 +9,7 @@
 // A terminal that goes away without a hang-up signal reaching the program
 // ends it as SIGHUP would. Made smaller than 80 x 25 while the program runs,
 // the terminal shows only a line saying so until it is large enough again.
-// Alt with a key (Esc and the key at once) is the BIOS word of that Alt key;
-// the sequences of keys a PC keyboard lacks and stray mouse reports give no
+// The sequences of keys a PC keyboard lacks and stray mouse reports give no
 // key at all.
 #pragma once
 

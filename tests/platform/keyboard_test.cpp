@@ -20,18 +20,6 @@ TEST(Keyboard, AsciiBecomesTheUsKeyboardsWords) {
   for (const Case& c : cases) EXPECT_EQ(keyWordForAscii(c.ascii), c.word) << int(c.ascii);
 }
 
-TEST(Keyboard, AltWithACharacterIsItsKeysExtendedWord) {
-  struct Case {
-    uint8_t ascii;
-    uint16_t word;
-  } cases[] = {
-      {'x', 0x2D00}, {'X', 0x2D00}, {'y', 0x1500}, {'1', 0x7800}, {'!', 0x7800}, {'0', 0x8100},
-      {'-', 0x8200}, {'=', 0x8300}, {'[', 0x1A00}, {'/', 0x3500}, {' ', 0xFFFF}, {27, 0xFFFF},
-      {127, 0xFFFF},
-  };
-  for (const Case& c : cases) EXPECT_EQ(keyWordForAlt(c.ascii), c.word) << int(c.ascii);
-}
-
 TEST(Keyboard, QueueKeepsOrderAndDropsWhenFull) {
   headlessBegin();
   for (int i = 0; i < 70; ++i) keyboardPush(static_cast<uint16_t>(i + 1));

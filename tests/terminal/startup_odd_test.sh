@@ -1,9 +1,9 @@
 #!/bin/sh
 # ztmac on terminals and lines that are not what it expects: no TERM or one
 # that cannot place the cursor, a regular file or its own terminal named as
-# the serial port, Alt with a key, unknown keys and mouse reports, the
-# terminal made too small while it runs, and the terminal going away
-# without a hang-up signal reaching the program.
+# the serial port, unknown keys and mouse reports, the terminal made too
+# small while it runs, and the terminal going away without a hang-up signal
+# reaching the program.
 # Usage: startup_odd_test.sh BIN_DIR
 bin=$(cd "${1:?bin dir}" && pwd)
 sock=ztmac_odd_$$
@@ -87,27 +87,17 @@ run_own() {
 run_own /dev/tty
 run_own "$(tmux -L "$sock" display -p -t main '#{pane_tty}')"
 
-# --- Alt with a key is that Alt key (nothing here), not Esc and the key -------
+# --- keys a PC keyboard lacks give nothing ------------------------------------
 run
 wait_for main "CMDS: Help" || exit 1
 settle_row main 23 "  COM1: 57600"
-tmux -L "$sock" send-keys -t main M-y
-sleep 0.5
-tmux -L "$sock" send-keys -t main M-q
-sleep 0.5
-row main 23 | grep -q "Ok to quit" && fail "Alt with a key asked to quit"
-tmux -L "$sock" send-keys -t main Escape
-wait_for main "Ok to quit?  (Y/N) N"
-tmux -L "$sock" send-keys -t main n
-settle_row main 23 "  COM1: 57600"
-
 # Unknown keys' sequences and mouse reports nobody asked for give no key.
 tmux -L "$sock" send-keys -t main l
 wait_for main "Log to:"
 tmux -L "$sock" send-keys -t main -H 1b 5b 4d 20 21 21             # mouse, three bytes
 tmux -L "$sock" send-keys -t main -H 1b 5b 3c 30 3b 31 30 3b 35 4d # mouse, decimal
 tmux -L "$sock" send-keys -t main -H 1b 5b 39 39 7e 1b 4f 51       # unknown keys
-tmux -L "$sock" send-keys -t main F5 M-x a b
+tmux -L "$sock" send-keys -t main F5 a b
 settle_row main 23 "Log to: ab"
 tmux -L "$sock" send-keys -t main Escape
 settle_row main 23 "  COM1: 57600"

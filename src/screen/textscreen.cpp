@@ -15,7 +15,10 @@ constexpr uint16_t CURSOR_SHAPE_MONOCHROME = 0x0B0C;
 // Vertical retrace does not exist on a terminal: nothing to wait for.
 void waitRetrace() {}
 
+// A cell beyond the screen (a position set past row 24) is not there: the
+// write goes nowhere, as into the adapter's unseen memory.
 void storeCell(uint16_t offset, uint8_t ch) {
+  if (offset >= VIDEO_BYTES) return;
   videoMemory[offset] = ch;
   videoMemory[offset + 1] = currentAttr;
 }

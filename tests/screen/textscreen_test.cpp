@@ -23,6 +23,19 @@ TEST_F(TextScreen, WritingPastTheLastCellWrapsToTheFirst) {
   EXPECT_EQ(headlessText(0, 0, 2), "cd");
   EXPECT_EQ(headlessAttr(0, 1), 0x1E);
   EXPECT_EQ(writePosition, 4);
+
+  // A position past the last cell writes nothing there (the hardware cursor
+  // beyond the cells stays as it is), then wraps like the last cell.
+  setCursor(7, 9);
+  gotoRowCol(25, 3);
+  clearToEol();
+  gotoRowCol(24, 80);
+  putString("yz");
+  uint16_t row, column;
+  getCursor(&row, &column);
+  EXPECT_EQ(row, 7);
+  EXPECT_EQ(column, 9);
+  EXPECT_EQ(headlessText(0, 0, 2), "zd");
 }
 
 TEST_F(TextScreen, NumbersRightAlignedAndWhole) {

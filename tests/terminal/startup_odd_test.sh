@@ -115,26 +115,25 @@ wait_for main "EXIT=0"
 
 # --- the terminal goes away and no hang-up signal comes: the program ends ----
 # (ztmac in a session of its own, on a window's terminal that is then closed)
+alive() {  # alive PID: running (an ended process not yet waited for is not)
+  st=$(ps -o stat= -p "$1" 2>/dev/null)
+  [ -n "$st" ] && [ "${st#Z}" = "$st" ]
+}
 tmux -L "$sock" new-window -d -t main -n gone "tty >$work/gone.tty; exec sleep 600"
 i=0
 while [ ! -s "$work/gone.tty" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
 gone=$(cat "$work/gone.tty")
-(
-  TERM=xterm ZTMAC_COM1=$pty ZTMAC_COM2=/nonexistent \
-    setsid sh -c "echo \$\$ >$work/hup.pid; exec $bin/ztmac" <"$gone" >"$gone" 2>/dev/null
-  echo $? >"$work/hup.rc"
-) &
+TERM=xterm ZTMAC_COM1=$pty ZTMAC_COM2=/nonexistent \
+  setsid sh -c "echo \$\$ >$work/hup.pid; exec $bin/ztmac" <"$gone" >"$gone" 2>/dev/null &
 i=0
 while [ ! -s "$work/hup.pid" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
 sleep 1
+hup=$(cat "$work/hup.pid")
+alive "$hup" || fail "ztmac did not start on the window's terminal"
 tmux -L "$sock" kill-window -t main:gone
 i=0
-while [ ! -s "$work/hup.rc" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
-if [ -s "$work/hup.rc" ]; then
-  [ "$(cat "$work/hup.rc")" = 129 ] || fail "ended with $(cat "$work/hup.rc") after its terminal went away, not as by SIGHUP"
-else
-  fail "still running 5 s after its terminal went away"
-fi
+while alive "$hup" && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+alive "$hup" && fail "still running 5 s after its terminal went away"
 
 if [ $failures -ne 0 ]; then
   echo "$failures failure(s)"

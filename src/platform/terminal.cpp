@@ -146,16 +146,46 @@ uint16_t functionKeyWord(int code) {
   }
 }
 
-// The rest of a control sequence the terminal library did not know (a key
-// of this terminal that a PC keyboard does not have, a mouse report):
-// parameters up to the final character, all dropped. 1 if there was one.
-int skipSequence(wint_t introducer) {
+// Keys whose sequences the terminal sends though its terminal type does not
+// name them (a terminal type that does not fit the terminal): the sequence
+// after Esc and the key word.
+struct FallbackKey {
+  const char* sequence;
+  uint16_t word;
+};
+constexpr FallbackKey FALLBACK_KEYS[] = {
+    {"[A", KEYWORD_UP},      {"[B", KEYWORD_DOWN},      {"[C", KEYWORD_RIGHT},    {"[D", KEYWORD_LEFT},
+    {"OA", KEYWORD_UP},      {"OB", KEYWORD_DOWN},      {"OC", KEYWORD_RIGHT},    {"OD", KEYWORD_LEFT},
+    {"[H", KEYWORD_HOME},    {"[F", KEYWORD_END},       {"OH", KEYWORD_HOME},     {"OF", KEYWORD_END},
+    {"[1~", KEYWORD_HOME},   {"[7~", KEYWORD_HOME},     {"[4~", KEYWORD_END},     {"[8~", KEYWORD_END},
+    {"[5~", KEYWORD_PGUP},   {"[6~", KEYWORD_PGDN},     {"[2~", KEYWORD_INSERT},  {"[3~", KEYWORD_DELETE},
+    {"OP", KEYWORD_F1},      {"[11~", KEYWORD_F1},      {"[[A", KEYWORD_F1},      {"[1;5H", KEYWORD_CTRL_HOME},
+    {"[1;5F", KEYWORD_CTRL_END}, {"[7^", KEYWORD_CTRL_HOME}, {"[8^", KEYWORD_CTRL_END},
+};
+
+// The rest of a control sequence the terminal library did not know:
+// parameters up to the final character (one character after SS3; Linux
+// console function keys have "[" twice). Returns the key word of a key
+// above, 0xFFFF for any other (a key a PC keyboard does not have, a mouse
+// report), 0 when nothing followed the introducer.
+uint16_t readSequence(wint_t introducer) {
+  char text[16] = {static_cast<char>(introducer)};
+  int length = 1;
   wint_t next = 0;
   if (wget_wch(stdscr, &next) != OK) return 0;
-  if (introducer == 'O') return 1;  // one character after SS3
-  while (next >= 0x20 && next <= 0x3F && wget_wch(stdscr, &next) == OK) {
+  text[length++] = static_cast<char>(next);
+  if (introducer == '[' && next == '[' && wget_wch(stdscr, &next) == OK) text[length++] = static_cast<char>(next);
+  while (introducer == '[' && next >= 0x20 && next <= 0x3F && wget_wch(stdscr, &next) == OK) {
+    if (length < static_cast<int>(sizeof text) - 1) text[length++] = static_cast<char>(next);
   }
-  return 1;
+  for (const FallbackKey& k : FALLBACK_KEYS) {
+    if (std::strcmp(k.sequence, text) == 0) return k.word;
+  }
+  if (std::strcmp(text, "[M") == 0) {  // a mouse report: three bytes follow
+    for (int i = 0; i < 3 && wget_wch(stdscr, &next) == OK; ++i) {
+    }
+  }
+  return 0xFFFF;
 }
 
 // A mouse report the terminal sends though none was asked for: its three
@@ -172,16 +202,18 @@ void skipMouseReport() {
   wget_wch(stdscr, &next);
 }
 
-// Esc, and a sequence of an unknown key that begins with it (nothing). What
-// follows an Esc otherwise is read next, as its own key: Alt with a key
-// arrives as Esc and the key, and so do Esc and a key typed quickly under a
-// terminal multiplexer, which cannot be told apart.
+// Esc, or the key of a sequence that begins with it (nothing for a key a
+// PC keyboard does not have). What follows an Esc otherwise is read next,
+// as its own key: Alt with a key arrives as Esc and the key, and so do Esc
+// and a key typed quickly under a terminal multiplexer, which cannot be
+// told apart.
 uint16_t escapeWord() {
   wtimeout(stdscr, 0);
   wint_t next = 0;
   int kind = wget_wch(stdscr, &next);
   if (kind == OK) {
-    if ((next == '[' || next == 'O') && skipSequence(next)) return 0xFFFF;
+    uint16_t word = next == '[' || next == 'O' ? readSequence(next) : 0;
+    if (word != 0) return word;
     unget_wch(static_cast<wchar_t>(next));
   } else if (kind == KEY_CODE_YES) {
     ungetch(static_cast<int>(next));

@@ -9,8 +9,9 @@
 // A terminal that goes away without a hang-up signal reaching the program
 // ends it as SIGHUP would. Made smaller than 80 x 25 while the program runs,
 // the terminal shows only a line saying so until it is large enough again.
-// The sequences of keys a PC keyboard lacks and stray mouse reports give no
-// key at all.
+// The common sequences of the cursor keys, Home, End, PgUp, PgDn, Insert,
+// Delete and F1 are keys even where the terminal type does not name them;
+// those of keys a PC keyboard lacks and stray mouse reports give no key.
 #pragma once
 
 // Takes over the terminal on standard input and output. 1 on success; 0 when

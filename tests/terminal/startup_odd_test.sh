@@ -1,9 +1,9 @@
 #!/bin/sh
 # ztmac on terminals and lines that are not what it expects: no TERM or one
 # that cannot place the cursor, a regular file or its own terminal named as
-# the serial port, unknown keys and mouse reports, the terminal made too
-# small while it runs, and the terminal going away without a hang-up signal
-# reaching the program.
+# the serial port, keys the terminal type does not name, unknown keys and
+# mouse reports, the terminal made too small while it runs, and the
+# terminal going away without a hang-up signal reaching the program.
 # Usage: startup_odd_test.sh BIN_DIR
 bin=$(cd "${1:?bin dir}" && pwd)
 sock=ztmac_odd_$$
@@ -99,6 +99,24 @@ tmux -L "$sock" send-keys -t main -H 1b 5b 3c 30 3b 31 30 3b 35 4d # mouse, deci
 tmux -L "$sock" send-keys -t main -H 1b 5b 39 39 7e 1b 4f 51       # unknown keys
 tmux -L "$sock" send-keys -t main F5 a b
 settle_row main 23 "Log to: ab"
+tmux -L "$sock" send-keys -t main Escape
+settle_row main 23 "  COM1: 57600"
+
+tmux -L "$sock" send-keys -t main q
+wait_for main "Ok to quit?"
+tmux -L "$sock" send-keys -t main y
+wait_for main "EXIT=0"
+
+# Keys whose sequences the terminal type does not name still arrive as keys
+# (vt100 knows no "Esc [ D" for Left, which removes the last character).
+run TERM=vt100
+wait_for main "CMDS: Help" || exit 1
+settle_row main 23 "  COM1: 57600"
+tmux -L "$sock" send-keys -t main l
+wait_for main "Log to:"
+tmux -L "$sock" send-keys -t main a b c d
+tmux -L "$sock" send-keys -t main -H 1b 5b 44 1b 5b 34 7e   # Left, End
+settle_row main 23 "Log to: abc"
 tmux -L "$sock" send-keys -t main Escape
 settle_row main 23 "  COM1: 57600"
 

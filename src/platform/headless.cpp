@@ -18,6 +18,7 @@ void headlessBegin() {
 }
 
 int platformHeadless() { return headless; }
+void headlessEnd() { headless = 0; }
 
 int headlessBeeps() { return speakerCount(); }
 

@@ -24,8 +24,11 @@
 // attribute 07h with the colour cursor shape at (0, 0), key queue empty,
 // shift flags 0, bell count 0, simulated clock at 00:00:00.00.
 void headlessBegin();
-// 1 while in headless mode.
+// 1 while in headless mode. Opening the terminal (platform/terminal.h) ends
+// it: a test's child process that takes a pseudo-terminal then reads keys
+// and renders as the program does.
 int platformHeadless();
+void headlessEnd();
 
 // The bell rings counted so far.
 int headlessBeeps();

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/codepage.h"
+#include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
 
@@ -302,6 +303,7 @@ int terminalOpen() {
     return 0;
   }
   isOpen = 1;
+  headlessEnd();
   std::atexit(terminalClose);
   for (int sig : FATAL_SIGNALS) signal(sig, fatalSignal);
   signal(SIGPIPE, SIG_IGN);

@@ -19,7 +19,8 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/session.sh"
+# This test has one window, "main".
 screen() { tmux -L "$sock" capture-pane -p -t main; }
 row() { screen | sed -n "$(($1 + 1))p"; }
 # settle_row ROW TEXT: until the row reads TEXT (5 s at most).
@@ -39,13 +40,7 @@ box() {
 }
 line() { printf '%*s' "$1" '' | sed 's/ /═/g'; }
 
-# A pseudo-terminal held open by a process that never reads or writes it.
-script -qfc "tty >$work/pty; exec sleep 600" /dev/null </dev/null >/dev/null 2>&1 &
-holder=$!
-i=0
-while [ ! -s "$work/pty" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
-pty=$(cat "$work/pty")
-[ -c "$pty" ] || { echo "FAIL: no pseudo-terminal"; exit 1; }
+hold_pty
 
 mkdir "$work/pc"
 : >"$work/pc/notes.txt"

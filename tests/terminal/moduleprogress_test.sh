@@ -16,17 +16,7 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-screen() { tmux -L "$sock" capture-pane -p -t "$1"; }
-row() { screen "$1" | sed -n "$(($2 + 1))p"; }
-wait_for() {  # wait_for TARGET TEXT: until the screen shows TEXT (5 s at most)
-  i=0
-  while [ $i -lt 50 ]; do
-    screen "$1" | grep -qF -- "$2" && return 0
-    sleep 0.1; i=$((i + 1))
-  done
-  fail "waited for '$2'"; screen "$1"; return 1
-}
+. "$(dirname "$0")/session.sh"
 wait_exit() {  # wait_exit TARGET: until a line starts with the printed exit code
   i=0
   while [ $i -lt 50 ]; do

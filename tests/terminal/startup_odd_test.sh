@@ -20,17 +20,7 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-row() { tmux -L "$sock" capture-pane -p -t "$1" | sed -n "$(($2 + 1))p"; }
-screen() { tmux -L "$sock" capture-pane -p -t "$1"; }
-wait_for() {  # wait_for TARGET TEXT: until the screen shows TEXT (5 s at most)
-  i=0
-  while [ $i -lt 50 ]; do
-    screen "$1" | grep -qF -- "$2" && return 0
-    sleep 0.1; i=$((i + 1))
-  done
-  fail "waited for '$2'"; screen "$1"; return 1
-}
+. "$(dirname "$0")/session.sh"
 settle_row() {  # settle_row TARGET ROW TEXT: until the row reads TEXT (5 s at most)
   i=0
   while [ $i -lt 50 ] && [ "$(row "$1" "$2")" != "$3" ]; do sleep 0.1; i=$((i + 1)); done
@@ -42,13 +32,7 @@ settled() {  # settled FILE: until the shell has written FILE
   sleep 0.1
 }
 
-# A pseudo-terminal held open by a process that never reads or writes it.
-script -qfc "tty >$work/pty; exec sleep 600" /dev/null </dev/null >/dev/null 2>&1 &
-holder=$!
-i=0
-while [ ! -s "$work/pty" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
-pty=$(cat "$work/pty")
-[ -c "$pty" ] || { echo "FAIL: no pseudo-terminal"; exit 1; }
+hold_pty
 
 tmux -L "$sock" new-session -d -s main -x 80 -y 25 -c "$work" "env -u LANG -u LC_ALL PS1='$ ' sh"
 sleep 0.2

@@ -18,18 +18,7 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-row() { tmux -L "$sock" capture-pane -p -t "$1" | sed -n "$(($2 + 1))p"; }
-screen() { tmux -L "$sock" capture-pane -p -t "$1"; }
-# wait_for TARGET TEXT: until the screen shows TEXT (5 s at most).
-wait_for() {
-  i=0
-  while [ $i -lt 50 ]; do
-    screen "$1" | grep -qF -- "$2" && return 0
-    sleep 0.1; i=$((i + 1))
-  done
-  fail "waited for '$2'"; screen "$1"; return 1
-}
+. "$(dirname "$0")/session.sh"
 expect_row() {
   got=$(row "$1" "$2")
   [ "$got" = "$3" ] || fail "row $2: got '$got', expected '$3'"
@@ -41,13 +30,7 @@ settle_row() {
   expect_row "$@"
 }
 
-# A pseudo-terminal held open by a process that never reads or writes it.
-script -qfc "tty >$work/pty; exec sleep 600" /dev/null </dev/null >/dev/null 2>&1 &
-holder=$!
-i=0
-while [ ! -s "$work/pty" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
-pty=$(cat "$work/pty")
-[ -c "$pty" ] || { echo "FAIL: no pseudo-terminal"; exit 1; }
+hold_pty
 
 start() {  # start NAME COLUMNS ROWS: a shell in a fresh tmux window
   tmux -L "$sock" new-session -d -s "$1" -x "$2" -y "$3" -c "$work" \

@@ -68,7 +68,7 @@ int writeOpeningCodes()
     return writeOutputBytes(openingCodes, openingCodesLength);
 }
 
-int readCodeName(uint8_t name[3], int *number)
+int readCodeNameBytes(uint8_t name[3])
 {
     uint8_t byte;
     if (!readInputByte(&byte) && moduleExitCode != 0)
@@ -78,6 +78,13 @@ int readCodeName(uint8_t name[3], int *number)
     for (int i = 0; i < CODE_NAME_LENGTH; i++)
         if (!readInputByte(&name[i]) && moduleExitCode != 0)
             return 0;
+    return 1;
+}
+
+int readCodeName(uint8_t name[3], int *number)
+{
+    if (!readCodeNameBytes(name))
+        return 0;
     *number = codeNumber(name);
     return 1;
 }

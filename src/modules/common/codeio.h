@@ -27,6 +27,8 @@ int writeOpeningCodes();
 // name and looks them up; *number is CODE_UNKNOWN for a name not in the list.
 // A byte other than GS gives 0 with EXIT_SYNTAX.
 int readCodeName(uint8_t name[3], int *number);
+// The same without the lookup: the GS and the three name bytes only.
+int readCodeNameBytes(uint8_t name[3]);
 
 // Reads one parameter: the bytes up to US or RS. At most capacity of them are
 // kept in text (the rest is read and dropped); *length is the count kept and

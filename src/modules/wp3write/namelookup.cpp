@@ -1,8 +1,7 @@
 #include "modules/wp3write/namelookup.h"
 
+#include "modules/common/codeio.h"
 #include "modules/common/codes.h"
-#include "modules/common/exitcode.h"
-#include "modules/common/input.h"
 
 #include <array>
 
@@ -73,14 +72,8 @@ int wp3wCodeNumber(const uint8_t *name)
 
 int wp3wReadCodeName(uint8_t name[3], int *number)
 {
-    uint8_t byte;
-    if (!readInputByte(&byte) && moduleExitCode != 0)
+    if (!readCodeNameBytes(name))
         return 0;
-    if (byte != CTL_GS)
-        return moduleFail(EXIT_SYNTAX);
-    for (int i = 0; i < CODE_NAME_LENGTH; i++)
-        if (!readInputByte(&name[i]) && moduleExitCode != 0)
-            return 0;
     *number = wp3wCodeNumber(name);
     return 1;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "copy/copyscreen.h"
 #include "core/settings.h"
 #include "core/state.h"
 #include "files/lists.h"
@@ -72,6 +73,7 @@ void startProgram(int argc, const char* const* argv) {
   if (!allocateBuffers()) fatalExit(FATAL_NO_MEMORY);
   installCriticalHandler();
   criticalHandlerInstalled = 1;
+  setTeletypeCopyHooks();
   exceptionListRequested = static_cast<uint16_t>(exceptionSwitchGiven(argc, argv));
   queryPcFreeSpace(0);
   commandLetter = 'H';

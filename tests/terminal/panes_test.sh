@@ -229,9 +229,9 @@ mkey Down 'Letters'
 mkey Down 'A very long Macintosh name'
 row 23 | grep -q 'A very long Macintosh name *$' || fail "long name not at the end of the message line"
 
-# 8. T, C, X, W, V, E and R do nothing yet.
+# 8. T, X, W, V, E and R do nothing yet.
 before=$(screen)
-mkeys t c x w v e r
+mkeys t x w v e r
 sleep 1
 [ "$(screen)" = "$before" ] || fail "a command key that should do nothing changed the screen"
 

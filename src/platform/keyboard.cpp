@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "platform/clock.h"
-#include "platform/headless.h"
+#include "platform/headlessflag.h"
 #include "platform/terminal.h"
 
 namespace {

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -15,6 +14,7 @@
 
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/signals.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -74,9 +74,6 @@ int exitHookInstalled = 0;
 uint8_t picMask = PIC_POWER_ON_MASK;
 InterruptHandler vectors[256];
 
-struct sigaction previousActions[NSIG];
-constexpr int FATAL_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS,
-                                 SIGFPE, SIGILL, SIGABRT};
 
 void initPort(Uart& u, uint16_t base, uint8_t irq, const char* variable, const char* fallback) {
   u.base = base;
@@ -124,38 +121,6 @@ Uart* portWithBase(uint16_t base) {
   for (Uart& u : ports)
     if (u.base == base) return &u;
   return nullptr;
-}
-
-// --- Restoring the lines at exit and on fatal signals ----------------------
-
-void restoreOnSignal(int sig) {
-  uartRestoreLines();
-  const struct sigaction& prev = previousActions[sig];
-  if (!(prev.sa_flags & SA_SIGINFO) && prev.sa_handler != SIG_DFL && prev.sa_handler != SIG_IGN &&
-      prev.sa_handler != restoreOnSignal) {
-    prev.sa_handler(sig);
-    return;
-  }
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-// Installs the restoring handler in front of whatever handles each fatal
-// signal now; run again whenever the ports are looked up, so that a handler
-// installed later by someone else is chained too.
-void guardSignals() {
-  for (int sig : FATAL_SIGNALS) {
-    struct sigaction current;
-    if (sigaction(sig, nullptr, &current) != 0) continue;
-    if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == restoreOnSignal) continue;
-    if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) continue;
-    previousActions[sig] = current;
-    struct sigaction mine;
-    std::memset(&mine, 0, sizeof mine);
-    mine.sa_handler = restoreOnSignal;
-    sigemptyset(&mine.sa_mask);
-    sigaction(sig, &mine, nullptr);
-  }
 }
 
 // --- The host device -------------------------------------------------------
@@ -242,6 +207,7 @@ void probeTable() {
   if (!exitHookInstalled) {
     exitHookInstalled = 1;
     std::atexit(uartRestoreLines);
+    signalsRestoreOnFatal(uartRestoreLines);
   }
 }
 
@@ -349,12 +315,10 @@ void flushOutput(Uart& u) {
   u.txCount = 0;
 }
 
-// Moves what the device holds into the receive buffer (only when that is
-// empty, so that the bytes keep their order). 1 if bytes came.
-int readDevice(Uart& u) {
-  if (u.fd < 0 || u.hungUp || u.rxCount > 0) return 0;
-  if (u.lineDirty) applyLine(u);
-  if (stillEmpty(u)) return 0;
+// Moves what the device holds into the receive buffer, as it is (only when
+// that is empty, so that the bytes keep their order). 1 if bytes came.
+int takeFromDevice(Uart& u) {
+  if (u.fd < 0 || u.hungUp || u.rxCount > 0 || stillEmpty(u)) return 0;
   ssize_t n;
   do {
     n = read(u.fd, u.rx, sizeof u.rx);
@@ -372,6 +336,13 @@ int readDevice(Uart& u) {
     u.emptyAtNs = nowNs();
   }
   return 0;
+}
+
+// takeFromDevice on the line as the registers set it.
+int readDevice(Uart& u) {
+  if (u.fd < 0 || u.hungUp || u.rxCount > 0) return 0;
+  if (u.lineDirty) applyLine(u);
+  return takeFromDevice(u);
 }
 
 uint8_t irqBit(const Uart& u) { return static_cast<uint8_t>(1u << u.irq); }
@@ -405,7 +376,7 @@ int otherEndThere(Uart& u) {
   if (u.fd < 0 || u.hungUp) return 0;
   // A read that just found nothing would have failed had the end gone.
   if (stillEmpty(u)) return 1;
-  pollfd p = {u.fd, 0, 0};
+  pollfd p = {u.fd, POLLIN, 0};
   if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
     // Bytes it sent before it went are still taken.
     u.emptyAtNs = 0;
@@ -534,8 +505,10 @@ uint16_t biosSerialPortWord(int index) {
   if (index < 0 || index >= UART_PORTS) return 0;
   Uart& u = ports[index];
   if (!u.present) return 0;
-  guardSignals();
-  if (u.fd >= 0 && !u.modemLines) otherEndThere(u);
+  // Whether the other end is still there: a read, which also takes what
+  // waits (kept in the UART) and leaves the device known to be empty, so
+  // that the looks of a link check that follow need no system call.
+  if (u.fd >= 0 && !u.modemLines && !takeFromDevice(u) && u.rxCount > 0) otherEndThere(u);
   if (u.fd >= 0 && u.hungUp) closeDevice(u);
   if (u.fd < 0) openDevice(u);
   return u.base;

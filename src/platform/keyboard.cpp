@@ -89,6 +89,25 @@ int keyboardHasKey() {
   return queueCount > 0;
 }
 
+int keyboardTakeInput() {
+  if (!terminalIsOpen()) return 0;
+  terminalRenderIfDue();
+  return terminalReadInput(0);
+}
+
+int keyboardTakeWord(uint16_t word) {
+  keyboardTakeInput();
+  for (int i = 0; i < queueCount; ++i) {
+    if (queue[(queueHead + i) % QUEUE_SIZE] != word) continue;
+    for (int j = i; j + 1 < queueCount; ++j) {
+      queue[(queueHead + j) % QUEUE_SIZE] = queue[(queueHead + j + 1) % QUEUE_SIZE];
+    }
+    --queueCount;
+    return 1;
+  }
+  return 0;
+}
+
 uint16_t keyboardReadWord() {
   while (queueCount == 0) {
     if (platformHeadless() || !terminalIsOpen()) {

@@ -76,10 +76,3 @@ void signalsRestoreOnFatal(RestoreRoutine routine) {
     installAll();
   }
 }
-
-int signalsIsFatal(int sig) {
-  for (int s : NAMED_SIGNALS) {
-    if (s == sig) return 1;
-  }
-  return sig >= SIGRTMIN && sig <= SIGRTMAX;
-}

@@ -17,5 +17,3 @@ using RestoreRoutine = void (*)();
 // Adds a routine run on every such signal (at most 4; the same routine once).
 // It must be safe in a signal handler. The first call installs the handler.
 void signalsRestoreOnFatal(RestoreRoutine routine);
-// 1 when sig is one of the signals above.
-int signalsIsFatal(int sig);

@@ -163,13 +163,13 @@ using namespace dosfs_private;
 void dosInitDrives() {
   closeAllHandles(initialised);
   endAllSearches();
+  dropIndexes();
   initialised = 1;
   for (int d = 0; d < DOS_DRIVES; ++d) {
     char variable[] = "ZTMAC_DRIVE_A";
     variable[sizeof variable - 2] = static_cast<char>('A' + d);
     const char* value = getenv(variable);
-    std::string folder = value ? value : "";
-    if (folder.empty() && d == DRIVE_C) folder = "/";
+    std::string folder(value && *value ? value : d == DRIVE_C ? "/" : "");
     if (!folder.empty()) {
       if (folder[0] != '/') {
         char cwd[PATH_MAX];

@@ -3,6 +3,7 @@
 // its host entry, parsing a path into its directory and last name, and the
 // DOS form of host paths and of PATH.
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -32,9 +33,11 @@ void fillDetails(const std::string& dir, const struct stat& st, HostEntry* e) {
 
 // Reads a directory: its directories and regular files (symbolic links
 // followed), sorted by host name, with DOS names; with details, also the
-// attribute, stamp and size. 0 with errno set when it cannot be read.
-int listDirectory(const std::string& dir, int details, std::vector<HostEntry>* out) {
+// attribute, stamp and size; *links (when given) 1 if it holds a symbolic
+// link. 0 with errno set when it cannot be read.
+int listDirectory(const std::string& dir, int details, std::vector<HostEntry>* out, int* links) {
   out->clear();
+  if (links) *links = 0;
   DIR* d = opendir(dir.c_str());
   if (!d) return 0;
   int dfd = dirfd(d);
@@ -47,6 +50,10 @@ int listDirectory(const std::string& dir, int details, std::vector<HostEntry>* o
     unsigned char type = de->d_type;
     struct stat st;
     int haveStat = 0;
+    if (links && (type == DT_LNK || (type == DT_UNKNOWN &&
+                                     fstatat(dfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                     S_ISLNK(st.st_mode))))
+      *links = 1;
     if (details || type == DT_LNK || type == DT_UNKNOWN) {
       if (fstatat(dfd, name.c_str(), &st, 0) != 0) {  // a dangling link: left out
         errno = 0;
@@ -79,14 +86,14 @@ int listDirectory(const std::string& dir, int details, std::vector<HostEntry>* o
   return 1;
 }
 
-namespace {
-
 // DOS form of a name to compare: upper case, "NAME." is "NAME".
 std::string dosKey(const std::string& name) {
   std::string key = dosUpper(name);
   if (!key.empty() && key.back() == '.' && key != "." && key != "..") key.pop_back();
   return key;
 }
+
+namespace {
 
 // The entry a name stands for: its DOS name, else its exact host name, else
 // its host name in any case (host paths: the exact name only).
@@ -106,15 +113,20 @@ int findEntry(const std::vector<HostEntry>& list, const std::string& name, int h
 
 }  // namespace
 
-// Looks a name up in dir: 1 found (entry filled), 0 not there, -1 the
-// directory could not be read (errno set).
+// Looks a name up in dir, through its index when one can be trusted, else
+// by listing it: 1 found (entry filled), 0 not there, -1 the directory could
+// not be read (errno set).
 int lookupName(const std::string& dir, const std::string& name, int hostForm, int details,
                HostEntry* entry) {
-  std::vector<HostEntry> list;
-  if (!listDirectory(dir, 0, &list)) return -1;
-  int i = findEntry(list, name, hostForm);
-  if (i < 0) return 0;
-  *entry = list[i];
+  int r = indexLookup(dir, name, hostForm, entry);
+  if (r == 0) return 0;
+  if (r < 0) {
+    std::vector<HostEntry> list;
+    if (!listDirectory(dir, 0, &list)) return -1;
+    int i = findEntry(list, name, hostForm);
+    if (i < 0) return 0;
+    *entry = list[i];
+  }
   struct stat st;
   if (details) {
     if (stat(joinHost(dir, entry->host).c_str(), &st) != 0) return errno == ENOENT ? 0 : -1;
@@ -192,9 +204,9 @@ int scanForName(const std::string& dir, const std::string& name, const std::stri
 
 // Looks a name up as lookupName does, without naming every entry of dir:
 // a name that is its own DOS name on the host takes one stat, any other
-// name without "~" one pass over the directory; only a name that may be an
-// alias lists and names the directory. entry->dos is filled when it comes
-// for free, else "".
+// name the directory's index or, without one, one pass over the directory
+// (a name that may be an alias a listing). entry->dos is filled when it
+// comes for free, else "".
 int resolveName(const std::string& dir, const std::string& name, int hostForm, int details,
                 HostEntry* entry) {
   std::string key = hostForm ? name : dosKey(name);
@@ -216,7 +228,8 @@ int resolveName(const std::string& dir, const std::string& name, int hostForm, i
     }
     if (hostForm) return 0;
   }
-  r = scanForName(dir, name, key, entry);
+  r = indexLookup(dir, name, hostForm, entry);
+  if (r < 0) r = scanForName(dir, name, key, entry);
   if (r == 1 && details) {
     struct stat st;
     if (stat(joinHost(dir, entry->host).c_str(), &st) != 0) return errno == ENOENT ? 0 : -1;

@@ -112,8 +112,12 @@ int holdsCurrentOfSomeDrive(const std::string& hostPath);
 void fillDetails(const std::string& dir, const struct stat& st, HostEntry* e);
 // Reads a directory: its directories and regular files (symbolic links
 // followed), sorted by host name, with DOS names; with details, also the
-// attribute, stamp and size. 0 with errno set when it cannot be read.
-int listDirectory(const std::string& dir, int details, std::vector<HostEntry>* out);
+// attribute, stamp and size; *links (when given) 1 if it holds a symbolic
+// link. 0 with errno set when it cannot be read.
+int listDirectory(const std::string& dir, int details, std::vector<HostEntry>* out,
+                  int* links = nullptr);
+// DOS form of a name to compare: upper case, "NAME." is "NAME".
+std::string dosKey(const std::string& name);
 // Looks a name up in dir by listing it: 1 found (entry filled, its DOS name
 // included), 0 not there, -1 the directory could not be read (errno set).
 int lookupName(const std::string& dir, const std::string& name, int hostForm, int details,
@@ -133,6 +137,19 @@ int creatableName(const std::string& name);
 // The DOS names of comps below the drive root, joined by "\"; names that
 // cannot be looked up are upper-cased as they stand.
 std::string dosNamesOf(int drive, const std::vector<std::string>& comps);
+
+// --- The name index (dosfs_index.cpp) ------------------------------------------------
+
+// Seconds a directory must have stood unchanged before its index is trusted.
+constexpr int INDEX_SETTLE_SECONDS = 3;
+// Looks a name up in the index of dir as lookupName's listing would: 1 found
+// (host, DOS name and kind filled), 0 not there, -1 no index can be trusted
+// (the caller reads the directory).
+int indexLookup(const std::string& dir, const std::string& name, int hostForm, HostEntry* entry);
+// The number of lookups the index has answered (for tests).
+extern uint32_t indexAnswers;
+// Forgets every index.
+void dropIndexes();
 
 // --- Handles (dosfs_files.cpp) and enumerations (dosfs_find.cpp) -------------------
 

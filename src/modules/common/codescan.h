@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-constexpr int SCAN_PARAMETERS = 32; // parameters kept; further ones are read and dropped
+constexpr int SCAN_PARAMETERS = 48; // parameters kept; further ones are read and dropped
 constexpr int SCAN_TEXT = 48;       // bytes kept of each parameter
 
 struct ScannedCode {

@@ -102,12 +102,22 @@ int convertByte(uint8_t c)
     return 1;
 }
 
+// DID with the plain-text number, then the margins and tab stops every FROM
+// module of this system starts with (which also make a WordPerfect document
+// written from the file one that other readers recognise).
+int writeOpening()
+{
+    const uint8_t *rest = static_cast<const uint8_t *>(std::memchr(openingCodes, CTL_RS, openingCodesLength)) + 1;
+    return writeCodeStart(CODE_DID) && writeDecimalParameter(TXTR_SOURCE_FORMAT) && writeCodeEnd() &&
+           writeOutputBytes(rest, static_cast<int>(openingCodes + openingCodesLength - rest));
+}
+
 } // namespace
 
 int txtrConvert()
 {
     dropped = false;
-    if (!writeCodeStart(CODE_DID) || !writeDecimalParameter(TXTR_SOURCE_FORMAT) || !writeCodeEnd())
+    if (!writeOpening())
         return 0;
     for (;;) {
         copyTextRun();

@@ -9,7 +9,8 @@ constexpr const char *TXTR_FORMAT_NAME = "Plain Text ";
 constexpr int TXTR_SOURCE_FORMAT = 1;
 
 // Converts the module input (a text file) into the module output (the
-// intermediate file): DID, then every line end as HNL, a tab as TAB, a form
+// intermediate file): DID, the margins and tab stops of the opening codes,
+// then every line end as HNL, a tab as TAB, a form
 // feed as HNP, bytes 0x20-0x7F as text and bytes 0x80-0xFF as UCS codes
 // carrying their Unicode value. Other control bytes are dropped and set
 // moduleDroppedCharacters (and keep the source: "/D" is cleared); Ctrl-Z

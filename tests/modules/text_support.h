@@ -11,7 +11,8 @@
 #include <cstdio>
 #include <regex>
 
-namespace texttest {
+namespace texttest
+{
 
 using namespace wp3test;
 
@@ -37,13 +38,15 @@ inline std::vector<std::string> words(const std::string &text)
 {
     std::vector<std::string> out;
     std::regex word("[A-Za-z0-9]+");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), word);
+         it != std::sregex_iterator(); ++it)
         out.push_back(it->str());
     return out;
 }
 
-class TextFolder : public Wp3Folder {
-protected:
+class TextFolder : public Wp3Folder
+{
+  protected:
     // txtread on the text: its exit code; *intermediate receives the file.
     static int readText(const std::string &text, std::string *intermediate,
                         std::vector<std::string> options = {"/N", "/B"})

@@ -3,9 +3,12 @@
 
 using namespace texttest;
 
-namespace {
+namespace
+{
 
-class TxtRead : public TextFolder {};
+class TxtRead : public TextFolder
+{
+};
 
 struct ReadCase {
     const char *what;
@@ -19,18 +22,27 @@ TEST_F(TxtRead, TextAndLineEnds)
     const std::string HNL = code("HNL");
     const ReadCase cases[] = {
         {"empty file", "", "", EXIT_OK},
-        {"CR LF, LF and CR line ends", "a\r\nb\nc\rd", "a" + HNL + "b" + HNL + "c" + HNL + "d", EXIT_OK},
-        {"CR LF across two lines and a blank line", "a\r\n\r\nb\r\n", "a" + HNL + HNL + "b" + HNL, EXIT_OK},
+        {"CR LF, LF and CR line ends", "a\r\nb\nc\rd", "a" + HNL + "b" + HNL + "c" + HNL + "d",
+         EXIT_OK},
+        {"CR LF across two lines and a blank line", "a\r\n\r\nb\r\n", "a" + HNL + HNL + "b" + HNL,
+         EXIT_OK},
         {"CR alone at the end", "a\r", "a" + HNL, EXIT_OK},
         {"LF CR is two line ends", "a\n\rb", "a" + HNL + HNL + "b", EXIT_OK},
-        {"tab and form feed", "a\tb\x0c" "c", "a" + code("TAB") + "b" + code("HNP") + "c", EXIT_OK},
+        {"tab and form feed",
+         "a\tb\x0c"
+         "c",
+         "a" + code("TAB") + "b" + code("HNP") + "c", EXIT_OK},
         {"every printable ASCII byte and 7F", " ~}{|\\\x7f", " ~}{|\\\x7f", EXIT_OK},
         {"international characters by their Unicode values", bytes({0x82, 0x9C, 0xE1, 0xFF}),
-         code("UCS", {"233"}) + code("UCS", {"163"}) + code("UCS", {"223"}) + code("UCS", {"160"}), EXIT_OK},
-        {"control bytes dropped with the warning", "a" + bytes({0x00, 0x07, 0x1B, 0x1D, 0x1E, 0x1F}) + "b",
-         "ab", EXIT_DROPPED},
+         code("UCS", {"233"}) + code("UCS", {"163"}) + code("UCS", {"223"}) + code("UCS", {"160"}),
+         EXIT_OK},
+        {"control bytes dropped with the warning",
+         "a" + bytes({0x00, 0x07, 0x1B, 0x1D, 0x1E, 0x1F}) + "b", "ab", EXIT_DROPPED},
         {"Ctrl-Z bytes ending the file are its end mark", "a\r\n\x1a\x1a\x1a", "a" + HNL, EXIT_OK},
-        {"Ctrl-Z inside the text is a control byte", "a\x1a" "b", "ab", EXIT_DROPPED},
+        {"Ctrl-Z inside the text is a control byte",
+         "a\x1a"
+         "b",
+         "ab", EXIT_DROPPED},
     };
     for (const ReadCase &c : cases) {
         std::string out;

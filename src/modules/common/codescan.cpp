@@ -5,7 +5,8 @@
 #include "modules/common/exitcode.h"
 #include "modules/common/input.h"
 
-namespace {
+namespace
+{
 
 // One byte of a code: 1 (a blank past the end of the input), or 0 once a
 // read failed or went too far past the end.

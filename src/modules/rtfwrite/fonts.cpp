@@ -7,7 +7,8 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr int SCAN_BLOCK = 1 << 16;
 constexpr uint8_t SFT_START[5] = {CTL_ESC, CTL_GS, 'S', 'F', 'T'};
@@ -69,7 +70,8 @@ void rtfwGatherFonts(const char *hostPath)
         const uint8_t *end = block + n;
         while (at < end) {
             if (m.matched == 0) {
-                at = static_cast<const uint8_t *>(std::memchr(at, CTL_ESC, static_cast<size_t>(end - at)));
+                at = static_cast<const uint8_t *>(
+                    std::memchr(at, CTL_ESC, static_cast<size_t>(end - at)));
                 if (at == nullptr)
                     break;
             }
@@ -93,7 +95,8 @@ const uint8_t *rtfwFontName(int index, int *length)
 int rtfwFontNumber(const uint8_t *name, int length)
 {
     for (int i = 0; i < fontCount; i++)
-        if (fonts[i].length == length && std::memcmp(fonts[i].name, name, static_cast<size_t>(length)) == 0)
+        if (fonts[i].length == length &&
+            std::memcmp(fonts[i].name, name, static_cast<size_t>(length)) == 0)
             return i + 1;
     return 0;
 }

@@ -14,41 +14,42 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr int TAB_COLUMNS = 160; // the tab map of STB: one bit per column
 constexpr int TAB_MAP_BYTES = 20;
-constexpr int DEFAULT_LEFT = 10;  // margins when the file sets none
+constexpr int DEFAULT_LEFT = 10; // margins when the file sets none
 constexpr int DEFAULT_RIGHT = 74;
 constexpr int SINGLE_SPACING = 240;
 
 // What the writer makes of each code.
 enum RtfAction : uint8_t {
     RTF_UNHANDLED = 0, // dropped; shown with "/PC", listed with "/PE"
-    RTF_QUIET,         // nothing to write, nothing lost
-    RTF_WORD,          // a fixed control word (table below)
+    RTF_QUIET, // nothing to write, nothing lost
+    RTF_WORD, // a fixed control word (table below)
     RTF_TAB,
-    RTF_PARAGRAPH,     // a hard return
-    RTF_SOFT_BLANK,    // a soft return: one blank between words
-    RTF_PAGE,          // a hard page break
+    RTF_PARAGRAPH, // a hard return
+    RTF_SOFT_BLANK, // a soft return: one blank between words
+    RTF_PAGE, // a hard page break
     RTF_CENTRE,
     RTF_RIGHT,
-    RTF_MARGINS,       // RSM
-    RTF_TABS,          // STB
-    RTF_SPACING,       // RSP
-    RTF_INDENT,        // STM
-    RTF_INDENT_END,    // ETM
-    RTF_INDENT_BOTH,   // LRT
-    RTF_CHARACTER,     // UCS
-    RTF_RAW,           // WWW
-    RTF_SCRIPT,        // SPS, SBS
-    RTF_SCRIPT_END,    // EPS, EBS
-    RTF_HEADER,        // HF1, HF2
-    RTF_HEADER_END,    // HFX
-    RTF_HEADER_EMPTY,  // HFD
-    RTF_FOOTNOTE,      // FTN
-    RTF_FOOTNOTE_END,  // EFT
-    RTF_FONT,          // SFT
+    RTF_MARGINS, // RSM
+    RTF_TABS, // STB
+    RTF_SPACING, // RSP
+    RTF_INDENT, // STM
+    RTF_INDENT_END, // ETM
+    RTF_INDENT_BOTH, // LRT
+    RTF_CHARACTER, // UCS
+    RTF_RAW, // WWW
+    RTF_SCRIPT, // SPS, SBS
+    RTF_SCRIPT_END, // EPS, EBS
+    RTF_HEADER, // HF1, HF2
+    RTF_HEADER_END, // HFX
+    RTF_HEADER_EMPTY, // HFD
+    RTF_FOOTNOTE, // FTN
+    RTF_FOOTNOTE_END, // EFT
+    RTF_FONT, // SFT
 };
 
 struct CodeAction {
@@ -59,32 +60,56 @@ struct CodeAction {
 
 // The codes RTF expresses; every other code is unhandled.
 constexpr CodeAction HANDLED[] = {
-    {CODE_DID, RTF_QUIET, nullptr},        {CODE_ECT, RTF_QUIET, nullptr},
-    {CODE_EAT, RTF_QUIET, nullptr},        {CODE_TAB, RTF_TAB, nullptr},
-    {CODE_HNL, RTF_PARAGRAPH, nullptr},    {CODE_ELP, RTF_PARAGRAPH, nullptr},
-    {CODE_ETL, RTF_PARAGRAPH, nullptr},    {CODE_ETP, RTF_PARAGRAPH, nullptr},
-    {CODE_SNL, RTF_SOFT_BLANK, nullptr},   {CODE_SNP, RTF_SOFT_BLANK, nullptr},
-    {CODE_HNP, RTF_PAGE, nullptr},         {CODE_CTX, RTF_CENTRE, nullptr},
-    {CODE_AFR, RTF_RIGHT, nullptr},        {CODE_RSM, RTF_MARGINS, nullptr},
-    {CODE_STB, RTF_TABS, nullptr},         {CODE_RSP, RTF_SPACING, nullptr},
-    {CODE_STM, RTF_INDENT, nullptr},       {CODE_ETM, RTF_INDENT_END, nullptr},
-    {CODE_LRT, RTF_INDENT_BOTH, nullptr},  {CODE_UCS, RTF_CHARACTER, nullptr},
-    {CODE_WWW, RTF_RAW, nullptr},          {CODE_SPS, RTF_SCRIPT, "{\\super "},
-    {CODE_SBS, RTF_SCRIPT, "{\\sub "},     {CODE_EPS, RTF_SCRIPT_END, nullptr},
-    {CODE_EBS, RTF_SCRIPT_END, nullptr},   {CODE_HF1, RTF_HEADER, "{\\footer\\pard\\plain "},
+    {CODE_DID, RTF_QUIET, nullptr},
+    {CODE_ECT, RTF_QUIET, nullptr},
+    {CODE_EAT, RTF_QUIET, nullptr},
+    {CODE_TAB, RTF_TAB, nullptr},
+    {CODE_HNL, RTF_PARAGRAPH, nullptr},
+    {CODE_ELP, RTF_PARAGRAPH, nullptr},
+    {CODE_ETL, RTF_PARAGRAPH, nullptr},
+    {CODE_ETP, RTF_PARAGRAPH, nullptr},
+    {CODE_SNL, RTF_SOFT_BLANK, nullptr},
+    {CODE_SNP, RTF_SOFT_BLANK, nullptr},
+    {CODE_HNP, RTF_PAGE, nullptr},
+    {CODE_CTX, RTF_CENTRE, nullptr},
+    {CODE_AFR, RTF_RIGHT, nullptr},
+    {CODE_RSM, RTF_MARGINS, nullptr},
+    {CODE_STB, RTF_TABS, nullptr},
+    {CODE_RSP, RTF_SPACING, nullptr},
+    {CODE_STM, RTF_INDENT, nullptr},
+    {CODE_ETM, RTF_INDENT_END, nullptr},
+    {CODE_LRT, RTF_INDENT_BOTH, nullptr},
+    {CODE_UCS, RTF_CHARACTER, nullptr},
+    {CODE_WWW, RTF_RAW, nullptr},
+    {CODE_SPS, RTF_SCRIPT, "{\\super "},
+    {CODE_SBS, RTF_SCRIPT, "{\\sub "},
+    {CODE_EPS, RTF_SCRIPT_END, nullptr},
+    {CODE_EBS, RTF_SCRIPT_END, nullptr},
+    {CODE_HF1, RTF_HEADER, "{\\footer\\pard\\plain "},
     {CODE_HF2, RTF_HEADER, "{\\header\\pard\\plain "},
-    {CODE_HFX, RTF_HEADER_END, nullptr},   {CODE_HFD, RTF_HEADER_EMPTY, nullptr},
-    {CODE_FTN, RTF_FOOTNOTE, nullptr},     {CODE_EFT, RTF_FOOTNOTE_END, nullptr},
+    {CODE_HFX, RTF_HEADER_END, nullptr},
+    {CODE_HFD, RTF_HEADER_EMPTY, nullptr},
+    {CODE_FTN, RTF_FOOTNOTE, nullptr},
+    {CODE_EFT, RTF_FOOTNOTE_END, nullptr},
     {CODE_SFT, RTF_FONT, nullptr},
-    {CODE_BBT, RTF_WORD, "\\b "},          {CODE_EBT, RTF_WORD, "\\b0 "},
-    {CODE_BUL, RTF_WORD, "\\ul "},         {CODE_EUL, RTF_WORD, "\\ulnone "},
-    {CODE_BDU, RTF_WORD, "\\uldb "},       {CODE_EDU, RTF_WORD, "\\ulnone "},
-    {CODE_ITO, RTF_WORD, "\\i "},          {CODE_ITF, RTF_WORD, "\\i0 "},
-    {CODE_BSO, RTF_WORD, "\\strike "},     {CODE_ESO, RTF_WORD, "\\strike0 "},
-    {CODE_HSP, RTF_WORD, "\\~"},           {CODE_NBR, RTF_WORD, "\\~"},
-    {CODE_HHC, RTF_WORD, "-"},             {CODE_HHL, RTF_WORD, "-"},
-    {CODE_HHP, RTF_WORD, "-"},             {CODE_SHC, RTF_WORD, "\\-"},
-    {CODE_SHL, RTF_WORD, "\\-"},           {CODE_SHP, RTF_WORD, "\\-"},
+    {CODE_BBT, RTF_WORD, "\\b "},
+    {CODE_EBT, RTF_WORD, "\\b0 "},
+    {CODE_BUL, RTF_WORD, "\\ul "},
+    {CODE_EUL, RTF_WORD, "\\ulnone "},
+    {CODE_BDU, RTF_WORD, "\\uldb "},
+    {CODE_EDU, RTF_WORD, "\\ulnone "},
+    {CODE_ITO, RTF_WORD, "\\i "},
+    {CODE_ITF, RTF_WORD, "\\i0 "},
+    {CODE_BSO, RTF_WORD, "\\strike "},
+    {CODE_ESO, RTF_WORD, "\\strike0 "},
+    {CODE_HSP, RTF_WORD, "\\~"},
+    {CODE_NBR, RTF_WORD, "\\~"},
+    {CODE_HHC, RTF_WORD, "-"},
+    {CODE_HHL, RTF_WORD, "-"},
+    {CODE_HHP, RTF_WORD, "-"},
+    {CODE_SHC, RTF_WORD, "\\-"},
+    {CODE_SHL, RTF_WORD, "\\-"},
+    {CODE_SHP, RTF_WORD, "\\-"},
 };
 
 struct Entry {
@@ -120,8 +145,8 @@ struct Paragraph {
     bool centre;
     bool right;
     bool pageBefore;
-    bool lastBlank;   // the last character written was a blank
-    int scripts;      // super- and subscript groups open
+    bool lastBlank; // the last character written was a blank
+    int scripts; // super- and subscript groups open
 };
 
 // Where the writer is: the body, a header or footer, or a footnote. A
@@ -129,19 +154,19 @@ struct Paragraph {
 enum Place { PLACE_BODY, PLACE_HEADER, PLACE_NOTE };
 
 struct WriterState {
-    bool formatted;     // the document's margins have been written
+    bool formatted; // the document's margins have been written
     int docLeft, docRight;
-    int left, right;    // the margins now
-    int indent;         // STM until ETM or a hard return
+    int left, right; // the margins now
+    int indent; // STM until ETM or a hard return
     int indentLeft, indentRight; // LRT until a hard return
-    int spacing;        // \sl of the lines, 0 for single
+    int spacing; // \sl of the lines, 0 for single
     bool tabs[TAB_COLUMNS];
     bool tabsSet;
     Place place;
     Paragraph paragraph;
-    Paragraph body;     // the body's paragraph while in a header or footnote
-    bool discardNext;   // HFD: the next header or footer has no text
-    bool discarding;    // inside that header or footer
+    Paragraph body; // the body's paragraph while in a header or footnote
+    bool discardNext; // HFD: the next header or footer has no text
+    bool discarding; // inside that header or footer
     bool dropped;
 };
 
@@ -150,7 +175,8 @@ ScannedCode code;
 
 inline int put(const char *text)
 {
-    return writeOutputBytes(reinterpret_cast<const uint8_t *>(text), static_cast<int>(std::strlen(text)));
+    return writeOutputBytes(reinterpret_cast<const uint8_t *>(text),
+                            static_cast<int>(std::strlen(text)));
 }
 
 int putNumber(const char *word, long value)
@@ -175,14 +201,27 @@ int writeDocumentFormat()
            putNumber("\\margr", (right > 0 ? right : 0) * RTFW_COLUMN_TWIPS) && put("\r\n");
 }
 
+// The \tx words of the tab stops right of the left margin, built again only
+// when the stops or the margin change.
+constexpr int TAB_WORDS = TAB_COLUMNS * 12;
+char tabWords[TAB_WORDS];
+int tabWordsLength = 0;
+int tabWordsLeft = -1; // the margin they were built for; -1: build again
+
 int writeTabs()
 {
     if (!state.tabsSet)
         return 1;
-    for (int col = state.left + 1; col < TAB_COLUMNS; col++)
-        if (state.tabs[col] && !putNumber("\\tx", static_cast<long>(col - state.left) * RTFW_COLUMN_TWIPS))
-            return 0;
-    return 1;
+    if (tabWordsLeft != state.left) {
+        tabWordsLength = 0;
+        for (int col = state.left + 1; col < TAB_COLUMNS; col++)
+            if (state.tabs[col])
+                tabWordsLength +=
+                    std::snprintf(tabWords + tabWordsLength, TAB_WORDS - tabWordsLength, "\\tx%ld",
+                                  static_cast<long>(col - state.left) * RTFW_COLUMN_TWIPS);
+        tabWordsLeft = state.left;
+    }
+    return writeOutputBytes(reinterpret_cast<const uint8_t *>(tabWords), tabWordsLength);
 }
 
 // Opens the paragraph before its first content: \pard and its properties.
@@ -197,7 +236,8 @@ int openParagraph()
         return ok && put(" ");
     long li = static_cast<long>(state.left - state.docLeft + state.indent + state.indentLeft);
     long ri = static_cast<long>(state.docRight - state.right + state.indentRight);
-    ok = ok && (!p.pageBefore || put("\\pagebb")) && (!p.centre || put("\\qc")) && (!p.right || put("\\qr"));
+    ok = ok && (!p.pageBefore || put("\\pagebb")) && (!p.centre || put("\\qc")) &&
+         (!p.right || put("\\qr"));
     ok = ok && (li == 0 || putNumber("\\li", li * RTFW_COLUMN_TWIPS)) &&
          (ri == 0 || putNumber("\\ri", ri * RTFW_COLUMN_TWIPS));
     ok = ok && (state.spacing == 0 || (putNumber("\\sl", state.spacing) && put("\\slmult1")));
@@ -339,6 +379,7 @@ void setTabs()
             state.tabs[i * 8 + b] = (bits & (0x80 >> b)) != 0;
     }
     state.tabsSet = true;
+    tabWordsLeft = -1;
 }
 
 int setSpacing()
@@ -546,8 +587,8 @@ int writeHeader()
     for (int i = 0; i < rtfwFontCount(); i++) {
         int length;
         const uint8_t *name = rtfwFontName(i, &length);
-        if (!putNumber("{\\f", i + 1) || !put("\\fnil\\fcharset0 ") || !fontTableName(name, length) ||
-            !put(";}"))
+        if (!putNumber("{\\f", i + 1) || !put("\\fnil\\fcharset0 ") ||
+            !fontTableName(name, length) || !put(";}"))
             return 0;
     }
     return put("}\r\n");
@@ -573,6 +614,7 @@ int writeEnd()
 int rtfwConvert()
 {
     state = WriterState{};
+    tabWordsLeft = -1;
     state.left = state.docLeft = DEFAULT_LEFT;
     state.right = state.docRight = DEFAULT_RIGHT;
     char path[4096];

@@ -10,7 +10,8 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr uint8_t TAB = 0x09;
 constexpr uint8_t LF = 0x0A;
@@ -107,8 +108,10 @@ int convertByte(uint8_t c)
 // written from the file one that other readers recognise).
 int writeOpening()
 {
-    const uint8_t *rest = static_cast<const uint8_t *>(std::memchr(openingCodes, CTL_RS, openingCodesLength)) + 1;
-    return writeCodeStart(CODE_DID) && writeDecimalParameter(TXTR_SOURCE_FORMAT) && writeCodeEnd() &&
+    const uint8_t *rest =
+        static_cast<const uint8_t *>(std::memchr(openingCodes, CTL_RS, openingCodesLength)) + 1;
+    return writeCodeStart(CODE_DID) && writeDecimalParameter(TXTR_SOURCE_FORMAT) &&
+           writeCodeEnd() &&
            writeOutputBytes(rest, static_cast<int>(openingCodes + openingCodesLength - rest));
 }
 

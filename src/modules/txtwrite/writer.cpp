@@ -14,7 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr uint8_t BLANK = 0x20;
 constexpr uint8_t TAB = 0x09;
@@ -27,20 +28,20 @@ constexpr long NOTES_START = 4096;
 // What the writer makes of each code.
 enum TextAction : uint8_t {
     TEXT_UNHANDLED = 0, // dropped; shown with "/PC", listed with "/PE"
-    TEXT_QUIET,         // nothing to write, nothing lost
+    TEXT_QUIET, // nothing to write, nothing lost
     TEXT_TAB,
     TEXT_LINE_END,
-    TEXT_SOFT_BLANK,    // a soft return: one blank between words
-    TEXT_PAGE,          // a form feed
-    TEXT_BLANK,         // a hard space
-    TEXT_HYPHEN,        // a hard hyphen
-    TEXT_CHARACTER,     // UCS: a character by its Unicode value
-    TEXT_RAW,           // WWW: one byte passed unchanged
-    TEXT_HEADER,        // HF1, HF2
-    TEXT_HEADER_END,    // HFX
-    TEXT_HEADER_EMPTY,  // HFD
-    TEXT_FOOTNOTE,      // FTN
-    TEXT_FOOTNOTE_END,  // EFT
+    TEXT_SOFT_BLANK, // a soft return: one blank between words
+    TEXT_PAGE, // a form feed
+    TEXT_BLANK, // a hard space
+    TEXT_HYPHEN, // a hard hyphen
+    TEXT_CHARACTER, // UCS: a character by its Unicode value
+    TEXT_RAW, // WWW: one byte passed unchanged
+    TEXT_HEADER, // HF1, HF2
+    TEXT_HEADER_END, // HFX
+    TEXT_HEADER_EMPTY, // HFD
+    TEXT_FOOTNOTE, // FTN
+    TEXT_FOOTNOTE_END, // EFT
 };
 
 struct CodeAction {
@@ -50,14 +51,14 @@ struct CodeAction {
 
 // The codes plain text expresses; every other code is unhandled.
 constexpr CodeAction HANDLED[] = {
-    {CODE_DID, TEXT_QUIET},         {CODE_TAB, TEXT_TAB},           {CODE_HNL, TEXT_LINE_END},
-    {CODE_ELP, TEXT_LINE_END},      {CODE_ETL, TEXT_LINE_END},      {CODE_ETP, TEXT_LINE_END},
-    {CODE_SNL, TEXT_SOFT_BLANK},    {CODE_SNP, TEXT_SOFT_BLANK},    {CODE_HNP, TEXT_PAGE},
-    {CODE_HSP, TEXT_BLANK},         {CODE_NBR, TEXT_BLANK},         {CODE_HHC, TEXT_HYPHEN},
-    {CODE_HHL, TEXT_HYPHEN},        {CODE_HHP, TEXT_HYPHEN},        {CODE_SHC, TEXT_QUIET},
-    {CODE_SHL, TEXT_QUIET},         {CODE_SHP, TEXT_QUIET},         {CODE_UCS, TEXT_CHARACTER},
-    {CODE_WWW, TEXT_RAW},           {CODE_HF1, TEXT_HEADER},        {CODE_HF2, TEXT_HEADER},
-    {CODE_HFX, TEXT_HEADER_END},    {CODE_HFD, TEXT_HEADER_EMPTY},  {CODE_FTN, TEXT_FOOTNOTE},
+    {CODE_DID, TEXT_QUIET},        {CODE_TAB, TEXT_TAB},          {CODE_HNL, TEXT_LINE_END},
+    {CODE_ELP, TEXT_LINE_END},     {CODE_ETL, TEXT_LINE_END},     {CODE_ETP, TEXT_LINE_END},
+    {CODE_SNL, TEXT_SOFT_BLANK},   {CODE_SNP, TEXT_SOFT_BLANK},   {CODE_HNP, TEXT_PAGE},
+    {CODE_HSP, TEXT_BLANK},        {CODE_NBR, TEXT_BLANK},        {CODE_HHC, TEXT_HYPHEN},
+    {CODE_HHL, TEXT_HYPHEN},       {CODE_HHP, TEXT_HYPHEN},       {CODE_SHC, TEXT_QUIET},
+    {CODE_SHL, TEXT_QUIET},        {CODE_SHP, TEXT_QUIET},        {CODE_UCS, TEXT_CHARACTER},
+    {CODE_WWW, TEXT_RAW},          {CODE_HF1, TEXT_HEADER},       {CODE_HF2, TEXT_HEADER},
+    {CODE_HFX, TEXT_HEADER_END},   {CODE_HFD, TEXT_HEADER_EMPTY}, {CODE_FTN, TEXT_FOOTNOTE},
     {CODE_EFT, TEXT_FOOTNOTE_END},
 };
 
@@ -72,9 +73,9 @@ constexpr std::array<TextAction, CODE_COUNT + 1> makeActions()
 constexpr std::array<TextAction, CODE_COUNT + 1> ACTIONS = makeActions();
 
 enum HeaderState {
-    HEADER_NONE,    // body text
-    HEADER_OPEN,    // header or footer text starts: it goes on a line of its own
-    HEADER_TEXT,    // header or footer text has been written
+    HEADER_NONE, // body text
+    HEADER_OPEN, // header or footer text starts: it goes on a line of its own
+    HEADER_TEXT, // header or footer text has been written
     HEADER_DISCARD, // an empty header or footer: nothing of it is written
 };
 
@@ -86,9 +87,9 @@ struct Sink {
 
 struct WriterState {
     Sink sink;
-    Sink bodySink;  // the body's while a footnote is collected
+    Sink bodySink; // the body's while a footnote is collected
     bool inNote;
-    int notes;      // footnotes so far
+    int notes; // footnotes so far
     HeaderState header;
     bool discardNext;
     bool dropped;

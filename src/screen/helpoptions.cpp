@@ -18,7 +18,7 @@ constexpr HelpItem COPY_OPTIONS[] = {
     {12, {"Convert", "International", "Characters"}, LABEL_INDENT,
      {"Set to Yes to tell ZANTOR Mac to convert the International",
       "characters (accented letters and symbols) between the Macintosh",
-      "and the PC character sets as Macintosh files are copied."}},
+      "and the PC character sets in text copied either way."}},
     {16, {"Perform CR/LF", "Conversion"}, LABEL_INDENT,
      {"Set to Yes to tell ZANTOR Mac to strip Line Feed characters",
       "after Carriage Returns of PC files sent to the Macintosh, and to",

@@ -150,7 +150,7 @@ constexpr HelpItem GROUP_OPTIONS[] = {
     {7, {"X-late"}, 0,
      {"Translates all tagged files according to the current translator",
       "choices (PC pane only), under default names, untagging each one.",
-      "With the /E switch, codes not translated are listed in EXCEPT.LST."}},
+      "With the /E switch, untranslated codes are listed in EXCEPT.LST."}},
     {10, {"Erase"}, 0,
      {"Erases all tagged files.",
       "You are asked once, first; [Esc] stops the erasing. Folders",

@@ -501,7 +501,7 @@ int readFirstCode()
 
 // Copies characters straight from the input buffer into the output buffer
 // as far as both reach, outside header text: bytes 0x21-0x7F, and a blank
-// with the byte after it when that byte does not start a code.
+// with the character after it.
 void copyTextRun()
 {
     if (state.header)
@@ -517,7 +517,7 @@ void copyTextRun()
             *out++ = c;
             last = c;
             in++;
-        } else if (c == BLANK && end - in >= 2 && in[1] != CTL_ESC && outEnd - out >= 2) {
+        } else if (c == BLANK && end - in >= 2 && isCodeText(in[1]) && outEnd - out >= 2) {
             out[0] = BLANK;
             out[1] = in[1];
             if (in[1] != BLANK)
@@ -552,6 +552,12 @@ int blankAndNext(bool *ended)
     if (!readInputByte(&c)) {
         *ended = true;
         return moduleExitCode == 0 && writeOutputByte(BLANK);
+    }
+    // A byte that is no text is dropped after a blank as anywhere else:
+    // passed on, it would open a function that swallows the text after it.
+    if (c != CTL_ESC && !isCodeText(c)) {
+        state.dropped = true;
+        return writeOutputByte(BLANK);
     }
     if (c != CTL_ESC)
         return writeOutputByte(BLANK) && textCharacter(c);

@@ -106,6 +106,18 @@ TEST_F(Wp3Write, CodesBecomeFunctions)
         {"nested code and GS under /PC", codeRaw("BKP", "a" + code("TAB") + "\x1d\x1f"), "<BKPa><|> ",
          EXIT_OK, {"/PC", "/N"}},
         {"unknown name under /PC", code("XYZ") + code("FNX"), "<XYZ> <FNX> ", EXIT_OK, {"/PC", "/N"}},
+        {"a whole function of HEX codes comes back as it came",
+         codeRaw("HEX", "E1") + codeRaw("HEX", "E1") + codeRaw("HEX", "E1") +
+             codeRaw("HEX", "E1") + codeRaw("HEX", "41") + codeRaw("HEX", "E1") + "x",
+         bytes({0xE1, 0xE1, 0xE1, 0xE1, 0x41, 0xE1}) + "x"},
+        {"single-byte functions come back, 0xFF alone does not",
+         codeRaw("HEX", "8E") + codeRaw("HEX", "01") + codeRaw("HEX", "FF"), bytes({0x8E, 0x01})},
+        {"a function that is not whole loses its first byte, the rest is read again",
+         "a" + codeRaw("HEX", "E5") + codeRaw("HEX", "01") + codeRaw("HEX", "E2") + "b" +
+             codeRaw("HEX", "E1"),
+         bytes({'a', 0x01, 'b'})},
+        {"an unplaced function byte under /PC", "a" + codeRaw("HEX", "E5") + "b", "a<HEXE5> b", EXIT_OK,
+         {"/PC", "/N"}},
         {"bytes below 0x20 are dropped", "a\x07" "b\x1f\x1d\xff" "c", "abc", EXIT_DROPPED},
         {"ESC without GS", "a\x1bX", "", EXIT_SYNTAX},
         {"HNL with a parameter", code("HNL", {"1"}), "", EXIT_SYNTAX},
@@ -174,7 +186,7 @@ TEST_F(Wp3Write, CodeTableAndSkipList)
         handled += wp3wCodes[n].rule != WP3W_UNHANDLED;
         skipped += wp3wSkipped[n];
     }
-    EXPECT_EQ(handled, 64 + 22 + 4 + 21);
+    EXPECT_EQ(handled, 64 + 22 + 4 + 22);
     EXPECT_EQ(skipped, 19);
     EXPECT_EQ(wp3wCodes[CODE_BHP].byte, 0x9E);
     EXPECT_EQ(wp3wCodes[CODE_EHP].byte, 0x9F);

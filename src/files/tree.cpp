@@ -11,6 +11,7 @@
 #include "link/requests.h"
 #include "platform/dosfs.h"
 #include "screen/commandbar.h"
+#include "screen/help.h"
 #include "screen/prompts.h"
 #include "screen/textscreen.h"
 
@@ -393,6 +394,13 @@ void treeKeys() {
       case KEY_END: moveEnd(); moved = 1; break;
       case KEY_SPACE:
         stepCommandCursor(bar, 1);
+        drawCommandBar(bar);
+        break;
+      case KEY_F1:
+      case 'H':
+        showTreeHelp();
+        clearScreen();
+        drawTree();
         drawCommandBar(bar);
         break;
       case 'L': logSelection(); break;

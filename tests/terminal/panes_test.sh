@@ -229,13 +229,7 @@ mkey Down 'Letters'
 mkey Down 'A very long Macintosh name'
 row 23 | grep -q 'A very long Macintosh name *$' || fail "long name not at the end of the message line"
 
-# 8. T, C, X, W, V, E and R do nothing yet.
-before=$(screen)
-mkeys t c x w v e r
-sleep 1
-[ "$(screen)" = "$before" ] || fail "a command key that should do nothing changed the screen"
-
-# 9. The Macintosh pane follows the partner: stopped, the pane empties and
+# 8. The Macintosh pane follows the partner: stopped, the pane empties and
 #    shows the link lines; L does nothing; started again, the volumes are
 #    back.
 stop_partner

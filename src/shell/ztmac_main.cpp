@@ -24,6 +24,8 @@ const char USAGE[] =
     "Environment:\n"
     "  ZTMAC_COM1, ZTMAC_COM2  serial devices of COM1 and COM2\n"
     "                          (default /dev/ttyS0, /dev/ttyS1)\n"
+    "  ZTMAC_DSR=ignore        the line's DSR counts as on (cables and USB\n"
+    "                          adapters without DSR)\n"
     "  ZTMAC_DRIVE_A ... _G    host folders of the drives A: to G:\n"
     "                          (C: is / unless ZTMAC_DRIVE_C says otherwise)\n"
     "  PATH                    where the translator modules and ztmac's own\n"

@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "core/state.h"
 #include "files/log.h"
+#include "link/packet.h"
 #include "platform/dosfs.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
@@ -39,11 +40,24 @@ std::vector<uint8_t> entryAnswer(const std::string &name, uint32_t size, uint16_
   return data;
 }
 
-TEST(ParseMacEntry, ReadsTheItemRecord) {
+// The data as the entry answer in answerFrame, announcing length bytes.
+void receiveAnswer(const std::vector<uint8_t> &data, int length) {
+  answerFrame.type = 0;
+  answerFrame.length[0] = static_cast<uint8_t>(length >> 8);
+  answerFrame.length[1] = static_cast<uint8_t>(length);
+  std::memcpy(answerFrame.data, data.data(), data.size());
+}
+
+int take(const std::vector<uint8_t> &data, int volumeLevel, MacEntry *entry) {
+  receiveAnswer(data, static_cast<int>(data.size()));
+  return takeMacEntry(volumeLevel, entry);
+}
+
+TEST(TakeMacEntry, ReadsTheItemRecord) {
   std::vector<uint8_t> data = entryAnswer("Read Me", 0x01020304, 0x1234, 0x5678);
   MacEntry entry;
   std::memset(&entry, 0x55, sizeof entry);
-  ASSERT_EQ(parseMacEntry(data.data(), static_cast<int>(data.size()), 0, &entry), 1);
+  ASSERT_EQ(take(data, 0, &entry), 1);
   EXPECT_STREQ(entry.name, "Read Me");
   EXPECT_EQ(+entry.size, 0x01020304u);
   EXPECT_EQ(+entry.date, 0x1234);
@@ -52,42 +66,43 @@ TEST(ParseMacEntry, ReadsTheItemRecord) {
   EXPECT_EQ(+entry.tagged, 0);
 }
 
-TEST(ParseMacEntry, FolderMarkBecomesVolumeAtVolumeLevel) {
+TEST(TakeMacEntry, FolderMarkBecomesVolumeAtVolumeLevel) {
   std::vector<uint8_t> data = entryAnswer("Hard Disk:", 0, 0, 0);
   MacEntry entry;
-  ASSERT_EQ(parseMacEntry(data.data(), static_cast<int>(data.size()), 1, &entry), 1);
+  ASSERT_EQ(take(data, 1, &entry), 1);
   EXPECT_EQ(entry.kind, '!');
-  ASSERT_EQ(parseMacEntry(data.data(), static_cast<int>(data.size()), 0, &entry), 1);
+  ASSERT_EQ(take(data, 0, &entry), 1);
   EXPECT_EQ(entry.kind, ':');
   EXPECT_STREQ(entry.name, "Hard Disk:");
 }
 
 // Only at volume level can an entry be a volume: inside one, a file whose
 // name ends with "!" stays a file.
-TEST(ParseMacEntry, ANameEndingWithABangIsAFileInsideAVolume) {
+TEST(TakeMacEntry, ANameEndingWithABangIsAFileInsideAVolume) {
   std::vector<uint8_t> data = entryAnswer("Read me!", 5, 0, 0);
   MacEntry entry;
-  ASSERT_EQ(parseMacEntry(data.data(), static_cast<int>(data.size()), 0, &entry), 1);
+  ASSERT_EQ(take(data, 0, &entry), 1);
   EXPECT_NE(entry.kind, KIND_VOLUME);
   EXPECT_NE(entry.kind, KIND_FOLDER);
   EXPECT_STREQ(entry.name, "Read me!");
 }
 
-TEST(ParseMacEntry, LongNamesAreCutTo63) {
+TEST(TakeMacEntry, LongNamesAreCutTo63) {
   std::string name(80, 'n');
   std::vector<uint8_t> data = entryAnswer(name, 1, 0, 0);
   MacEntry entry;
-  ASSERT_EQ(parseMacEntry(data.data(), static_cast<int>(data.size()), 0, &entry), 1);
+  ASSERT_EQ(take(data, 0, &entry), 1);
   EXPECT_EQ(std::strlen(entry.name), 63u);
   EXPECT_EQ(std::string(entry.name), name.substr(0, 63));
 }
 
-TEST(ParseMacEntry, AnswersWithoutNameEndTheList) {
+TEST(TakeMacEntry, AnswersWithoutNameEndTheList) {
   std::vector<uint8_t> data = entryAnswer("", 0, 0, 0);
   MacEntry entry;
   std::memset(&entry, 0x55, sizeof entry);
   for (int length : {19, 18, 0}) {
-    EXPECT_EQ(parseMacEntry(data.data(), length, 0, &entry), 0) << length;
+    receiveAnswer(data, length);
+    EXPECT_EQ(takeMacEntry(0, &entry), 0) << length;
   }
   EXPECT_EQ(+entry.size, 0x55555555u);  // left unchanged
 }

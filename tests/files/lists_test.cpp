@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "core/state.h"
 #include "files/log.h"
+#include "files/sorting.h"
 #include "link/packet.h"
 #include "platform/dosfs.h"
 #include "platform/headless.h"
@@ -309,6 +310,83 @@ TEST_F(PcList, CriticalErrorOnTheDriveIsReportedAs14) {
   EXPECT_EQ(criticalAnswer, DOS_ANSWER_FAIL);
   EXPECT_EQ(criticalErrorFlag, 0);
   EXPECT_EQ(dosCurrentDrive(), 2);
+}
+
+// A drive given alone whose disk is not ready: one box, answered Abort; the
+// Log fails with 14 and the previous drive, directory and list stay.
+TEST_F(PcList, ANotReadyDriveAbortedKeepsThePreviousOne) {
+  char start[] = "";
+  logPcDirectory(start);
+  std::vector<std::string> before = names();
+  uint32_t freeBefore = pcFreeBytes;
+  dosInjectCriticalError(1, DOS_CRIT_NOT_READY, -1);
+  keyboardPushText("a ");  // the box's answer, then the key the error waits for
+  char drive[] = "B:";
+  logPcDirectory(drive);
+  EXPECT_EQ(resultCode, ERR_NO_DIRECTORY);
+  EXPECT_EQ(keyboardQueued(), 0);
+  EXPECT_EQ(dosCurrentDrive(), 2);
+  EXPECT_EQ(std::string(pcDirectory), "C:\\WORK");
+  EXPECT_EQ(names(), before);
+  EXPECT_EQ(pcFreeBytes, freeBefore);
+  EXPECT_NE(headlessRowText(23).find("Directory/Folder does not exist."), std::string::npos);
+}
+
+// 27 folders of 8 characters below C:\WORK still fit "C:\" and 252
+// characters; the 28th would not: the Log is refused and nothing changes.
+TEST_F(PcList, ADirectoryTooDeepToShowIsRefused) {
+  const std::string level = "DDDDDDDD";
+  fs::path deep = root / "c" / "WORK";
+  std::string path;
+  for (int i = 0; i < 28; i++) {
+    deep /= level;
+    if (i < 27) path += (i ? "\\" : "") + level;
+  }
+  fs::create_directories(deep);
+  logPcDirectory(path.data());
+  ASSERT_EQ(resultCode, RESULT_OK);
+  const std::string shown = "C:\\WORK\\" + path;
+  ASSERT_EQ(std::string(pcDirectory), shown);
+  ASSERT_EQ(shown.size(), 3u + 4 + 27 * 9);
+  keyboardPushText(" ");
+  char deeper[] = "DDDDDDDD";
+  logPcDirectory(deeper);
+  EXPECT_EQ(resultCode, ERR_NO_DIRECTORY);
+  EXPECT_EQ(std::string(pcDirectory), shown);
+  EXPECT_EQ(here(), shown);
+  EXPECT_EQ(names(), (std::vector<std::string>{".", "..", "DDDDDDDD"}));
+}
+
+// A directory that has gone when the pane is reloaded is reported, not shown
+// as an empty one.
+TEST_F(PcList, AVanishedDirectoryIsReportedOnReload) {
+  char sub[] = "SUB";
+  logPcDirectory(sub);
+  ASSERT_EQ(std::string(pcDirectory), "C:\\WORK\\SUB");
+  fs::remove(root / "c" / "WORK" / "SUB");
+  keyboardPushText(" ");
+  reloadPane(PC_PANE);
+  EXPECT_EQ(resultCode, ERR_NO_DIRECTORY);
+  EXPECT_EQ(keyboardQueued(), 0);
+  EXPECT_NE(headlessRowText(23).find("Directory/Folder does not exist."), std::string::npos);
+}
+
+// Sizes of 2 GiB and more sort after the small ones (sparse files); one of
+// 4 GiB or more stays at the largest figure instead of wrapping round.
+TEST_F(PcList, LargeFilesSortBySizeAsUnsigned) {
+  fs::path work = root / "c" / "WORK";
+  writeFile(work / "EMPTY.TXT", "");
+  writeFile(work / "BIG.DAT", "");
+  fs::resize_file(work / "BIG.DAT", 3000000000ull);
+  writeFile(work / "HUGE.DAT", "");
+  fs::resize_file(work / "HUGE.DAT", 5ull << 30);
+  settings.sortBy = SORT_SIZE;
+  char start[] = "";
+  ASSERT_EQ(listPcDirectory(start), 1);
+  EXPECT_EQ(names(), (std::vector<std::string>{".", "..", "SUB", "EMPTY.TXT", "README.TXT",
+                                               "AUTOEXEC.BAT", "BIG.DAT", "HUGE.DAT"}));
+  EXPECT_EQ(pcEntries[6].size, 3000000000u);
+  EXPECT_EQ(pcEntries[7].size, 0xFFFFFFFFu);
 }
 
 TEST_F(PcList, FreeSpaceOfAnUnmappedDriveIsZero) {

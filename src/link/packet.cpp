@@ -48,11 +48,11 @@ int awaitPartnerByte() {
   for (int watchKeys = 0;; watchKeys = 1) {
     if (waitForRing(1, deadlineAfter(watchKeys ? PARTNER_WAIT_SLICE_MS : PARTNER_FIRST_SLICE_MS), watchKeys)) return 1;
     if (escPressed()) {
-      resultCode = RESULT_ABORTED;
+      resultCode = ERR_COPY_ABORTED;
       return 0;
     }
     if (!dsrOn()) {
-      resultCode = RESULT_COMMUNICATION_ERROR;
+      resultCode = ERR_COMMUNICATION;
       return 0;
     }
   }
@@ -76,11 +76,11 @@ int awaitReadyToSend() {
     uint16_t b = receiveByte();
     if (b == READY_TO_SEND) return 1;
     if (escPressed()) {
-      resultCode = RESULT_ABORTED;
+      resultCode = ERR_COPY_ABORTED;
       return 0;
     }
     if (b == NO_BYTE && !dsrOn()) {
-      resultCode = RESULT_COMMUNICATION_ERROR;
+      resultCode = ERR_COMMUNICATION;
       return 0;
     }
   }
@@ -155,7 +155,7 @@ int lineReady() {
 
 int sendFrame() {
   if (!lineReady() || (requestFrame.length[0] << 8 | requestFrame.length[1]) > REQUEST_DATA_MAX) {
-    resultCode = RESULT_COMMUNICATION_ERROR;
+    resultCode = ERR_COMMUNICATION;
     return 0;
   }
   resultCode = 0;
@@ -164,11 +164,11 @@ int sendFrame() {
     int aborted = 0;
     uint16_t answer = probePartner(&aborted);
     if (aborted) {
-      resultCode = RESULT_ABORTED;
+      resultCode = ERR_COPY_ABORTED;
       return 0;
     }
     if (answer == NO_BYTE) {
-      resultCode = RESULT_COMMUNICATION_ERROR;
+      resultCode = ERR_COMMUNICATION;
       return 0;
     }
     if (answer != ACK) continue;
@@ -176,7 +176,7 @@ int sendFrame() {
     if (!awaitPartnerByte()) return 0;
     if (receiveByte() == ACK) return 1;
   }
-  resultCode = RESULT_COMMUNICATION_ERROR;
+  resultCode = ERR_COMMUNICATION;
   return 0;
 }
 
@@ -185,18 +185,18 @@ int receiveFrame() {
   int received = 0;
   for (int attempt = 0; attempt < FRAME_ATTEMPTS && !received; ++attempt) {
     if (!awaitReadyToSend()) {
-      if (resultCode == RESULT_ABORTED) return 0;
+      if (resultCode == ERR_COPY_ABORTED) return 0;
       break;
     }
     received = takeFrame();
     if (received) break;
     if (!lineReady()) {
-      resultCode = RESULT_COMMUNICATION_ERROR;
+      resultCode = ERR_COMMUNICATION;
       break;
     }
     sendByte(NAK);
   }
-  if (!received && resultCode == 0) resultCode = RESULT_COMMUNICATION_ERROR;
+  if (!received && resultCode == 0) resultCode = ERR_COMMUNICATION;
   lineReady();
   return resultCode == 0;
 }

@@ -224,6 +224,8 @@ int renameMacItem(const char* oldName, const char* newName) {
     date = macEntries[barIndex].date;
     time = macEntries[barIndex].time;
   }
+  // The select only names the item for the rename: its answer is not
+  // looked at, and a failure shows in the rename's own answer.
   selectMacName(oldName, date, time);
   buildItemRequest(REQUEST_RENAME, newName, 0, 0);
   if (!exchange()) return 0;

@@ -12,6 +12,8 @@
 #include "screen/mainscreen.h"
 #include "screen/prompts.h"
 #include "screen/textscreen.h"
+#include "shell/helpcommands.h"
+#include "shell/options.h"
 
 int groupMode = 0;
 
@@ -83,8 +85,11 @@ void askQuit() {
 const CommandKey PRIMARY_KEYS[] = {
     {KEY_SPACE, ALWAYS, stepPrimaryForward, nullptr},
     {KEY_BACKSPACE, ALWAYS, stepPrimaryBackward, nullptr},
+    {KEY_F1, ALWAYS, primaryHelpCommand, nullptr},
+    {'H', ALWAYS, primaryHelpCommand, nullptr},
     {'L', PC_OR_LINKED, logCommand, nullptr},
     {'G', ALWAYS, enterGroupMode, nullptr},
+    {'O', ALWAYS, optionsCommand, nullptr},
     {KEY_ESC, ALWAYS, askQuit, nullptr},
     {'Q', ALWAYS, askQuit, nullptr},
 };
@@ -92,6 +97,8 @@ const CommandKey PRIMARY_KEYS[] = {
 const CommandKey GROUP_KEYS[] = {
     {KEY_SPACE, ALWAYS, stepGroupForward, nullptr},
     {KEY_BACKSPACE, ALWAYS, stepGroupBackward, nullptr},
+    {KEY_F1, ALWAYS, groupHelpCommand, nullptr},
+    {'H', ALWAYS, groupHelpCommand, nullptr},
     {KEY_ESC, ALWAYS, leaveGroupMode, nullptr},
     {'Q', ALWAYS, leaveGroupMode, nullptr},
 };

@@ -385,8 +385,8 @@ TEST_F(PcList, LargeFilesSortBySizeAsUnsigned) {
   ASSERT_EQ(listPcDirectory(start), 1);
   EXPECT_EQ(names(), (std::vector<std::string>{".", "..", "SUB", "EMPTY.TXT", "README.TXT",
                                                "AUTOEXEC.BAT", "BIG.DAT", "HUGE.DAT"}));
-  EXPECT_EQ(pcEntries[6].size, 3000000000u);
-  EXPECT_EQ(pcEntries[7].size, 0xFFFFFFFFu);
+  EXPECT_EQ(+pcEntries[6].size, 3000000000u);
+  EXPECT_EQ(+pcEntries[7].size, 0xFFFFFFFFu);
 }
 
 TEST_F(PcList, FreeSpaceOfAnUnmappedDriveIsZero) {

@@ -75,8 +75,8 @@ TEST_F(MacListing, LargeFilesSortBySizeAsUnsigned) {
   logMacFolder("Disk:");
   ASSERT_EQ(resultCode, RESULT_OK);
   EXPECT_EQ(names(), (std::vector<std::string>{":", "::", "Empty", "Small", "Big", "Huge"}));
-  EXPECT_EQ(macEntries[4].size, 3000000000u);
-  EXPECT_EQ(macEntries[5].size, 0xFFFFFFFFu);
+  EXPECT_EQ(+macEntries[4].size, 3000000000u);
+  EXPECT_EQ(+macEntries[5].size, 0xFFFFFFFFu);
 }
 
 }  // namespace

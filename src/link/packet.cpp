@@ -52,11 +52,11 @@ int awaitPartnerByte(uint32_t waitMs) {
     uint64_t slice = deadlineAfter(watchKeys ? PARTNER_WAIT_SLICE_MS : PARTNER_FIRST_SLICE_MS);
     if (waitForRing(1, slice < deadline ? slice : deadline, watchKeys)) return 1;
     if (escPressed()) {
-      resultCode = RESULT_ABORTED;
+      resultCode = ERR_COPY_ABORTED;
       return 0;
     }
     if (!dsrOn() || clockMonotonicMs() >= deadline) {
-      resultCode = RESULT_COMMUNICATION_ERROR;
+      resultCode = ERR_COMMUNICATION;
       return 0;
     }
   }
@@ -82,11 +82,11 @@ int awaitReadyToSend() {
     uint16_t b = receiveByte();
     if (b == READY_TO_SEND) return 1;
     if (escPressed()) {
-      resultCode = RESULT_ABORTED;
+      resultCode = ERR_COPY_ABORTED;
       return 0;
     }
     if ((b == NO_BYTE && !dsrOn()) || clockMonotonicMs() >= deadline) {
-      resultCode = RESULT_COMMUNICATION_ERROR;
+      resultCode = ERR_COMMUNICATION;
       return 0;
     }
   }
@@ -161,7 +161,7 @@ int lineReady() {
 
 int sendFrame() {
   if (!lineReady() || (requestFrame.length[0] << 8 | requestFrame.length[1]) > REQUEST_DATA_MAX) {
-    resultCode = RESULT_COMMUNICATION_ERROR;
+    resultCode = ERR_COMMUNICATION;
     return 0;
   }
   resultCode = 0;
@@ -170,11 +170,11 @@ int sendFrame() {
     int aborted = 0;
     uint16_t answer = probePartner(&aborted);
     if (aborted) {
-      resultCode = RESULT_ABORTED;
+      resultCode = ERR_COPY_ABORTED;
       return 0;
     }
     if (answer == NO_BYTE) {
-      resultCode = RESULT_COMMUNICATION_ERROR;
+      resultCode = ERR_COMMUNICATION;
       return 0;
     }
     if (answer != ACK) continue;
@@ -184,7 +184,7 @@ int sendFrame() {
       return 0;
     if (receiveByte() == ACK) return 1;
   }
-  resultCode = RESULT_COMMUNICATION_ERROR;
+  resultCode = ERR_COMMUNICATION;
   return 0;
 }
 
@@ -193,18 +193,18 @@ int receiveFrame() {
   int received = 0;
   for (int attempt = 0; attempt < FRAME_ATTEMPTS && !received; ++attempt) {
     if (!awaitReadyToSend()) {
-      if (resultCode == RESULT_ABORTED) return 0;
+      if (resultCode == ERR_COPY_ABORTED) return 0;
       break;
     }
     received = takeFrame();
     if (received) break;
     if (!lineReady()) {
-      resultCode = RESULT_COMMUNICATION_ERROR;
+      resultCode = ERR_COMMUNICATION;
       break;
     }
     sendByte(NAK);
   }
-  if (!received && resultCode == 0) resultCode = RESULT_COMMUNICATION_ERROR;
+  if (!received && resultCode == 0) resultCode = ERR_COMMUNICATION;
   lineReady();
   return resultCode == 0;
 }

@@ -21,8 +21,6 @@ constexpr int FRAME_ATTEMPTS = 8;
 constexpr int PROBES_PER_ATTEMPT = 8;
 constexpr uint16_t REQUEST_DATA_MAX = 523;
 constexpr uint16_t ANSWER_DATA_MAX = 524;
-constexpr int16_t RESULT_COMMUNICATION_ERROR = 8;
-constexpr int16_t RESULT_ABORTED = 20;
 
 struct RequestFrame {
   uint8_t type;

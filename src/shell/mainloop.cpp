@@ -14,6 +14,7 @@
 #include "screen/textscreen.h"
 #include "shell/helpcommands.h"
 #include "shell/options.h"
+#include "translate/xlate.h"
 
 int groupMode = 0;
 
@@ -76,6 +77,19 @@ void leaveGroupMode() {
   drawCommandBar(primaryBar);
 }
 
+void translateCommand() {
+  translateFile(0);
+  if (resultCode >= 0) showTranslatedCount(resultCode == 0);
+}
+
+void groupTranslate() {
+  translateTagged();
+  barIndex = paneTop[activePane];
+  drawCommandBar(groupBar);
+}
+
+void restoreSavedBar() { barIndex = paneSavedBar[activePane]; }
+
 void askQuit() {
   if (askYesNo("Ok to quit?")) quitConfirmed = 1;
 }
@@ -88,6 +102,7 @@ const CommandKey PRIMARY_KEYS[] = {
     {KEY_F1, ALWAYS, primaryHelpCommand, nullptr},
     {'H', ALWAYS, primaryHelpCommand, nullptr},
     {'L', PC_OR_LINKED, logCommand, nullptr},
+    {'X', PC_ACTIVE, translateCommand, restoreSavedBar},
     {'G', ALWAYS, enterGroupMode, nullptr},
     {'O', ALWAYS, optionsCommand, nullptr},
     {KEY_ESC, ALWAYS, askQuit, nullptr},
@@ -99,6 +114,7 @@ const CommandKey GROUP_KEYS[] = {
     {KEY_BACKSPACE, ALWAYS, stepGroupBackward, nullptr},
     {KEY_F1, ALWAYS, groupHelpCommand, nullptr},
     {'H', ALWAYS, groupHelpCommand, nullptr},
+    {'X', PC_ACTIVE, groupTranslate, nullptr},
     {KEY_ESC, ALWAYS, leaveGroupMode, nullptr},
     {'Q', ALWAYS, leaveGroupMode, nullptr},
 };

@@ -7,6 +7,8 @@
 #include "files/commandkey.h"
 #include "files/log.h"
 #include "files/navigation.h"
+#include "files/tree.h"
+#include "link/requests.h"
 #include "files/panes.h"
 #include "screen/commandbar.h"
 #include "screen/mainscreen.h"
@@ -90,6 +92,27 @@ void groupTranslate() {
 
 void restoreSavedBar() { barIndex = paneSavedBar[activePane]; }
 
+// T: the tree of the active pane (at Macintosh volume level, of the volume
+// under the bar), then the main screen again with the active pane reloaded
+// where the tree left it.
+void runTree() {
+  commandLetter = 'H';
+  if (activePane == MAC_PANE && macPath[0] == '\0' && barIndex < paneCount[MAC_PANE]) {
+    changeMacFolder(macEntries[barIndex].name);
+  }
+  treeCommand();
+  drawMainFrame();
+  drawStatusLines();
+  drawPane(activePane == PC_PANE ? MAC_PANE : PC_PANE);
+  if (activePane == PC_PANE) {
+    char here[1] = "";
+    logPcDirectory(here);
+  } else {
+    logMacFolder("");
+  }
+  commandLetter = 'H';
+}
+
 void askQuit() {
   if (askYesNo("Ok to quit?")) quitConfirmed = 1;
 }
@@ -102,6 +125,7 @@ const CommandKey PRIMARY_KEYS[] = {
     {KEY_F1, ALWAYS, primaryHelpCommand, nullptr},
     {'H', ALWAYS, primaryHelpCommand, nullptr},
     {'L', PC_OR_LINKED, logCommand, nullptr},
+    {'T', PC_OR_LINKED, runTree, nullptr},
     {'X', PC_ACTIVE, translateCommand, restoreSavedBar},
     {'G', ALWAYS, enterGroupMode, nullptr},
     {'O', ALWAYS, optionsCommand, nullptr},

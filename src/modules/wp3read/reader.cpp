@@ -8,7 +8,7 @@
 #include "modules/common/nesting.h"
 #include "modules/common/output.h"
 #include "modules/wp3read/functions.h"
-#include "modules/wp3read/grouplength.h"
+#include "modules/common/grouplength.h"
 #include "platform/modmemory.h"
 
 #include <cstddef>

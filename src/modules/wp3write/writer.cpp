@@ -10,7 +10,7 @@
 #include "modules/common/output.h"
 #include "modules/wp3write/codetable.h"
 #include "modules/wp3write/namelookup.h"
-#include "modules/wp3read/grouplength.h"
+#include "modules/common/grouplength.h"
 #include "platform/modmemory.h"
 
 #include <cstddef>

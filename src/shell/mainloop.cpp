@@ -16,6 +16,7 @@
 #include "screen/textscreen.h"
 #include "shell/helpcommands.h"
 #include "shell/options.h"
+#include "translate/xlate.h"
 
 int groupMode = 0;
 
@@ -78,6 +79,19 @@ void leaveGroupMode() {
   drawCommandBar(primaryBar);
 }
 
+void translateCommand() {
+  translateFile(0);
+  if (resultCode >= 0) showTranslatedCount(resultCode == 0);
+}
+
+void groupTranslate() {
+  translateTagged();
+  barIndex = paneTop[activePane];
+  drawCommandBar(groupBar);
+}
+
+void restoreSavedBar() { barIndex = paneSavedBar[activePane]; }
+
 // T: the tree of the active pane (at Macintosh volume level, of the volume
 // under the bar), then the main screen again with the active pane reloaded
 // where the tree left it.
@@ -112,6 +126,7 @@ const CommandKey PRIMARY_KEYS[] = {
     {'H', ALWAYS, primaryHelpCommand, nullptr},
     {'L', PC_OR_LINKED, logCommand, nullptr},
     {'T', PC_OR_LINKED, runTree, nullptr},
+    {'X', PC_ACTIVE, translateCommand, restoreSavedBar},
     {'G', ALWAYS, enterGroupMode, nullptr},
     {'O', ALWAYS, optionsCommand, nullptr},
     {KEY_ESC, ALWAYS, askQuit, nullptr},
@@ -123,6 +138,7 @@ const CommandKey GROUP_KEYS[] = {
     {KEY_BACKSPACE, ALWAYS, stepGroupBackward, nullptr},
     {KEY_F1, ALWAYS, groupHelpCommand, nullptr},
     {'H', ALWAYS, groupHelpCommand, nullptr},
+    {'X', PC_ACTIVE, groupTranslate, nullptr},
     {KEY_ESC, ALWAYS, leaveGroupMode, nullptr},
     {'Q', ALWAYS, leaveGroupMode, nullptr},
 };

@@ -4,9 +4,7 @@
 #pragma once
 
 #include "screen/keys.h"
-
-// Group mode: nonzero while the group bar is up.
-extern int groupMode;
+#include "shell/commands.h"
 
 // Runs passes until the user confirms Quit.
 void mainLoop();

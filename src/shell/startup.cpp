@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "copy/copyscreen.h"
 #include "core/settings.h"
 #include "core/state.h"
 #include "files/lists.h"
@@ -74,6 +75,7 @@ void startProgram(int argc, const char* const* argv) {
   installCriticalHandler();
   criticalHandlerInstalled = 1;
   loadTranslatorTable();
+  setTeletypeCopyHooks();
   exceptionListRequested = static_cast<uint16_t>(exceptionSwitchGiven(argc, argv));
   queryPcFreeSpace(0);
   commandLetter = 'H';

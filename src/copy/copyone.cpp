@@ -1,0 +1,178 @@
+#include "copy/copyone.h"
+
+#include <cstring>
+
+#include "copy/conversions.h"
+#include "core/fileservices.h"
+#include "core/settings.h"
+#include "core/state.h"
+#include "files/lists.h"
+#include "files/names.h"
+#include "link/copyhooks.h"
+#include "link/requests.h"
+#include "link/transfer.h"
+#include "platform/dosfs.h"
+#include "screen/prompts.h"
+#include "screen/teletype.h"
+#include "screen/textscreen.h"
+
+namespace {
+
+constexpr uint8_t PLAIN_ATTR = 0x07;
+constexpr uint8_t BRIGHT_ATTR = 0x0F;
+
+// Appends text to buffer (COPY_NAME_BYTES in all), cutting what does not fit.
+void appendCut(char* buffer, const char* text) {
+  size_t used = std::strlen(buffer);
+  size_t length = std::strlen(text);
+  if (length > COPY_NAME_BYTES - 1 - used) length = COPY_NAME_BYTES - 1 - used;
+  std::memcpy(buffer + used, text, length);
+  buffer[used + length] = '\0';
+}
+
+void copyCut(char* buffer, const char* text) {
+  buffer[0] = '\0';
+  appendCut(buffer, text);
+}
+
+// The entry under the bar as a copy source; 0 for an empty pane, a folder,
+// volume, synthetic entry or directory.
+int takeSource(char* name, uint32_t* size, uint16_t* date, uint16_t* time) {
+  if (paneCount[activePane] <= 0 || barIndex < 0 || barIndex >= paneCount[activePane]) return 0;
+  if (activePane == MAC_PANE) {
+    const MacEntry& e = macEntries[barIndex];
+    if (e.kind == KIND_FOLDER || e.kind == KIND_VOLUME) return 0;
+    copyCut(name, e.name);
+    *size = e.size, *date = e.date, *time = e.time;
+    return 1;
+  }
+  const PcEntry* e = currentPcEntry;
+  if (e == nullptr || e->attr == ATTR_DIRECTORY) return 0;
+  copyCut(name, e->name);
+  *size = e->size, *date = e->date, *time = e->time;
+  return 1;
+}
+
+// The prompt and the edit of the target name; 0 when cancelled or emptied.
+int askTargetName(const char* source, char* target) {
+  char prompt[COPY_NAME_BYTES];
+  copyCut(prompt, settings.convertToAscii ? "ASCII Copy  " : "Copy  ");
+  appendCut(prompt, source);
+  appendCut(prompt, "  as  ");
+  showPrompt(prompt);
+  if (!editLine(target, TARGET_FIELD_LENGTH) || target[0] == '\0') return 0;
+  openProgressScreen();
+  return 1;
+}
+
+// "Ready to send NAME as TARGET", the names bright.
+void showReadyLine(const char* source, const char* target) {
+  ttyPutChar('\n');
+  ttyPutChar('\n');
+  ttyPutString("Ready to ");
+  ttyPutString(activePane == PC_PANE ? "send " : "receive ");
+  if (settings.convertToAscii) ttyPutString("as ASCII,  ");
+  setAttr(BRIGHT_ATTR);
+  ttyPutString(source);
+  setAttr(PLAIN_ATTR);
+  ttyPutString(" as ");
+  setAttr(BRIGHT_ATTR);
+  ttyPutString(target);
+  setAttr(PLAIN_ATTR);
+  ttyPutChar('\n');
+}
+
+// Free space of the target side, fresh; 0 when the partner did not answer.
+int targetHasRoom(uint32_t size, int fromPc) {
+  if (!refreshFreeSpace()) return 0;
+  uint32_t room = fromPc ? macFreeBytes : pcFreeBytes;
+  if (size >= room) {
+    resultCode = ERR_DISK_FULL;
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int copyOneFile(int noPrompt) {
+  resultCode = RESULT_NONE;
+  setAttr(static_cast<uint8_t>(settings.loLightAttr));
+  char source[COPY_NAME_BYTES], target[COPY_NAME_BYTES];
+  uint32_t size = 0;
+  uint16_t date = 0, time = 0;
+  if (!takeSource(source, &size, &date, &time)) return 0;
+  setAttr(PLAIN_ATTR);
+  resultCode = RESULT_OK;
+  std::strcpy(target, source);
+  toTargetName(target, activePane == MAC_PANE);
+  if (!noPrompt && !askTargetName(source, target)) {
+    resultCode = RESULT_NONE;
+    return 0;
+  }
+  showReadyLine(source, target);
+  return copyNamedFile(source, target, size, date, time, activePane == PC_PANE);
+}
+
+int copyNamedFile(const char* source, const char* target, uint32_t size, uint16_t date, uint16_t time,
+                  int fromPc) {
+  resultCode = RESULT_OK;
+  if (settings.copyDate != 0) {
+    checkDateRange(date);
+    if (resultCode != RESULT_OK) return 0;
+  }
+  if (!targetHasRoom(size, fromPc)) return 0;
+  uint16_t from = openTransferFile(source, TRANSFER_READ, fromPc, date, time);
+  if (transferError) return 0;
+  uint16_t to = openTransferFile(target, TRANSFER_WRITE, !fromPc, date, time);
+  if (transferError) {
+    int16_t kept = resultCode;
+    resultCode = RESULT_OK;
+    closeTransferFile(from);
+    resultCode = kept;
+    return 0;
+  }
+  uint32_t extra = isMacBinaryTransfer && !fromPc ? 3 : 1;
+  hookEstimateShown(static_cast<uint16_t>(size / 128 + extra));
+  if (settings.convertToAscii) {
+    copyAscii(from, to);
+  } else {
+    copyPlain(from, to);
+  }
+  int16_t kept = resultCode;
+  resultCode = RESULT_OK;
+  closeTransferFile(from);
+  closeTransferFile(to);
+  if (kept == RESULT_OK) kept = resultCode;
+  if (!fromPc && kept == RESULT_OK) stampPcTarget(target, date, time);
+  if (kept != RESULT_OK) removeFile(target, !fromPc);
+  resultCode = kept;
+  return resultCode == RESULT_OK;
+}
+
+void checkDateRange(uint16_t date) {
+  uint16_t limit = settings.copyDate;
+  int passes = 0;
+  switch (settings.dateRangeOp) {
+    case 0: passes = date == limit; break;
+    case 1: passes = date > limit; break;
+    case 2: passes = date < limit; break;
+    case 3: passes = date >= limit; break;
+    case 4: passes = date <= limit; break;
+    case 5: passes = date != limit; break;
+  }
+  resultCode = passes ? RESULT_OK : ERR_OUT_OF_RANGE;
+}
+
+void stampPcTarget(const char* name, uint16_t date, uint16_t time) {
+  char path[COPY_NAME_BYTES];
+  int handle = 0;
+  if (!findOnPath(name, path, sizeof path) || !dosOpen(path, DOS_OPEN_READWRITE, &handle)) return;
+  setFileStamp(handle, time, date);
+  dosClose(handle);
+}
+
+int removeFile(const char* name, int pcSide) {
+  if (pcSide) return dosDelete(name);
+  return queryCurrentFolder() && selectMacName(name, 0, 0) && deleteMacItem();
+}

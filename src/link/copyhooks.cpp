@@ -1,0 +1,15 @@
+#include "link/copyhooks.h"
+
+CopyHooks copyHooks = {nullptr, nullptr, nullptr, nullptr};
+
+void hookBlockStarted(uint16_t blockNumber) {
+  if (copyHooks.blockStarted) copyHooks.blockStarted(blockNumber);
+}
+
+int hookStopRequested() { return copyHooks.stopRequested ? copyHooks.stopRequested() : 0; }
+
+void hookEstimateShown(uint16_t blocks) {
+  if (copyHooks.estimateShown) copyHooks.estimateShown(blocks);
+}
+
+KeyCode hookOverwriteAnswer() { return copyHooks.overwriteAnswer ? copyHooks.overwriteAnswer() : KEY_NONE; }

@@ -1,0 +1,296 @@
+#include "link/transfer.h"
+
+#include <cstring>
+
+#include "core/fileservices.h"
+#include "core/settings.h"
+#include "core/state.h"
+#include "link/copyhooks.h"
+#include "link/packet.h"
+#include "link/requests.h"
+#include "platform/dosfs.h"
+#include "screen/criticalerror.h"
+
+uint16_t transferError = TRANSFER_OK;
+uint16_t sourceAtEnd = 0;
+uint16_t isMacBinaryTransfer = 0;
+uint16_t pcIndex = 0;
+uint16_t pcCount = 0;
+uint16_t pcWriting = 0;
+uint8_t macBlock[MAC_BLOCK_BYTES];
+uint16_t macIndex = 0;
+uint16_t macCount = 0;
+uint16_t macMode = MAC_CLOSED;
+uint16_t statusPending = 0;
+
+namespace {
+
+constexpr int MACBINARY_BLOCK = 128;
+constexpr int DATA_LENGTH_AT = 84;      // low three bytes of the data-fork length
+constexpr int RESOURCE_LENGTH_AT = 88;  // low three bytes of the resource-fork length
+
+// Set when a request of the Macintosh stream failed on the line itself:
+// the close then sends nothing more.
+int lineFailed = 0;
+
+void fail(int16_t code) {
+  transferError = TRANSFER_FAILED;
+  resultCode = code;
+}
+
+// A request of the stream failed: the link's own code is already set.
+void failOnLine() {
+  transferError = TRANSFER_FAILED;
+  if (resultCode == ERR_COMMUNICATION) lineFailed = 1;
+}
+
+int answerStatusOk() { return answerLength() > 0 && answerFrame.data[0] == 0; }
+
+// --- PC side ---------------------------------------------------------------
+
+void refillPc(uint16_t handle) {
+  pcIndex = 0;
+  uint32_t got = 0;
+  if (!dosRead(handle, transferBuffer, TRANSFER_BUFFER_BYTES, &got)) {
+    pcCount = 0;
+    sourceAtEnd = 1;
+    fail(ERR_FILE_READ);
+    return;
+  }
+  pcCount = static_cast<uint16_t>(got);
+  if (got == 0) sourceAtEnd = 1;
+}
+
+// Writes the buffered bytes. A write that stores fewer bytes than asked
+// fails too: the disk is full, unless a critical error was answered with
+// Ignore meanwhile.
+void flushPc(uint16_t handle) {
+  if (pcIndex == 0) return;
+  uint32_t written = 0;
+  if (!dosWrite(handle, transferBuffer, pcIndex, &written)) {
+    fail(ERR_FILE_WRITE);
+    return;
+  }
+  if (written < pcIndex) {
+    fail(criticalErrorFlag ? ERR_FILE_WRITE : ERR_DISK_FULL);
+    return;
+  }
+  pcIndex = 0;
+}
+
+uint16_t openPc(const char* name, int mode, uint16_t date, uint16_t time) {
+  uint16_t targetTime, targetDate;
+  if (mode == TRANSFER_WRITE && readFileStamp(name, &targetTime, &targetDate) &&
+      !checkExistingTarget(date, time, targetDate, targetTime)) {
+    return 0;
+  }
+  pcWriting = pcCount = pcIndex = 0;
+  transferError = TRANSFER_OK;
+  int handle = 0;
+  if (mode == TRANSFER_WRITE && dosCreate(name, 0, &handle) && handle > 0) dosClose(handle);
+  if (!dosOpen(name, mode == TRANSFER_WRITE ? DOS_OPEN_WRITE : DOS_OPEN_READ, &handle)) {
+    fail(ERR_FILE_CREATE);
+    return 0;
+  }
+  uint16_t h = static_cast<uint16_t>(handle);
+  pcWriting = static_cast<uint16_t>(mode);
+  if (mode == TRANSFER_WRITE) {
+    pcCount = TRANSFER_BUFFER_BYTES;
+  } else {
+    sourceAtEnd = 0;
+    refillPc(h);
+    if (transferError) dosClose(handle);
+  }
+  return h;
+}
+
+void closePc(uint16_t handle) {
+  if (pcWriting == 1 && !transferError) flushPc(handle);
+  int writing = pcWriting;
+  pcWriting = pcCount = 0;
+  if (!dosClose(handle) && writing && !transferError) fail(ERR_FILE_WRITE);
+}
+
+// --- Macintosh side ----------------------------------------------------------
+
+void refillMac() {
+  if (!readMacBlock()) {
+    sourceAtEnd = 1;
+    // A status answer instead of data: the partner could not read the file.
+    if (resultCode == RESULT_OK) resultCode = ERR_FILE_READ;
+    failOnLine();
+    return;
+  }
+  uint16_t n = answerLength();
+  if (n > MAC_BLOCK_BYTES) {
+    sourceAtEnd = 1;
+    fail(ERR_BLOCK_TRANSFER);
+    return;
+  }
+  macCount = n;
+  macIndex = 0;
+  if (n == 0) {
+    sourceAtEnd = 1;
+  } else {
+    std::memcpy(macBlock, answerFrame.data, n);
+  }
+}
+
+// Collects the partner's answer to the block sent last.
+int collectBlockAnswer() {
+  if (!statusPending) return 1;
+  if (!receiveFrame()) {
+    failOnLine();
+    return 0;
+  }
+  statusPending = 0;
+  if (!answerStatusOk()) {
+    fail(ERR_FILE_WRITE);
+    return 0;
+  }
+  return 1;
+}
+
+// Sends the buffered block after collecting the answer to the one before,
+// so the partner stores a block while the next one is assembled.
+void flushMac() {
+  if (!collectBlockAnswer()) return;
+  if (macIndex == 0) return;
+  setRequest(REQUEST_WRITE_BLOCK, macIndex);
+  std::memcpy(requestFrame.data, macBlock, macIndex);
+  if (!sendFrame()) {
+    failOnLine();
+    return;
+  }
+  statusPending = 1;
+  macIndex = 0;
+}
+
+uint16_t openMac(const char* name, int mode, uint16_t date, uint16_t time) {
+  transferError = TRANSFER_OK;
+  lineFailed = 0;
+  macIndex = macCount = 0;
+  macMode = MAC_CLOSED;
+  uint16_t openMode = mode == TRANSFER_WRITE ? MAC_WRITING : MAC_READING;
+  if (mode == TRANSFER_WRITE) {
+    macCount = MAC_BLOCK_BYTES;
+    statusPending = 0;
+  }
+  if (!queryCurrentFolder() || !selectMacName(name, date, time)) {
+    failOnLine();
+    return MAC_HANDLE;
+  }
+  if (mode == TRANSFER_WRITE && macNameExists() &&
+      !checkExistingTarget(date, time, answerItemDate(), answerItemTime())) {
+    return MAC_HANDLE;
+  }
+  isMacBinaryTransfer = static_cast<uint16_t>(decideMacBinary());
+  uint8_t flags = isMacBinaryTransfer ? MAC_OPEN_MACBINARY : settings.convertIntlChars ? MAC_OPEN_INTL : 0;
+  if (!openMacFile(static_cast<uint8_t>(openMode + flags))) {
+    failOnLine();
+    return MAC_HANDLE;
+  }
+  macMode = openMode;
+  if (mode == TRANSFER_READ) {
+    sourceAtEnd = 0;
+    refillMac();
+  }
+  return MAC_HANDLE;
+}
+
+void closeMac() {
+  if (macMode == MAC_WRITING && !lineFailed) {
+    // After a failed copy the rest is not sent: the target is deleted.
+    if (!transferError) flushMac();
+    if (!lineFailed && collectBlockAnswer() && !closeMacFile()) failOnLine();
+  } else if (macMode == MAC_READING && !sourceAtEnd && !lineFailed) {
+    if (!closeMacFile()) failOnLine();
+  }
+  macMode = MAC_CLOSED;
+  macCount = 0;
+}
+
+uint32_t bigEndian24(const uint8_t* at) {
+  return static_cast<uint32_t>(at[0]) << 16 | static_cast<uint32_t>(at[1]) << 8 | at[2];
+}
+
+uint32_t blocksOf(uint32_t length) { return (length + MACBINARY_BLOCK - 1) / MACBINARY_BLOCK; }
+
+}  // namespace
+
+uint16_t openTransferFile(const char* name, int mode, int pcSide, uint16_t date, uint16_t time) {
+  transferError = TRANSFER_OK;
+  return pcSide ? openPc(name, mode, date, time) : openMac(name, mode, date, time);
+}
+
+int getTransferByte(uint16_t handle) {
+  if (handle == MAC_HANDLE) {
+    if (macIndex >= macCount) {
+      if (sourceAtEnd || transferError) return -1;
+      refillMac();
+      if (sourceAtEnd || transferError) return -1;
+    }
+    return macBlock[macIndex++];
+  }
+  if (pcIndex >= pcCount) {
+    if (sourceAtEnd || transferError) return -1;
+    refillPc(handle);
+    if (sourceAtEnd || transferError) return -1;
+  }
+  return transferBuffer[pcIndex++];
+}
+
+void putTransferByte(uint8_t byte, uint16_t handle) {
+  if (handle == MAC_HANDLE) {
+    if (macIndex >= macCount) flushMac();
+    if (transferError) return;
+    macBlock[macIndex++] = byte;
+    return;
+  }
+  if (pcIndex >= pcCount) flushPc(handle);
+  if (transferError) return;
+  transferBuffer[pcIndex++] = byte;
+}
+
+int transferAtEnd(uint16_t handle) {
+  if (sourceAtEnd) return 1;
+  if (handle == MAC_HANDLE) return macCount < MAC_BLOCK_BYTES && macIndex >= macCount;
+  return pcCount < TRANSFER_BUFFER_BYTES && pcIndex >= pcCount;
+}
+
+void closeTransferFile(uint16_t handle) {
+  if (handle == MAC_HANDLE) {
+    closeMac();
+  } else {
+    closePc(handle);
+  }
+}
+
+int checkExistingTarget(uint16_t sourceDate, uint16_t sourceTime, uint16_t targetDate,
+                        uint16_t targetTime) {
+  if (settings.copyNewerOnly &&
+      (sourceDate < targetDate || (sourceDate == targetDate && sourceTime <= targetTime))) {
+    resultCode = sourceDate == targetDate && sourceTime == targetTime ? ERR_TARGET_UNMODIFIED : ERR_SOURCE_OLDER;
+    transferError = TRANSFER_FAILED;
+    return 0;
+  }
+  if (settings.confirmOverwrite) {
+    KeyCode answer = hookOverwriteAnswer();
+    if (answer != 'Y') {
+      resultCode = answer == KEY_ESC ? ERR_COPY_ABORTED : ERR_OVERWRITE_DECLINED;
+      transferError = TRANSFER_DECLINED;
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int decideMacBinary() {
+  if (activePane == MAC_PANE) return settings.transferMethod == 1;
+  if (currentPcEntry == nullptr || pcCount <= RESOURCE_LENGTH_AT + 2) return 0;
+  uint32_t size = currentPcEntry->size;
+  if (size < MACBINARY_BLOCK) return 0;
+  uint32_t blocks = blocksOf(bigEndian24(transferBuffer + DATA_LENGTH_AT)) +
+                    blocksOf(bigEndian24(transferBuffer + RESOURCE_LENGTH_AT));
+  return (size - 1) / MACBINARY_BLOCK == blocks;
+}

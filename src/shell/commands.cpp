@@ -1,0 +1,186 @@
+#include "shell/commands.h"
+
+#include "copy/copyone.h"
+#include "copy/copyscreen.h"
+#include "core/state.h"
+#include "files/log.h"
+#include "files/panes.h"
+#include "files/tree.h"
+#include "link/requests.h"
+#include "screen/commandbar.h"
+#include "screen/mainscreen.h"
+#include "screen/prompts.h"
+#include "shell/helpcommands.h"
+#include "shell/options.h"
+#include "translate/xlate.h"
+
+int groupMode = 0;
+int quitConfirmed = 0;
+
+namespace {
+
+enum Condition {
+  ALWAYS,        // no condition
+  PC_OR_LINKED,  // the PC pane is active or the partner is linked
+  LINKED,        // the partner is linked
+  PC_ACTIVE,     // the PC pane is active
+};
+
+// The steps the loop takes after a command, in this order. The outcome
+// steps look at resultCode: the command reached an operation when it is 0
+// or more.
+enum After : unsigned {
+  NOTHING = 0,
+  REPORT_IN_TELETYPE = 1u << 0,  // resultCode > 0: showError, not waiting
+  COPY_SUMMARY = 1u << 1,        // resultCode >= 0: the summary of this one file
+  RELOAD_TARGET = 1u << 2,       // resultCode >= 0: reloadPane of the other pane
+  RESTORE_BAR = 1u << 3,         // barIndex = paneSavedBar of the active pane
+};
+
+// A key of a command table: what runs when the condition holds, what the
+// loop does then (after), and what it does in every case (always).
+struct CommandKey {
+  KeyCode key;
+  Condition when;
+  void (*run)();
+  unsigned after;
+  unsigned always;
+};
+
+int conditionHolds(Condition when) {
+  switch (when) {
+    case ALWAYS: return 1;
+    case PC_OR_LINKED: return activePane == PC_PANE || linkUp != 0;
+    case LINKED: return linkUp != 0;
+    case PC_ACTIVE: return activePane == PC_PANE;
+  }
+  return 0;
+}
+
+void afterCommand(unsigned steps) {
+  int reached = resultCode >= 0;
+  if ((steps & REPORT_IN_TELETYPE) && resultCode > 0) showError("", 0);
+  if ((steps & COPY_SUMMARY) && reached) {
+    CopyCounts counts = {};
+    countCopyOutcome(&counts, resultCode);
+    copySummary(&counts);
+  }
+  if ((steps & RELOAD_TARGET) && reached) reloadPane(activePane == PC_PANE ? MAC_PANE : PC_PANE);
+  if (steps & RESTORE_BAR) barIndex = paneSavedBar[activePane];
+}
+
+// --- The routines of the rows -------------------------------------------
+
+void stepPrimaryForward() {
+  stepCommandCursor(primaryBar, 1);
+  drawCommandBar(primaryBar);
+}
+void stepPrimaryBackward() {
+  stepCommandCursor(primaryBar, 0);
+  drawCommandBar(primaryBar);
+}
+void stepGroupForward() {
+  stepCommandCursor(groupBar, 1);
+  drawCommandBar(groupBar);
+}
+void stepGroupBackward() {
+  stepCommandCursor(groupBar, 0);
+  drawCommandBar(groupBar);
+}
+
+void copyCommand() { copyOneFile(0); }
+
+void enterGroupMode() {
+  groupMode = 1;
+  showPrompt("");
+  commandLetter = 'H';
+  drawCommandBar(groupBar);
+}
+
+void leaveGroupMode() {
+  groupMode = 0;
+  drawCommandBar(primaryBar);
+}
+
+// T: the tree of the active pane (at Macintosh volume level, of the volume
+// under the bar), then the main screen again with the active pane reloaded
+// where the tree left it.
+void treeKey() {
+  commandLetter = 'H';
+  if (activePane == MAC_PANE && macPath[0] == '\0' && barIndex < paneCount[MAC_PANE]) {
+    changeMacFolder(macEntries[barIndex].name);
+  }
+  treeCommand();
+  drawMainFrame();
+  drawStatusLines();
+  drawPane(activePane == PC_PANE ? MAC_PANE : PC_PANE);
+  if (activePane == PC_PANE) {
+    char here[1] = "";
+    logPcDirectory(here);
+  } else {
+    logMacFolder("");
+  }
+  commandLetter = 'H';
+}
+
+void translateCommand() {
+  translateFile(0);
+  if (resultCode >= 0) showTranslatedCount(resultCode == 0);
+}
+
+void groupTranslate() {
+  translateTagged();
+  barIndex = paneTop[activePane];
+  drawCommandBar(groupBar);
+}
+
+void askQuit() {
+  if (askYesNo("Ok to quit?")) quitConfirmed = 1;
+}
+
+// The primary commands, in the order of the command bar. Commands whose
+// routines are not part of the program leave their keys without effect.
+const CommandKey PRIMARY_KEYS[] = {
+    {KEY_SPACE, ALWAYS, stepPrimaryForward, NOTHING, NOTHING},
+    {KEY_BACKSPACE, ALWAYS, stepPrimaryBackward, NOTHING, NOTHING},
+    {KEY_F1, ALWAYS, primaryHelpCommand, NOTHING, NOTHING},
+    {'H', ALWAYS, primaryHelpCommand, NOTHING, NOTHING},
+    {'L', PC_OR_LINKED, logCommand, NOTHING, NOTHING},
+    {'T', PC_OR_LINKED, treeKey, NOTHING, NOTHING},
+    {'C', LINKED, copyCommand, REPORT_IN_TELETYPE | COPY_SUMMARY | RELOAD_TARGET, RESTORE_BAR},
+    {'X', PC_ACTIVE, translateCommand, NOTHING, RESTORE_BAR},
+    {'G', ALWAYS, enterGroupMode, NOTHING, NOTHING},
+    {'O', ALWAYS, optionsCommand, NOTHING, NOTHING},
+    {KEY_ESC, ALWAYS, askQuit, NOTHING, NOTHING},
+    {'Q', ALWAYS, askQuit, NOTHING, NOTHING},
+};
+
+const CommandKey GROUP_KEYS[] = {
+    {KEY_SPACE, ALWAYS, stepGroupForward, NOTHING, NOTHING},
+    {KEY_BACKSPACE, ALWAYS, stepGroupBackward, NOTHING, NOTHING},
+    {KEY_F1, ALWAYS, groupHelpCommand, NOTHING, NOTHING},
+    {'H', ALWAYS, groupHelpCommand, NOTHING, NOTHING},
+    {'X', PC_ACTIVE, groupTranslate, NOTHING, NOTHING},
+    {KEY_ESC, ALWAYS, leaveGroupMode, NOTHING, NOTHING},
+    {'Q', ALWAYS, leaveGroupMode, NOTHING, NOTHING},
+};
+
+template <int N>
+int runFromTable(const CommandKey (&table)[N], KeyCode key) {
+  for (const CommandKey& entry : table) {
+    if (entry.key != key) continue;
+    if (conditionHolds(entry.when)) {
+      entry.run();
+      afterCommand(entry.after);
+    }
+    afterCommand(entry.always);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int runCommandKey(KeyCode key) {
+  return groupMode ? runFromTable(GROUP_KEYS, key) : runFromTable(PRIMARY_KEYS, key);
+}

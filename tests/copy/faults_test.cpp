@@ -1,0 +1,151 @@
+// Copies that meet a faulty partner or PC disk: each ends in a byte-exact
+// file or in its message with no target left on either side.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include "copy_support.h"
+#include "screen/criticalerror.h"
+#include "screen/prompts.h"
+#include "../link/pty_peer.h"
+
+namespace {
+
+using Faults = CopyTest;
+
+std::string pattern(size_t n) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i * 31 % 251);
+  return s;
+}
+
+TEST_F(Faults, PartnerFaultsEndExactOrWithTheirMessage) {
+  struct Case {
+    std::vector<std::string> options;
+    int16_t toMac, toPc;  // resultCode each way
+  } cases[] = {
+      {{"--corrupt-every", "3"}, RESULT_OK, RESULT_OK},
+      {{"--drop-frame-every", "7"}, RESULT_OK, RESULT_OK},
+      {{"--drop-ack-every", "5"}, RESULT_OK, RESULT_OK},
+      {{"--full"}, ERR_DISK_FULL, RESULT_OK},
+      {{"--refuse-writes"}, ERR_FILE_CREATE, RESULT_OK},
+  };
+  const std::string body = pattern(5000);
+  partner.file("Disk/Source", body);
+  pcWrite("OUT", body);
+  for (const Case& c : cases) {
+    partner.stop();
+    link(c.options);
+    fs::remove(pc + "/SOURCE");
+    fs::remove(partner.root + "/Disk/OUT");
+    EXPECT_EQ(send("OUT"), c.toMac == RESULT_OK) << c.options[0];
+    EXPECT_EQ(resultCode, c.toMac) << c.options[0];
+    if (c.toMac == RESULT_OK) {
+      EXPECT_EQ(partner.contents("Disk/OUT"), body) << c.options[0];
+    } else {
+      EXPECT_EQ(macNames(), (Strings{"Source"})) << c.options[0];
+    }
+    EXPECT_EQ(receive("Source"), c.toPc == RESULT_OK) << c.options[0];
+    EXPECT_EQ(resultCode, c.toPc) << c.options[0];
+    EXPECT_EQ(pcRead("SOURCE"), body) << c.options[0];
+  }
+}
+
+TEST_F(Faults, AHangUpMidFileLeavesNoTarget) {
+  const std::string body = pattern(20000);
+  partner.file("Disk/Source", body);
+  pcWrite("OUT", body);
+  for (int toPc = 0; toPc < 2; ++toPc) {
+    partner.stop();
+    // Well past the listing and the opens, well before the end of the file.
+    link({"--hangup-after", "6000"});
+    int copied = toPc ? receive("Source") : send("OUT");
+    EXPECT_EQ(copied, 0) << toPc;
+    EXPECT_EQ(resultCode, ERR_COMMUNICATION) << toPc;
+    EXPECT_EQ(pcNames(), (Strings{"OUT"})) << toPc;
+    EXPECT_EQ(macNames(), (Strings{"Source"})) << toPc;
+  }
+}
+
+// A partner that answers a read with more than 512 bytes.
+TEST(LongReadBlock, FailsTheCopyWithBlockTransferError) {
+  PtyPeer peer;
+  peer.openLink();
+  Bytes item(19, 0);
+  item[5] = 100;
+  Bytes select = item;
+  select.push_back('F');
+  auto answer = [](uint8_t type, const Bytes& data) {
+    return std::vector<PeerStep>{send({ACK, READY_TO_SEND}), take(1), send(frameBytes(type, data)), take(1)};
+  };
+  std::vector<PeerStep> script;
+  auto request = [&](int bytes, uint8_t type, const Bytes& data) {
+    script.push_back(take(1));
+    script.push_back(send({ACK}));
+    script.push_back(take(bytes));
+    for (const PeerStep& s : answer(type, data)) script.push_back(s);
+  };
+  request(4, 0x08, {0x00, 0x41, 'V', ':'});
+  request(4 + 20, 0x00, select);
+  request(5, 0x01, {0x00});
+  request(4, 0x03, Bytes(513, 'x'));
+  peer.run(script);
+  activePane = MAC_PANE;
+  openTransferFile("F", TRANSFER_READ, 0, 0, 0);
+  peer.finish();
+  EXPECT_FALSE(peer.shortRead);
+  EXPECT_EQ(transferError, TRANSFER_FAILED);
+  EXPECT_EQ(resultCode, ERR_BLOCK_TRANSFER);
+  EXPECT_STREQ(errorMessages[resultCode], "Block transfer error!");
+  EXPECT_EQ(getTransferByte(MAC_HANDLE), -1);
+}
+
+// Injects one critical error on the current drive when the copy reaches
+// block 300 (past the first 32 KB buffer, before the second is read or
+// written).
+int faultCode = 0;
+void faultAtBlock(uint16_t n) {
+  if (n == 300) dosInjectCriticalError(dosCurrentDrive(), faultCode, 1);
+}
+int neverStop() { return 0; }
+
+TEST_F(Faults, PcDiskFaultsStopTheCopyWithAMessage) {
+  link();
+  const std::string body = pattern(100000);
+  partner.file("Disk/Source", body);
+  // A disk that fills up: the host takes no byte beyond 40,000.
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit normal, limit;
+  getrlimit(RLIMIT_FSIZE, &normal);
+  limit = normal;
+  limit.rlim_cur = 40000;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  EXPECT_EQ(receive("Source"), 0);
+  setrlimit(RLIMIT_FSIZE, &normal);
+  EXPECT_EQ(resultCode, ERR_DISK_FULL);
+  EXPECT_EQ(pcNames(), Strings{});
+  // A write fault answered with Abort or Ignore in the dialogue: a write
+  // error, not a full disk.
+  installCriticalHandler();
+  copyHooks.blockStarted = faultAtBlock;
+  copyHooks.stopRequested = neverStop;
+  faultCode = DOS_CRIT_WRITE_FAULT;
+  for (const char* answer : {"a", "i"}) {
+    keyboardPushText(answer);
+    EXPECT_EQ(receive("Source"), 0) << answer;
+    EXPECT_EQ(resultCode, ERR_FILE_WRITE) << answer;
+    EXPECT_EQ(keyboardQueued(), 0) << answer;
+    EXPECT_EQ(pcNames(), Strings{}) << answer;
+    criticalErrorFlag = 0;
+  }
+  // An unreadable PC source: a read error, no target on the Macintosh.
+  faultCode = DOS_CRIT_READ_FAULT;
+  pcWrite("OUT", body);
+  keyboardPushText("a");
+  EXPECT_EQ(send("OUT"), 0);
+  EXPECT_EQ(resultCode, ERR_FILE_READ);
+  EXPECT_EQ(macNames(), (Strings{"Source"}));
+  removeCriticalHandler();
+  criticalErrorFlag = 0;
+}
+
+}  // namespace

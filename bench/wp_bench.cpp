@@ -1,11 +1,17 @@
-// bench-links: modules_wp3read modules_wp3write
+// bench-links: modules_wp3read modules_wp3write modules_txtread modules_txtwrite modules_rtfwrite
 // Throughput of the WordPerfect 3.0 modules on a generated 20 MB document,
 // each a whole module run (options, files, buffers, conversion, end), beside
-// libwpd's wpd2text reading the same document in the same run. Every figure
-// is megabytes of the document per second: read by wp3read, written by
-// wp3write (from the intermediate file wp3read made of it), read by wpd2text.
+// libwpd's wpd2text reading the same document in the same run. The figures
+// of the WordPerfect modules are megabytes of the document per second: read
+// by wp3read, written by wp3write (from the intermediate file wp3read made of
+// it), read by wpd2text. txtwrite and rtfwrite convert that intermediate
+// file, and their figures are megabytes of it per second; txtread reads a
+// generated 20 MB text file, megabytes of the text per second.
 #include "modules/common/exitcode.h"
 #include "modules/common/frame.h"
+#include "modules/rtfwrite/writer.h"
+#include "modules/txtread/reader.h"
+#include "modules/txtwrite/writer.h"
 #include "modules/wp3read/reader.h"
 #include "modules/wp3write/writer.h"
 #include "platform/modterm.h"
@@ -89,6 +95,33 @@ void writeDocument(const char *name)
     out << doc;
 }
 
+// A text of lines of words with tabs, CR LF line ends, now and then an
+// international character and a form feed.
+void writeText(const char *name)
+{
+    static const char *words[] = {"the", "quick", "brown", "fox", "jumps", "over", "lazy", "caf\x82",
+                                  "dog", "letter", "account", "meeting", "Tuesday", "report"};
+    std::string text;
+    unsigned r = 1;
+    for (int line = 0; text.size() < DOCUMENT_BYTES; line++) {
+        text += line % 8 == 0 ? "\t" : "";
+        for (int word = 0; word < 11; word++) {
+            r = r * 1103515245u + 12345u;
+            text += words[(r >> 16) % 14];
+            text += word < 10 ? " " : ".\r\n";
+        }
+        if (line % 60 == 59)
+            text += "\x0c";
+    }
+    std::ofstream out(name, std::ios::binary);
+    out << text;
+}
+
+void copyFile(const char *from, const char *to)
+{
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+}
+
 // Seconds of one in-process module run; exits when it fails.
 double runModule(int role, int (*convert)(), const char *document)
 {
@@ -133,6 +166,28 @@ int main()
         double w = runModule(MODULE_TO, wp3wConvert, "OUT.WP");
         writeBest = w < writeBest ? w : writeBest;
     }
+    // The TO modules on the intermediate file of the document (kept aside:
+    // a TO module deletes it).
+    double textWriteBest = 1e9, rtfWriteBest = 1e9, textReadBest = 1e9;
+    runModule(MODULE_FROM, wp3rConvert, "DOC.WP");
+    copyFile("QVL99INT.TMP", "KEEP.TMP");
+    double intermediateMegabytes = static_cast<double>(fs::file_size("KEEP.TMP")) / 1e6;
+    writeText("DOC.TXT");
+    double textMegabytes = static_cast<double>(fs::file_size("DOC.TXT")) / 1e6;
+    for (int i = 0; i < RUNS; i++) {
+        copyFile("KEEP.TMP", "QVL99INT.TMP");
+        double t = runModule(MODULE_TO, txtwConvert, "OUT.TXT");
+        textWriteBest = t < textWriteBest ? t : textWriteBest;
+        copyFile("KEEP.TMP", "QVL99INT.TMP");
+        double w = runModule(MODULE_TO, rtfwConvert, "OUT.RTF");
+        rtfWriteBest = w < rtfWriteBest ? w : rtfWriteBest;
+        double r = runModule(MODULE_FROM, txtrConvert, "DOC.TXT");
+        textReadBest = r < textReadBest ? r : textReadBest;
+    }
+    std::printf("txtread: %.0f MB/s\n", textMegabytes / textReadBest);
+    std::printf("txtwrite: %.0f MB/s\n", intermediateMegabytes / textWriteBest);
+    std::printf("rtfwrite: %.0f MB/s\n", intermediateMegabytes / rtfWriteBest);
+
     double readRate = megabytes / readBest;
     double writeRate = megabytes / writeBest;
     std::printf("wp3read: %.0f MB/s\n", readRate);

@@ -17,8 +17,11 @@
 // after the last dot: "Annual Report.text" is ANNUAL~1.TEX). A host name
 // that is valid 8.3 but clashes case-insensitively with an earlier one gets
 // an alias too. A name is resolved back by its DOS name first, then by its
-// exact host name, then case-insensitively; so host names work as well. A
-// new file or directory gets exactly the name it was created with. Names
+// exact host name, then case-insensitively; so host names work as well.
+// A name or alias costs the same in a directory of any size once the
+// directory has stood unchanged for a few seconds (an index of the last few
+// directories used, set aside by any change); until then it is read. A new
+// file or directory gets exactly the name it was created with. Names
 // beginning with "." carry the hidden attribute 02h. ".." above a drive's
 // root is refused (error 3).
 //

@@ -6,6 +6,8 @@
 #include "files/log.h"
 #include "screen/commandbar.h"
 #include "screen/prompts.h"
+#include "shell/helpcommands.h"
+#include "shell/options.h"
 
 int groupMode = 0;
 int quitConfirmed = 0;
@@ -104,9 +106,12 @@ void askQuit() {
 const CommandKey PRIMARY_KEYS[] = {
     {KEY_SPACE, ALWAYS, stepPrimaryForward, NOTHING, NOTHING},
     {KEY_BACKSPACE, ALWAYS, stepPrimaryBackward, NOTHING, NOTHING},
+    {KEY_F1, ALWAYS, primaryHelpCommand, NOTHING, NOTHING},
+    {'H', ALWAYS, primaryHelpCommand, NOTHING, NOTHING},
     {'L', PC_OR_LINKED, logCommand, NOTHING, NOTHING},
     {'C', LINKED, copyCommand, REPORT_IN_TELETYPE | COPY_SUMMARY | RELOAD_TARGET, RESTORE_BAR},
     {'G', ALWAYS, enterGroupMode, NOTHING, NOTHING},
+    {'O', ALWAYS, optionsCommand, NOTHING, NOTHING},
     {KEY_ESC, ALWAYS, askQuit, NOTHING, NOTHING},
     {'Q', ALWAYS, askQuit, NOTHING, NOTHING},
 };
@@ -114,6 +119,8 @@ const CommandKey PRIMARY_KEYS[] = {
 const CommandKey GROUP_KEYS[] = {
     {KEY_SPACE, ALWAYS, stepGroupForward, NOTHING, NOTHING},
     {KEY_BACKSPACE, ALWAYS, stepGroupBackward, NOTHING, NOTHING},
+    {KEY_F1, ALWAYS, groupHelpCommand, NOTHING, NOTHING},
+    {'H', ALWAYS, groupHelpCommand, NOTHING, NOTHING},
     {KEY_ESC, ALWAYS, leaveGroupMode, NOTHING, NOTHING},
     {'Q', ALWAYS, leaveGroupMode, NOTHING, NOTHING},
 };

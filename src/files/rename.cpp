@@ -14,7 +14,10 @@
 
 namespace {
 
-constexpr int PC_NAME_FIELD = 14;
+// A long name can be typed whole and the DOS name rule cuts it to 8.3
+// (verylongname.text gives VERYLONG.TEX); 54 characters is what the message
+// line holds after the longest PC prompt.
+constexpr int PC_NAME_FIELD = 54;
 constexpr int MAC_NAME_FIELD = 64;
 constexpr int PROMPT_BYTES = 128;
 

@@ -1,7 +1,7 @@
 // Rename: gives the file under the bar a new name, on either side.
 #pragma once
 
-// Asks "Rename  OLD  to " for the new name (at most 14 characters on the
+// Asks "Rename  OLD  to " for the new name (at most 54 characters on the
 // PC, 64 on the Macintosh; Esc or an empty name: nothing happens, 1). A PC
 // name is made a legal DOS name (toTargetName: A+B.TXT becomes A-B.TXT) and
 // the file renamed with DOS; the entry takes the new name and keeps its

@@ -20,6 +20,7 @@
 #include "screen/textscreen.h"
 #include "screen/timing.h"
 #include "shell/mainloop.h"
+#include "translate/translators.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ void startProgram(int argc, const char* const* argv) {
   installCriticalHandler();
   criticalHandlerInstalled = 1;
   setTeletypeCopyHooks();
+  loadTranslatorTable();
   exceptionListRequested = static_cast<uint16_t>(exceptionSwitchGiven(argc, argv));
   queryPcFreeSpace(0);
   commandLetter = 'H';

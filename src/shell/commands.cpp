@@ -122,21 +122,10 @@ void leaveGroupMode() {
   drawCommandBar(primaryBar);
 }
 
-void translateCommand() {
-  translateFile(0);
-  if (resultCode >= 0) showTranslatedCount(resultCode == 0);
-}
-
-void groupTranslate() {
-  translateTagged();
-  barIndex = paneTop[activePane];
-  drawCommandBar(groupBar);
-}
-
 // T: the tree of the active pane (at Macintosh volume level, of the volume
 // under the bar), then the main screen again with the active pane reloaded
 // where the tree left it.
-void runTree() {
+void treeKey() {
   commandLetter = 'H';
   if (activePane == MAC_PANE && macPath[0] == '\0' && barIndex < paneCount[MAC_PANE]) {
     changeMacFolder(macEntries[barIndex].name);
@@ -154,6 +143,17 @@ void runTree() {
   commandLetter = 'H';
 }
 
+void translateCommand() {
+  translateFile(0);
+  if (resultCode >= 0) showTranslatedCount(resultCode == 0);
+}
+
+void groupTranslate() {
+  translateTagged();
+  barIndex = paneTop[activePane];
+  drawCommandBar(groupBar);
+}
+
 void askQuit() {
   if (askYesNo("Ok to quit?")) quitConfirmed = 1;
 }
@@ -166,7 +166,7 @@ const CommandKey PRIMARY_KEYS[] = {
     {KEY_F1, ALWAYS, primaryHelpCommand, NOTHING, NOTHING},
     {'H', ALWAYS, primaryHelpCommand, NOTHING, NOTHING},
     {'L', PC_OR_LINKED, logCommand, NOTHING, NOTHING},
-    {'T', PC_OR_LINKED, runTree, NOTHING, NOTHING},
+    {'T', PC_OR_LINKED, treeKey, NOTHING, NOTHING},
     {'C', LINKED, copyCommand, REPORT_IN_TELETYPE | COPY_SUMMARY | RELOAD_TARGET, RESTORE_BAR},
     {'X', PC_ACTIVE, translateCommand, NOTHING, RESTORE_BAR},
     {'G', ALWAYS, enterGroupMode, NOTHING, NOTHING},

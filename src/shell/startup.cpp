@@ -74,8 +74,8 @@ void startProgram(int argc, const char* const* argv) {
   if (!allocateBuffers()) fatalExit(FATAL_NO_MEMORY);
   installCriticalHandler();
   criticalHandlerInstalled = 1;
-  setTeletypeCopyHooks();
   loadTranslatorTable();
+  setTeletypeCopyHooks();
   exceptionListRequested = static_cast<uint16_t>(exceptionSwitchGiven(argc, argv));
   queryPcFreeSpace(0);
   commandLetter = 'H';

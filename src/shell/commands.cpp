@@ -3,9 +3,12 @@
 #include "copy/copyone.h"
 #include "copy/copyscreen.h"
 #include "core/state.h"
+#include "files/erase.h"
 #include "files/log.h"
 #include "files/panes.h"
+#include "files/rename.h"
 #include "files/tree.h"
+#include "files/view.h"
 #include "link/requests.h"
 #include "screen/commandbar.h"
 #include "screen/mainscreen.h"
@@ -90,6 +93,23 @@ void stepGroupBackward() {
 
 void copyCommand() { copyOneFile(0); }
 
+void viewKey() {
+  if (!viewCommand()) showError("", 1);
+}
+
+void eraseKey() {
+  eraseEntry(0);
+  reloadPane(activePane);
+}
+
+void renameKey() {
+  if (renameCommand()) {
+    drawPane(activePane);
+  } else {
+    showError("", 1);
+  }
+}
+
 void enterGroupMode() {
   groupMode = 1;
   showPrompt("");
@@ -151,6 +171,9 @@ const CommandKey PRIMARY_KEYS[] = {
     {'X', PC_ACTIVE, translateCommand, NOTHING, RESTORE_BAR},
     {'G', ALWAYS, enterGroupMode, NOTHING, NOTHING},
     {'O', ALWAYS, optionsCommand, NOTHING, NOTHING},
+    {'V', PC_OR_LINKED, viewKey, NOTHING, NOTHING},
+    {'E', PC_OR_LINKED, eraseKey, NOTHING, NOTHING},
+    {'R', PC_OR_LINKED, renameKey, NOTHING, NOTHING},
     {KEY_ESC, ALWAYS, askQuit, NOTHING, NOTHING},
     {'Q', ALWAYS, askQuit, NOTHING, NOTHING},
 };
@@ -161,6 +184,7 @@ const CommandKey GROUP_KEYS[] = {
     {KEY_F1, ALWAYS, groupHelpCommand, NOTHING, NOTHING},
     {'H', ALWAYS, groupHelpCommand, NOTHING, NOTHING},
     {'X', PC_ACTIVE, groupTranslate, NOTHING, NOTHING},
+    {'E', ALWAYS, groupErase, NOTHING, NOTHING},
     {KEY_ESC, ALWAYS, leaveGroupMode, NOTHING, NOTHING},
     {'Q', ALWAYS, leaveGroupMode, NOTHING, NOTHING},
 };

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/state.h"
+#include "files/lists.h"
+#include "platform/dosfs.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "screen/commandbar.h"
@@ -15,6 +17,8 @@
 #include "../link/partner_link.h"
 
 namespace {
+
+using Strings = std::vector<std::string>;
 
 class MainLoop : public ::testing::Test {
  protected:
@@ -114,6 +118,49 @@ TEST_F(MainLoop, EjectOrEraseByPane) {
   keyboardPushText("x");
   mainLoopPass();
   EXPECT_STREQ(primaryEraseWord, "Erase");
+}
+
+// V, E and R on the Macintosh pane wait for the link; on the PC pane E asks
+// and reloads the pane; the group E asks its own question.
+TEST_F(MainLoop, ViewEraseAndRenameKeys) {
+  MacPartner partner;  // its temporary folder only
+  std::string pc = partner.dir + "/pc";
+  fs::create_directory(pc);
+  std::ofstream(pc + "/A.TXT") << "a";
+  std::ofstream(pc + "/B.TXT") << "b";
+  fs::path saved = fs::current_path();
+  fs::current_path(pc);
+  dosInitDrives();
+  static std::vector<std::string> questions;
+  questions.clear();
+  keyboardWhenEmpty([] {
+    std::string line = headlessRowText(23);
+    if (line.find("(Y/N) N") != std::string::npos) {  // not answered yet
+      questions.push_back(line.substr(0, line.find("  (Y/N)")));
+      keyboardPushText(line.find("tagged") != std::string::npos ? "n" : "y");
+    }
+  });
+  activePane = MAC_PANE;
+  paneCount[MAC_PANE] = 1;
+  macEntries[0] = MacEntry{};
+  std::strcpy(macEntries[0].name, "Report");
+  for (KeyCode key : {'V', 'E', 'R'}) EXPECT_EQ(runCommandKey(key), 1);
+  EXPECT_EQ(questions, Strings{});
+  char here[1] = "";
+  listPcDirectory(here);
+  activePane = PC_PANE;
+  barIndex = static_cast<int16_t>(paneCount[PC_PANE] - 2);  // A.TXT, after . and ..
+  keyboardPushText("e");
+  mainLoopPass();
+  EXPECT_FALSE(fs::exists(pc + "/A.TXT"));
+  EXPECT_EQ(std::string(pcEntries[paneCount[PC_PANE] - 1].name), "B.TXT");  // reloaded
+  keyboardPushText("ge");
+  mainLoopPass();
+  mainLoopPass();
+  EXPECT_EQ(questions, (Strings{"Ok to Erase A.TXT?", "Ok to erase tagged files?"}));
+  keyboardWhenEmpty(nullptr);
+  fs::current_path(saved);
+  dosInitDrives();
 }
 
 TEST(Switches, OnlyASingleSlashE) {

@@ -85,6 +85,7 @@ TEST_F(MainLoop, GroupModeBarAndLeaving) {
   mainLoopPass();
   EXPECT_EQ(commandLetter, 'Q');
   keyboardPushText("u");            // Unwildtag: the cursor moves there
+  keyboardPush(KEYWORD_ESC);        // and Esc cancels its prompt
   mainLoopPass();
   EXPECT_EQ(commandLetter, 'U');
   keyboardPush(KEYWORD_ESC);        // Esc leaves Group mode, no question

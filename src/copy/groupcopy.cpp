@@ -15,6 +15,8 @@
 #include "screen/teletype.h"
 #include "screen/textscreen.h"
 
+CopyCounts lastRunCounts = {};
+
 namespace {
 
 constexpr uint8_t PLAIN_ATTR = 0x07;
@@ -37,10 +39,15 @@ int recordOutcome(CopyCounts* counts) {
   return copyRunGoesOn(resultCode);
 }
 
+// The summary, the other pane reloaded, the bar back; resultCode keeps the
+// outcome that ended the run.
 void finishRun(const CopyCounts* counts, int16_t bar) {
-  barIndex = bar;
+  lastRunCounts = *counts;
+  int16_t outcome = resultCode;
   copySummary(counts);
   reloadPane(otherPane());
+  barIndex = bar;
+  resultCode = outcome;
 }
 
 // Wildcopy's block estimate: size / 128 + 1, also for a MacBinary stream.

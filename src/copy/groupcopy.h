@@ -8,6 +8,12 @@
 #pragma once
 #include <cstdint>
 
+#include "copy/copyscreen.h"
+
+// The counters of the last Wildcopy or group Copy, as its summary showed
+// them; kept until the next run.
+extern CopyCounts lastRunCounts;
+
 // 1 when a run of many files goes on after a file with this outcome: copied
 // (0), a counted refusal (1, 3, 4), a declined overwrite (24) or nothing
 // tried (-1).

@@ -7,10 +7,14 @@
 #include "files/log.h"
 #include "files/panes.h"
 #include "files/tagging.h"
+#include "files/tree.h"
+#include "link/requests.h"
 #include "screen/commandbar.h"
+#include "screen/mainscreen.h"
 #include "screen/prompts.h"
 #include "shell/helpcommands.h"
 #include "shell/options.h"
+#include "translate/xlate.h"
 
 int groupMode = 0;
 int quitConfirmed = 0;
@@ -108,6 +112,37 @@ void leaveGroupMode() {
 
 void wildTagCommand() { wildTag(1); }
 void unwildTagCommand() { wildTag(0); }
+// T: the tree of the active pane (at Macintosh volume level, of the volume
+// under the bar), then the main screen again with the active pane reloaded
+// where the tree left it.
+void treeKey() {
+  commandLetter = 'H';
+  if (activePane == MAC_PANE && macPath[0] == '\0' && barIndex < paneCount[MAC_PANE]) {
+    changeMacFolder(macEntries[barIndex].name);
+  }
+  treeCommand();
+  drawMainFrame();
+  drawStatusLines();
+  drawPane(activePane == PC_PANE ? MAC_PANE : PC_PANE);
+  if (activePane == PC_PANE) {
+    char here[1] = "";
+    logPcDirectory(here);
+  } else {
+    logMacFolder("");
+  }
+  commandLetter = 'H';
+}
+
+void translateCommand() {
+  translateFile(0);
+  if (resultCode >= 0) showTranslatedCount(resultCode == 0);
+}
+
+void groupTranslate() {
+  translateTagged();
+  barIndex = paneTop[activePane];
+  drawCommandBar(groupBar);
+}
 
 void askQuit() {
   if (askYesNo("Ok to quit?")) quitConfirmed = 1;
@@ -121,7 +156,9 @@ const CommandKey PRIMARY_KEYS[] = {
     {KEY_F1, ALWAYS, primaryHelpCommand, NOTHING, NOTHING},
     {'H', ALWAYS, primaryHelpCommand, NOTHING, NOTHING},
     {'L', PC_OR_LINKED, logCommand, NOTHING, NOTHING},
+    {'T', PC_OR_LINKED, treeKey, NOTHING, NOTHING},
     {'C', LINKED, copyCommand, REPORT_IN_TELETYPE | COPY_SUMMARY | RELOAD_TARGET, RESTORE_BAR},
+    {'X', PC_ACTIVE, translateCommand, NOTHING, RESTORE_BAR},
     {'W', LINKED, wildCopy, NOTHING, RESTORE_BAR},
     {'G', ALWAYS, enterGroupMode, NOTHING, NOTHING},
     {'O', ALWAYS, optionsCommand, NOTHING, NOTHING},
@@ -135,6 +172,7 @@ const CommandKey GROUP_KEYS[] = {
     {KEY_F1, ALWAYS, groupHelpCommand, NOTHING, NOTHING},
     {'H', ALWAYS, groupHelpCommand, NOTHING, NOTHING},
     {'C', LINKED, groupCopy, BAR_TO_TOP | DRAW_GROUP_BAR, NOTHING},
+    {'X', PC_ACTIVE, groupTranslate, NOTHING, NOTHING},
     {'T', ALWAYS, tagUntag, NOTHING, NOTHING},
     {'W', PC_OR_LINKED, wildTagCommand, DRAW_ACTIVE_PANE, NOTHING},
     {'U', PC_OR_LINKED, unwildTagCommand, DRAW_ACTIVE_PANE, NOTHING},

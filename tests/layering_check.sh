@@ -4,7 +4,7 @@
 # includes a POSIX, terminal or curses header.
 root=${1:-.}
 cd "$root/src" || exit 2
-layers="platform core screen link files copy translate shell"
+layers="platform core screen link files copy translate shell zt"
 status=0
 rank() { i=0; for l in $layers; do [ "$l" = "$1" ] && { echo $i; return; }; i=$((i+1)); done; echo -1; }
 posix='unistd\.h|fcntl\.h|sys/|termios\.h|poll\.h|dirent\.h|pty\.h|curses\.h|ncurses|term\.h|spawn\.h|pthread\.h|dlfcn\.h|pwd\.h|utime\.h|glob\.h|fnmatch\.h|arpa/|netinet/|signal\.h|csignal|wchar\.h|locale\.h|clocale|errno\.h|cerrno'

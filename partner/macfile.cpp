@@ -217,6 +217,9 @@ int openForWriting(const Item* item, const SelectInfo* info) {
   if (item->parent.depth < 0) return failWith(MAC_PARAMETER);  // no files beside volumes
   file.dirFd = openFolder(&item->parent);
   if (file.dirFd < 0) return 0;
+  // The select said no such item: an entry of that name that is not shown
+  // (a link, a FIFO, a device) is not replaced.
+  if (item->kind == ITEM_NONE && hostNameTaken(file.dirFd, item->hostName)) return failWith(MAC_DUPLICATE);
   file.select = *info;
   memset(file.finderInfo, 0, sizeof file.finderInfo);
   memcpy(file.finderInfo, info->type, 4);
@@ -224,6 +227,7 @@ int openForWriting(const Item* item, const SelectInfo* info) {
   file.replacing = item->kind == ITEM_FILE;
   struct stat st;
   if (file.replacing && fstatat(file.dirFd, item->hostName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (!S_ISREG(st.st_mode)) return failWith(MAC_DUPLICATE);  // no longer the file shown
     file.replacedMode = st.st_mode & 07777;
     AppleDouble old;
     // A plain replacement keeps the old type and creator unless told others.
@@ -315,6 +319,23 @@ void removeTemps() {
   file.tempName[0] = file.tempSidecar[0] = 0;
 }
 
+// Moves the finished temporary onto the target's name. A new file takes
+// only a free name, a replacement only a name that is still a regular
+// file: whatever took the name meanwhile, shown or not, stays as it is.
+int putInPlace() {
+  if (!file.replacing) {
+    if (renameat2(file.dirFd, file.tempName, file.dirFd, file.hostName, RENAME_NOREPLACE) == 0) return 1;
+    if (errno != EINVAL && errno != ENOSYS) return failWithErrno(errno);
+    if (hostNameTaken(file.dirFd, file.hostName)) return failWith(MAC_DUPLICATE);
+  } else {
+    struct stat st;
+    if (fstatat(file.dirFd, file.hostName, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
+      return failWith(MAC_DUPLICATE);
+    }
+  }
+  return renameat(file.dirFd, file.tempName, file.dirFd, file.hostName) == 0 ? 1 : failWithErrno(errno);
+}
+
 int finishWriting() {
   if (file.failed) return failWith(file.failed);
   if (file.mode.macBinary) {
@@ -331,7 +352,7 @@ int finishWriting() {
   stampFile();
   char sidecar[HOST_NAME_CAP + 2];
   sidecarName(file.hostName, sidecar, sizeof sidecar);
-  if (renameat(file.dirFd, file.tempName, file.dirFd, file.hostName) != 0) return failWithErrno(errno);
+  if (!putInPlace()) return 0;
   file.tempName[0] = 0;
   if (file.tempSidecar[0]) {
     if (renameat(file.dirFd, file.tempSidecar, file.dirFd, sidecar) != 0) return failWithErrno(errno);

@@ -358,9 +358,16 @@ void followRename(const char* newHost) {
   if (macPathOf(&currentFolder, path, MAC_PATH_MAX) < 0) currentFolder = selected.parent;
 }
 
+// Renames without replacing anything: the new name, shown or not, must be
+// free (a change of case on a folder that ignores case is the same entry).
 int renameEntry(int dirFd, const char* from, const char* to) {
   if (renameat2(dirFd, from, dirFd, to, RENAME_NOREPLACE) == 0) return 1;
   if (errno != EINVAL && errno != ENOSYS) return failWithErrno(errno);
+  struct stat a, b;
+  if (fstatat(dirFd, to, &b, AT_SYMLINK_NOFOLLOW) == 0 &&
+      (fstatat(dirFd, from, &a, AT_SYMLINK_NOFOLLOW) != 0 || a.st_ino != b.st_ino || a.st_dev != b.st_dev)) {
+    return failWith(MAC_DUPLICATE);
+  }
   return renameat(dirFd, from, dirFd, to) == 0 ? 1 : failWithErrno(errno);
 }
 
@@ -376,14 +383,8 @@ int renameSelected(const uint8_t* data, int length) {
   if (selected.locked) return failWith(MAC_FILE_LOCKED);
   if (macFileIs(&selected.parent, selected.hostName)) return failWith(MAC_BUSY);
   Item target;
-  uint8_t path[MAC_NAME_LIMIT + 1];
-  memcpy(path, name, nameLength);
-  // Look the new name up in the same folder.
-  HostPath saved = currentFolder;
-  currentFolder = selected.parent;
-  const int found = resolveMacPath(path, nameLength, &target);
-  currentFolder = saved;
-  if (!found) return 0;
+  // The new name is looked up in the folder of the renamed item.
+  if (!resolveMacPathIn(&selected.parent, name, nameLength, &target)) return 0;
   const bool itself = target.kind != ITEM_NONE && strcmp(target.hostName, selected.hostName) == 0;
   if (target.kind != ITEM_NONE && !itself) return failWith(MAC_DUPLICATE);
   if (itself) {

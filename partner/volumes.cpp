@@ -198,9 +198,18 @@ int childPath(const HostPath* parent, const char* hostName, HostPath* out) {
 }
 
 int resolveMacPath(const uint8_t* path, int length, Item* out) {
+  return resolveMacPathIn(&currentFolder, path, length, out);
+}
+
+int hostNameTaken(int dirFd, const char* hostName) {
+  struct stat st;
+  return fstatat(dirFd, hostName, &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+}
+
+int resolveMacPathIn(const HostPath* base, const uint8_t* path, int length, Item* out) {
   if (length <= 0 || memchr(path, 0, length)) return failWith(MAC_BAD_NAME);
   const bool absolute = path[0] != ':' && memchr(path, ':', length) != nullptr;
-  HostPath walk = currentFolder;
+  HostPath walk = *base;
   int pos = 0;
   if (absolute) {
     walk.depth = -1;

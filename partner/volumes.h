@@ -57,6 +57,16 @@ extern HostPath currentFolder;
 // does not exist.
 int resolveMacPath(const uint8_t* path, int length, Item* out);
 
+// The same, with a relative path taken from the folder base instead of the
+// current folder (which stays as it is).
+int resolveMacPathIn(const HostPath* base, const uint8_t* path, int length, Item* out);
+
+// 1 when the folder dirFd holds an entry of that host name that the
+// partner does not show (a symbolic link, a FIFO, a device, a socket), or
+// one it cannot look at: such a name is never created or replaced, since
+// the PC was told that nothing of that name is there.
+int hostNameTaken(int dirFd, const char* hostName);
+
 // Opens the folder of a path (O_DIRECTORY). Returns the descriptor, or -1
 // with partnerStatus set; the volume level gives the root.
 int openFolder(const HostPath* path);

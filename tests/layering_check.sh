@@ -1,33 +1,98 @@
 #!/bin/sh
-# Checks the direction of the layers: a file in src/LAYER includes headers of
-# its own layer or of the layers below only, and nothing outside src/platform
-# includes a POSIX, terminal or curses header.
+# Checks the direction of the layers in src/ and the independence of
+# partner/. Usage: layering_check.sh [SOURCE_ROOT]
+#
+# Layers, bottom up: platform, core, screen, link, files, copy, translate,
+# shell; zt is a top layer beside shell (it may use every layer but shell).
+# A file in src/LAYER includes headers of its own layer and of the layers
+# below only. src/modules/common stands on platform; each further
+# src/modules/NAME on modules/common and platform only. partner/ includes
+# only its own headers (it is written apart from ZTMAC's link code).
+#
+# Every include of a project header names its folder from the source root
+# ("link/packet.h"); a relative include ("../x.h", "./x.h", "x.h"), an
+# include that is indented or spelt "# include", or one through a macro is
+# refused, since the rules could not see where it leads. Above the platform
+# layer, system headers are the C and C++ standard ones only: no POSIX,
+# terminal or curses header, no <filesystem>, <csignal>, <cerrno>,
+# <clocale> or <cwchar> (signals, host errors, locales and files belong to
+# the platform layer).
 root=${1:-.}
-cd "$root/src" || exit 2
-layers="platform core screen link files copy translate shell zt"
-status=0
-rank() { i=0; for l in $layers; do [ "$l" = "$1" ] && { echo $i; return; }; i=$((i+1)); done; echo -1; }
-posix='unistd\.h|fcntl\.h|sys/|termios\.h|poll\.h|dirent\.h|pty\.h|curses\.h|ncurses|term\.h|spawn\.h|pthread\.h|dlfcn\.h|pwd\.h|utime\.h|glob\.h|fnmatch\.h|arpa/|netinet/|signal\.h|csignal|wchar\.h|locale\.h|clocale|errno\.h|cerrno'
-for f in $(find . -name '*.h' -o -name '*.cpp'); do
-  layer=$(echo "$f" | cut -d/ -f2)
-  if [ "$layer" != platform ]; then
-    if grep -En "^#include <($posix)" "$f"; then
-      echo "$f: system header outside src/platform"; status=1
-    fi
-  fi
-  if [ "$layer" = modules ]; then
-    if grep -En '^#include "(core|screen|link|files|copy|translate|shell)/' "$f"; then
-      echo "$f: a module uses ZTMAC's layers"; status=1
-    fi
-    continue
-  fi
-  mine=$(rank "$layer")
-  for inc in $(grep -Eo '^#include "[a-z]+/' "$f" | sed 's/#include "//; s#/##'); do
-    theirs=$(rank "$inc")
-    if [ "$inc" = modules ] || [ "$theirs" -gt "$mine" ]; then
-      echo "$f: includes $inc/, a layer above $layer"; status=1
-    fi
-  done
-done
-[ $status = 0 ] && echo "layering ok"
-exit $status
+cd "$root" || exit 2
+[ -d src ] || { echo "layering: no src/ in $root"; exit 2; }
+
+find src partner -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.hpp' -o -name '*.cc' \) 2>/dev/null |
+  sort | xargs awk '
+BEGIN {
+  n = split("platform core screen link files copy translate shell zt", L, " ")
+  for (i = 1; i <= n; i++) rank[L[i]] = i - 1
+  rank["zt"] = rank["shell"]
+  split("algorithm any array atomic bit bitset cassert cctype cfloat charconv chrono cinttypes " \
+        "climits cmath compare complex concepts cstdarg cstddef cstdint cstdio cstdlib cstring " \
+        "ctime cuchar cwctype deque exception format forward_list functional initializer_list " \
+        "iomanip ios iosfwd iostream istream iterator limits list map memory memory_resource new " \
+        "numbers numeric optional ostream queue random ranges ratio regex set source_location span " \
+        "sstream stack stdexcept streambuf string string_view system_error tuple type_traits " \
+        "typeindex typeinfo unordered_map unordered_set utility valarray variant vector version " \
+        "assert.h ctype.h float.h inttypes.h limits.h math.h stdarg.h stddef.h stdint.h stdio.h " \
+        "stdlib.h string.h time.h", S, " ")
+  for (i in S) standard[S[i]] = 1
+  status = 0
+}
+function complain(why) {
+  printf "%s:%d: %s: %s\n", FILENAME, FNR, why, $0
+  status = 1
+}
+FNR == 1 {
+  split(FILENAME, part, "/")
+  top = part[1]; layer = part[2]; module = ""
+  if (top == "src" && layer == "modules") module = part[3]
+  if (top == "src" && !(layer in rank) && layer != "modules") {
+    printf "%s: src/%s is not a layer\n", FILENAME, layer
+    status = 1
+  }
+  if (top == "src" && layer == "modules" && part[4] == "") {
+    printf "%s: a module file outside a module folder\n", FILENAME
+    status = 1
+  }
+}
+/^[ \t]*#[ \t]*include/ {
+  if ($0 !~ /^#include [<"]/) { complain("an include must stand as #include \"folder/file\" or <header> at the start of its line"); next }
+  if (match($0, /^#include "[^"]*"/)) {
+    target = substr($0, 11, RLENGTH - 11)
+    if (target ~ /(^|\/)\.\.?\//) { complain("a relative include"); next }
+    if (target !~ /\//) { complain("an include without its folder"); next }
+    split(target, t, "/")
+    folder = t[1]
+    if (top == "partner") {
+      if (folder != "partner") complain("partner/ includes only its own headers")
+      next
+    }
+    if (folder == "modules") {
+      if (layer != "modules") { complain("a layer uses a translator module"); next }
+      if (t[2] != module && t[2] != "common") complain("a module uses another module")
+      if (t[2] == "common" && t[3] == "") complain("an include without its folder")
+      next
+    }
+    if (!(folder in rank)) { complain("an include of an unknown folder " folder "/"); next }
+    if (layer == "modules") {
+      if (folder != "platform") complain("a module uses ZTMAC'"'"'s layer " folder "/")
+      next
+    }
+    if (layer == "shell" && folder == "zt") { complain("shell uses zt/, a layer beside it"); next }
+    if (layer == "zt" && folder == "shell") { complain("zt uses shell/, a layer beside it"); next }
+    if (rank[folder] > rank[layer]) complain("includes " folder "/, a layer above " layer)
+    next
+  }
+  if (match($0, /^#include <[^>]*>/)) {
+    header = substr($0, 11, RLENGTH - 11)
+    if (top == "src" && layer != "platform" && !(header in standard)) {
+      complain("a system header outside src/platform")
+    }
+    next
+  }
+  complain("an include this check cannot read")
+}
+END { exit status }
+' && { echo "layering ok"; exit 0; }
+exit 1

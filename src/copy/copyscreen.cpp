@@ -78,8 +78,7 @@ void countCopyOutcome(CopyCounts* counts, int16_t outcome) {
   }
 }
 
-void copySummary(const CopyCounts* counts) {
-  beep();
+void showCopyCounts(const CopyCounts* counts) {
   setAttr(SUMMARY_ATTR);
   ttyPutChar('\n');
   ttyPutChar('\n');
@@ -96,6 +95,11 @@ void copySummary(const CopyCounts* counts) {
     countLine("Unmodified: ", counts->unchanged);
     countLine("Failed: ", counts->failed);
   }
+}
+
+void copySummary(const CopyCounts* counts) {
+  beep();
+  showCopyCounts(counts);
   ttyPutChar('\n');
   ttyPutString("Copy complete. Press any key to continue...");
   ttyPutChar('\n');

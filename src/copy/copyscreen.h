@@ -21,9 +21,11 @@ struct CopyCounts {
 
 // Counts one file's outcome (resultCode) into counts.
 void countCopyOutcome(CopyCounts* counts, int16_t outcome);
-// The summary in the teletype area: beep, "N File(s) Copied" (with " 100%
+// The lines of the summary in the teletype area, in attribute 0Fh: "N File(s) Copied" (with " 100%
 // Error Free" when files were copied and none failed) and ".", the lines of
 // the files not copied (out of range, older, unmodified, failed) when there
-// are any, "Copy complete. Press any key to continue...", a key; then the
-// main screen redrawn.
+// are any.
+void showCopyCounts(const CopyCounts* counts);
+// The summary: beep, showCopyCounts, "Copy complete. Press any key to
+// continue...", a key; then the main screen redrawn.
 void copySummary(const CopyCounts* counts);

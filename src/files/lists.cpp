@@ -7,38 +7,34 @@
 #include "core/settings.h"
 #include "core/state.h"
 #include "files/sorting.h"
-#include "link/packet.h"
 #include "link/requests.h"
 #include "platform/dosfs.h"
+#include "platform/dosnames.h"
 #include "screen/criticalerror.h"
 #include "screen/prompts.h"
 
 namespace {
 
-constexpr int NO_NAME_LENGTH = 19;      // an entry answer without a name
-constexpr int MAX_MAC_NAME = 63;
 constexpr uint8_t KIND_PLAIN_FILE = 0;  // any kind but a volume's or a folder's
 constexpr uint8_t SEARCH_DIRECTORIES = DOS_ATTR_DIRECTORY;
+constexpr int RETURN_PATH_BYTES = 4 * PATH_BYTES;
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// A path that holds "/" but neither "\" nor a drive names host folders
-// ("/home/ann/Letters", "Old Notes/1988"), whose names keep their case.
-int isHostPath(const char *path) {
-  return std::strchr(path, '/') != nullptr && std::strchr(path, '\\') == nullptr && path[1] != ':';
-}
-
-uint32_t bigEndian32(const uint8_t *p) {
-  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-}
-
-uint16_t bigEndian16(const uint8_t *p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 
 // Reports error 14 on the message line, puts the drive that was current
 // back and fails.
 int directoryMissing(int previousDrive) {
   dosSelectDrive(previousDrive);
   resultCode = ERR_NO_DIRECTORY;
+  showError("", 1);
+  return 0;
+}
+
+// A directory read that failed (not one that found nothing): 14 when the
+// directory has gone, else 10, shown on the message line; fails.
+int directoryUnread() {
+  resultCode = dosError == DOS_ERR_PATH_NOT_FOUND ? ERR_NO_DIRECTORY : ERR_FILE_READ;
+  criticalErrorFlag = 0;
   showError("", 1);
   return 0;
 }
@@ -54,9 +50,7 @@ void addSyntheticEntry(const char *name, uint8_t kind) {
 // table is full.
 int addAnsweredEntry(int volumeLevel) {
   if (paneCount[MAC_PANE] >= MAX_ENTRIES) return 0;
-  if (!parseMacEntry(answerFrame.data, answerLength(), volumeLevel, &macEntries[paneCount[MAC_PANE]])) {
-    return 0;
-  }
+  if (!takeMacEntry(volumeLevel, &macEntries[paneCount[MAC_PANE]])) return 0;
   paneCount[MAC_PANE]++;
   return 1;
 }
@@ -67,7 +61,7 @@ int changePcDirectory(char *path) {
   if (path[0] == '\0') return 1;
   int previousDrive = dosCurrentDrive();
   char dosPath[PATH_BYTES];
-  if (!isHostPath(path)) {
+  if (!dosIsHostPath(path)) {
     for (char *p = path; *p != '\0'; p++) *p = upper(*p);
   } else if (path[0] == '/') {
     // An absolute host path goes through the DOS path of the drive that
@@ -85,11 +79,30 @@ int changePcDirectory(char *path) {
     criticalErrorFlag = 0;
     return directoryMissing(previousDrive);
   }
-  if (rest[0] != '\0' && !dosChangeDir(rest)) {
+  // The directory to go back to (the root, should even that not fit).
+  char back[RETURN_PATH_BYTES] = "\\";
+  if (!dosGetCurrentDir(0, back + 1, sizeof back - 1)) back[1] = '\0';
+  // Changing to "." reads the disk of a drive given alone, so that one that
+  // is not ready fails here, with one critical error, before anything is
+  // listed.
+  if (!dosChangeDir(rest[0] != '\0' ? rest : ".")) {
     criticalErrorFlag = 0;
     return directoryMissing(previousDrive);
   }
+  char shown[PC_DIRECTORY_ROOM];
+  if (!dosGetCurrentDir(0, shown, sizeof shown)) {
+    // Deeper than pcDirectory can show: refused, and back where it was.
+    dosChangeDir(back);
+    return directoryMissing(previousDrive);
+  }
   return 1;
+}
+
+int readPcDirectory() {
+  pcDirectory[0] = static_cast<char>('A' + dosCurrentDrive());
+  pcDirectory[1] = ':';
+  pcDirectory[2] = '\\';
+  return dosGetCurrentDir(0, pcDirectory + 3, PC_DIRECTORY_ROOM);
 }
 
 uint32_t freeSpaceBytes(uint16_t sectorsPerCluster, uint16_t bytesPerSector,
@@ -114,7 +127,10 @@ int listPcDirectory(char *path) {
   barIndex = 0;
   queryPcFreeSpace(0);
   DosFindRecord found;
-  if (!dosFindFirst("*.*", SEARCH_DIRECTORIES, &found)) return 0;
+  if (!dosFindFirst("*.*", SEARCH_DIRECTORIES, &found)) {
+    return dosError == DOS_ERR_FILE_NOT_FOUND ? 0 : directoryUnread();
+  }
+  int more = 1;
   do {
     PcEntry *entry = &pcEntries[paneCount[PC_PANE]++];
     std::memset(entry, 0, sizeof *entry);
@@ -123,29 +139,26 @@ int listPcDirectory(char *path) {
     entry->time = found.time;
     entry->date = found.date;
     std::memcpy(entry->name, found.name, strnlen(found.name, sizeof entry->name - 1));
-  } while (paneCount[PC_PANE] < MAX_ENTRIES && dosFindNext(&found));
+  } while (paneCount[PC_PANE] < MAX_ENTRIES && (more = dosFindNext(&found)));
   sortPcEntries();
+  if (!more && dosError != DOS_ERR_NO_MORE_FILES) return directoryUnread();
   return 1;
 }
 
-int parseMacEntry(const uint8_t *data, int length, int volumeLevel, MacEntry *entry) {
-  if (length <= NO_NAME_LENGTH) return 0;
-  int nameLength = length - NO_NAME_LENGTH;
-  if (nameLength > MAX_MAC_NAME) nameLength = MAX_MAC_NAME;
+int takeMacEntry(int volumeLevel, MacEntry *entry) {
+  if (answerItemNameLength() == 0) return 0;
   std::memset(entry, 0, sizeof *entry);
   // The kind is the name's last character: at volume level a folder mark
   // makes a volume; inside a volume a name ending with "!" is a file.
-  entry->kind = data[length - 1];
+  entry->kind = answerItemLastChar();
   if (volumeLevel && entry->kind == KIND_FOLDER) entry->kind = KIND_VOLUME;
   if (!volumeLevel && entry->kind == KIND_VOLUME) entry->kind = KIND_PLAIN_FILE;
-  std::memcpy(entry->name, data + NO_NAME_LENGTH, nameLength);
-  entry->name[nameLength] = '\0';
-  entry->size = bigEndian32(data + 2);
-  entry->date = bigEndian16(data + 14);
-  entry->time = bigEndian16(data + 16);
+  answerItemName(entry->name, sizeof entry->name);
+  entry->size = answerItemSize();
+  entry->date = answerItemDate();
+  entry->time = answerItemTime();
   return 1;
 }
-
 
 int listMacFolder() {
   paneTop[MAC_PANE] = paneCount[MAC_PANE] = paneSavedBar[MAC_PANE] = 0;
@@ -156,11 +169,13 @@ int listMacFolder() {
     addSyntheticEntry(":", '!');
     addSyntheticEntry("::", ':');
   }
-  if (!firstMacEntry() || !addAnsweredEntry(volumeLevel)) return 1;
-  while (paneCount[MAC_PANE] < MAX_ENTRIES && nextMacEntry() && addAnsweredEntry(volumeLevel)) {
+  if (firstMacEntry() && addAnsweredEntry(volumeLevel)) {
+    while (paneCount[MAC_PANE] < MAX_ENTRIES && nextMacEntry() && addAnsweredEntry(volumeLevel)) {
+    }
+    sortMacEntries();
   }
-  sortMacEntries();
-  return 1;
+  // An entry request that failed cut the listing short.
+  return resultCode == RESULT_OK;
 }
 
 int refreshFreeSpace() {

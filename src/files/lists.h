@@ -5,15 +5,24 @@
 #include <cstdint>
 
 #include "core/entries.h"
+#include "core/state.h"
 
 // Selects the drive and directory the path names ("B:", "B:\DOS", "SUB",
 // "\"); the path is upper-cased in place. A host path ("/home/ann/Letters",
 // "Old Notes/1988": "/" but neither "\" nor a drive) keeps its case; an
 // absolute one selects the drive that holds it. An empty path succeeds at once.
-// A drive letter outside A-G, a drive that cannot be selected, a critical
-// error or a directory DOS cannot enter: resultCode 14, shown with showError
-// (waiting for a key), returns 0 and the previous drive is selected again.
+// The drive's disk is read even for a drive given alone. A drive letter
+// outside A-G, a drive that cannot be selected, a critical error, a
+// directory DOS cannot enter or one whose path would not fit pcDirectory:
+// resultCode 14, shown with showError (waiting for a key), returns 0; the
+// previous drive and directory are current again.
 int changePcDirectory(char *path);
+
+// Room for the DOS current directory in pcDirectory, after "X:\".
+constexpr int PC_DIRECTORY_ROOM = PATH_BYTES - 3;
+// pcDirectory <- the current drive and directory in DOS form ("C:\WORK").
+// 0 when the directory does not fit (pcDirectory then shows the root).
+int readPcDirectory();
 
 // Free bytes from DOS's free-space figures, multiplied without overflow
 // (more than 32767 clusters included) and kept within 32 bits.
@@ -28,20 +37,24 @@ void queryPcFreeSpace(int drive);
 // directory (at most MAX_ENTRIES, directories . and .. included) and sorts
 // it; resets paneTop, paneCount and paneSavedBar of the PC pane and barIndex,
 // refreshes pcFreeBytes. Returns 0 when the change fails (table, counts and
-// bar untouched) or when DOS finds no entry at all (table empty).
+// bar untouched) or when DOS finds no entry at all (table empty). A
+// directory read that fails is reported with showError (waiting for a key):
+// 14 when the directory has gone, 10 otherwise; the table then holds the
+// entries read before the failure, and 0 is returned.
 int listPcDirectory(char *path);
 
-// Fills one Macintosh entry from the data of an entry answer (length bytes);
-// the kind is the name's last character, except that at volume level a
-// folder mark becomes a volume mark and inside a volume a final "!" marks
-// a file. Returns 0 when the
-// answer carries no name (19 bytes or fewer), leaving the entry unchanged.
-int parseMacEntry(const uint8_t *data, int length, int volumeLevel, MacEntry *entry);
+// Fills one Macintosh entry from the entry answer in answerFrame (name cut
+// to 63 characters); the kind is the name's last character, except that at
+// volume level a folder mark becomes a volume mark and inside a volume a
+// final "!" marks a file. Returns 0 when the answer names no item, leaving
+// the entry unchanged.
+int takeMacEntry(int volumeLevel, MacEntry *entry);
 
 // Loads macEntries from the partner's current folder, with ":" and "::"
 // first inside a volume, and sorts it; resets the Macintosh pane state and
-// barIndex. Returns 0 (table empty) when queryCurrentFolder fails; a failing
-// entry request ends the load with what has arrived.
+// barIndex. Returns 0 with the request's resultCode when queryCurrentFolder
+// fails (table empty) or an entry request fails (the listing is cut short:
+// the table holds what has arrived).
 int listMacFolder();
 
 // queryCurrentFolder (macPath, macFreeBytes) then queryPcFreeSpace for the

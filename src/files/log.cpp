@@ -10,7 +10,6 @@
 #include "files/panes.h"
 #include "link/linkcheck.h"
 #include "link/requests.h"
-#include "platform/dosfs.h"
 #include "screen/mainscreen.h"
 #include "screen/prompts.h"
 #include "screen/textscreen.h"
@@ -18,14 +17,6 @@
 namespace {
 
 constexpr int ANSWER_LENGTH = 255;
-
-// pcDirectory <- the current drive and directory in DOS form ("C:\WORK").
-void readPcDirectory() {
-  pcDirectory[0] = static_cast<char>('A' + dosCurrentDrive());
-  pcDirectory[1] = ':';
-  pcDirectory[2] = '\\';
-  if (!dosGetCurrentDir(0, pcDirectory + 3, PATH_BYTES - 3)) pcDirectory[3] = '\0';
-}
 
 // The partner is gone: the Macintosh pane holds nothing, the status lines
 // say so, and rows 2-21 are blank from column 41 to the end of the line.
@@ -37,6 +28,26 @@ void emptyMacPane() {
     gotoRowCol(row, MAC_PANE_COLUMN - 1);
     clearToEol();
   }
+}
+
+// Probes the partner and sets linkUp; without an answer the pane is
+// emptied. Returns linkUp.
+int followLinkState() {
+  linkUp = linkCheck();
+  if (!linkUp) emptyMacPane();
+  return linkUp;
+}
+
+// Lists the partner's folder and redraws the drive/volume lines. A listing
+// that a failed request cut short is reported; the pane then follows the
+// link as after a probe (emptied when the partner has gone). Returns linkUp.
+int listMacPane() {
+  if (!listMacFolder() && resultCode > RESULT_OK) {
+    showError("", 1);
+    if (!followLinkState()) return 0;
+  }
+  drawStatusLines();
+  return 1;
 }
 
 // The default answer of Log: the directory, volume or folder under the bar,
@@ -92,14 +103,14 @@ void logPcDirectory(char *path) {
 }
 
 void logMacFolder(const char *path) {
-  linkUp = linkCheck();
-  if (linkUp) {
-    if (!changeMacFolder(path)) showError("", 1);
-    listMacFolder();
-    drawStatusLines();
-  } else {
+  if (!followLinkState()) {
     barIndex = 0;
-    emptyMacPane();
+  } else if (changeMacFolder(path)) {
+    listMacPane();
+  } else {
+    showError("", 1);
+    // A link that failed on the way is probed again, not listed through.
+    if (resultCode != ERR_COMMUNICATION || followLinkState()) listMacPane();
   }
   drawPane(MAC_PANE);
 }
@@ -113,14 +124,11 @@ void reloadPane(int pane) {
     readPcDirectory();
     drawStatusLines();
   } else {
-    linkUp = linkCheck();
-    if (linkUp) {
+    if (followLinkState()) {
       changeMacFolder("");
-      listMacFolder();
-      drawStatusLines();
+      if (!listMacPane()) top = 0;
     } else {
       top = 0;
-      emptyMacPane();
     }
   }
   if (pane == activePane) {

@@ -40,10 +40,8 @@ int comparePcEntries(const PcEntry *a, const PcEntry *b, int order) {
   if (order == SORT_DATE) return sign(static_cast<long long>(a->date) - b->date);
   if (order < SORT_NAME || order > SORT_SIZE) return 0;
   if (int c = firstWhen(isPcDirectory(a), isPcDirectory(b))) return c;
-  if (order == SORT_SIZE) {
-    return sign(static_cast<long long>(static_cast<int32_t>(a->size)) -
-                static_cast<int32_t>(b->size));
-  }
+  // Sizes are unsigned: a file of 2 GiB or more sorts after smaller ones.
+  if (order == SORT_SIZE) return sign(static_cast<long long>(a->size) - b->size);
   if (order == SORT_EXT && !isPcDirectory(a)) return comparePcExtensions(a, b);
   return compareNames(a->name, b->name);
 }

@@ -4,7 +4,7 @@
 #include "link/serial.h"
 #include "link/waits.h"
 #include "platform/clock.h"
-#include "screen/keyinput.h"
+#include "platform/keyboard.h"
 #include "screen/timing.h"
 
 RequestFrame requestFrame;
@@ -18,7 +18,9 @@ uint64_t deadlineAfter(uint32_t ms) { return clockMonotonicMs() + ms; }
 
 int dsrOn() { return (readLineStatus() & STATUS_DSR) != 0; }
 
-int escPressed() { return pollKey() == KEY_ESC; }
+// Esc typed during a wait for the partner: taken from the keyboard; the
+// other keys typed meanwhile stay waiting, in order, for the commands.
+int escPressed() { return keyboardTakeWord(KEYWORD_ESC); }
 
 // Empties the ring: what it holds and what the line holds behind it.
 void emptyRing() {
@@ -41,18 +43,20 @@ uint16_t probePartner(int* aborted) {
   return NO_BYTE;
 }
 
-// Waits without a time limit for the partner's byte. 1 when one is in the
-// ring; 0 with resultCode 20 on Esc, or 8 when the partner's DSR goes off
-// (it can no longer answer).
-int awaitPartnerByte() {
+// Waits up to waitMs for the partner's byte. 1 when one is in the ring; 0
+// with resultCode 20 on Esc, or 8 when the partner's DSR goes off (it can
+// no longer answer) or the time is up.
+int awaitPartnerByte(uint32_t waitMs) {
+  uint64_t deadline = deadlineAfter(waitMs);
   for (int watchKeys = 0;; watchKeys = 1) {
-    if (waitForRing(1, deadlineAfter(watchKeys ? PARTNER_WAIT_SLICE_MS : PARTNER_FIRST_SLICE_MS), watchKeys)) return 1;
+    uint64_t slice = deadlineAfter(watchKeys ? PARTNER_WAIT_SLICE_MS : PARTNER_FIRST_SLICE_MS);
+    if (waitForRing(1, slice < deadline ? slice : deadline, watchKeys)) return 1;
     if (escPressed()) {
-      resultCode = RESULT_ABORTED;
+      resultCode = ERR_COPY_ABORTED;
       return 0;
     }
-    if (!dsrOn()) {
-      resultCode = RESULT_COMMUNICATION_ERROR;
+    if (!dsrOn() || clockMonotonicMs() >= deadline) {
+      resultCode = ERR_COMMUNICATION;
       return 0;
     }
   }
@@ -70,17 +74,19 @@ void sendRequestBytes() {
 }
 
 // Waits for the partner's 04h, dropping every other byte. 1 when it came;
-// 0 with resultCode 20 on Esc or 8 when the partner's DSR is off.
+// 0 with resultCode 20 on Esc, or 8 when the partner's DSR is off or it
+// has not come within announcementWaitMs.
 int awaitReadyToSend() {
+  uint64_t deadline = deadlineAfter(announcementWaitMs(lineBaud()));
   for (;;) {
     uint16_t b = receiveByte();
     if (b == READY_TO_SEND) return 1;
     if (escPressed()) {
-      resultCode = RESULT_ABORTED;
+      resultCode = ERR_COPY_ABORTED;
       return 0;
     }
-    if (b == NO_BYTE && !dsrOn()) {
-      resultCode = RESULT_COMMUNICATION_ERROR;
+    if ((b == NO_BYTE && !dsrOn()) || clockMonotonicMs() >= deadline) {
+      resultCode = ERR_COMMUNICATION;
       return 0;
     }
   }
@@ -155,7 +161,7 @@ int lineReady() {
 
 int sendFrame() {
   if (!lineReady() || (requestFrame.length[0] << 8 | requestFrame.length[1]) > REQUEST_DATA_MAX) {
-    resultCode = RESULT_COMMUNICATION_ERROR;
+    resultCode = ERR_COMMUNICATION;
     return 0;
   }
   resultCode = 0;
@@ -164,19 +170,21 @@ int sendFrame() {
     int aborted = 0;
     uint16_t answer = probePartner(&aborted);
     if (aborted) {
-      resultCode = RESULT_ABORTED;
+      resultCode = ERR_COPY_ABORTED;
       return 0;
     }
     if (answer == NO_BYTE) {
-      resultCode = RESULT_COMMUNICATION_ERROR;
+      resultCode = ERR_COMMUNICATION;
       return 0;
     }
     if (answer != ACK) continue;
     sendRequestBytes();
-    if (!awaitPartnerByte()) return 0;
+    if (!awaitPartnerByte(frameAckWaitMs(static_cast<uint32_t>(requestFrame.length[0] << 8 | requestFrame.length[1]),
+                                         lineBaud())))
+      return 0;
     if (receiveByte() == ACK) return 1;
   }
-  resultCode = RESULT_COMMUNICATION_ERROR;
+  resultCode = ERR_COMMUNICATION;
   return 0;
 }
 
@@ -185,18 +193,18 @@ int receiveFrame() {
   int received = 0;
   for (int attempt = 0; attempt < FRAME_ATTEMPTS && !received; ++attempt) {
     if (!awaitReadyToSend()) {
-      if (resultCode == RESULT_ABORTED) return 0;
+      if (resultCode == ERR_COPY_ABORTED) return 0;
       break;
     }
     received = takeFrame();
     if (received) break;
     if (!lineReady()) {
-      resultCode = RESULT_COMMUNICATION_ERROR;
+      resultCode = ERR_COMMUNICATION;
       break;
     }
     sendByte(NAK);
   }
-  if (!received && resultCode == 0) resultCode = RESULT_COMMUNICATION_ERROR;
+  if (!received && resultCode == 0) resultCode = ERR_COMMUNICATION;
   lineReady();
   return resultCode == 0;
 }

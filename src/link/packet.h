@@ -8,7 +8,8 @@
 // partner frame, PC 06h (or 0Ah: partner starts again with its 04h).
 //
 // Failures leave resultCode 8 "Communication error!" or 20 "Copy aborted...."
-// (Esc during a wait for the partner).
+// (Esc during a wait for the partner). Every wait has a deadline (waits.h);
+// keys other than Esc typed during a wait stay in the keyboard queue.
 #pragma once
 #include <cstdint>
 
@@ -20,8 +21,6 @@ constexpr int FRAME_ATTEMPTS = 8;
 constexpr int PROBES_PER_ATTEMPT = 8;
 constexpr uint16_t REQUEST_DATA_MAX = 523;
 constexpr uint16_t ANSWER_DATA_MAX = 524;
-constexpr int16_t RESULT_COMMUNICATION_ERROR = 8;
-constexpr int16_t RESULT_ABORTED = 20;
 
 struct RequestFrame {
   uint8_t type;
@@ -51,12 +50,13 @@ uint8_t frameChecksum(const uint8_t* bytes, uint16_t count);
 // DSR stays off.
 int lineReady();
 // Sends requestFrame with its handshake. 1 when the partner acknowledged
-// it; 0 with resultCode 8 (line down, no answer to the probes, 8 attempts
-// refused, a data length beyond the buffer) or 20 (Esc).
+// it; 0 with resultCode 8 (line down, no answer to the probes, no answer
+// to the frame within frameAckWaitMs, 8 attempts refused, a data length
+// beyond the buffer) or 20 (Esc).
 int sendFrame();
 // Receives one frame into answerFrame, acknowledging it. 1 when received;
-// 0 with resultCode 8 (8 bad frames, or the line lost) or 20 (Esc; then the
-// ring is left as it is). A frame announcing more than ANSWER_DATA_MAX data
+// 0 with resultCode 8 (8 bad frames, the line lost, or no 04h within
+// announcementWaitMs) or 20 (Esc; then the ring is left as it is). A frame announcing more than ANSWER_DATA_MAX data
 // bytes is rejected like a bad one.
 int receiveFrame();
 // sendFrame, then receiveFrame if it succeeded; 1 or 0 as they leave it.

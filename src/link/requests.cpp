@@ -1,5 +1,6 @@
 #include "link/requests.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "core/settings.h"
@@ -9,6 +10,10 @@ namespace {
 
 constexpr uint8_t FOLDER_MARK = ':';
 constexpr int CREATOR_FIELD = 4;
+// Data offsets of the ItemRecord's answer fields.
+constexpr int ITEM_SIZE = offsetof(ItemRecord, size);
+constexpr int ITEM_DATE = offsetof(ItemRecord, date);
+constexpr int ITEM_TIME = offsetof(ItemRecord, time);
 
 // --- Building requests ------------------------------------------------------
 
@@ -78,7 +83,7 @@ int entryRequest(uint8_t subFunction) {
     resultCode = ERR_BLOCK_TRANSFER;
     return 0;
   }
-  return dataLength() > ITEM_HEADER;
+  return answerItemNameLength() > 0;
 }
 
 // Steps on with nextMacEntry until the last answer is a folder; then its
@@ -102,22 +107,36 @@ void takeCurrentFolder() {
 }
 
 int answerFolderName(char* name) {
-  int n = dataLength();
-  if (n <= ITEM_HEADER || answerFrame.data[n - 1] != FOLDER_MARK) return 0;
-  int length = n - ITEM_HEADER - 1;
-  if (length > MAC_NAME_BYTES - 1) length = MAC_NAME_BYTES - 1;
-  std::memcpy(name, answerFrame.data + ITEM_HEADER, static_cast<size_t>(length));
-  name[length] = '\0';
+  if (answerItemLastChar() != FOLDER_MARK) return 0;
+  int length = answerItemNameLength() - 1;  // without the ":"
+  answerItemName(name, length + 1 < MAC_NAME_BYTES ? length + 1 : MAC_NAME_BYTES);
   return 1;
 }
 
 uint32_t answerItemSize() {
-  return static_cast<uint32_t>(answerWord(2)) << 16 | answerWord(4);
+  return static_cast<uint32_t>(answerWord(ITEM_SIZE)) << 16 | answerWord(ITEM_SIZE + 2);
 }
 
-uint16_t answerItemDate() { return answerWord(14); }
+uint16_t answerItemDate() { return answerWord(ITEM_DATE); }
 
-uint16_t answerItemTime() { return answerWord(16); }
+uint16_t answerItemTime() { return answerWord(ITEM_TIME); }
+
+int answerItemNameLength() {
+  int n = dataLength();
+  return n > ITEM_HEADER ? n - ITEM_HEADER : 0;
+}
+
+uint8_t answerItemLastChar() {
+  int length = answerItemNameLength();
+  return length > 0 ? answerFrame.data[ITEM_HEADER + length - 1] : 0;
+}
+
+void answerItemName(char* name, int size) {
+  int length = answerItemNameLength();
+  if (length > size - 1) length = size - 1;
+  std::memcpy(name, answerFrame.data + ITEM_HEADER, static_cast<size_t>(length));
+  name[length] = '\0';
+}
 
 int queryCurrentFolder() {
   resultCode = RESULT_OK;
@@ -205,6 +224,8 @@ int renameMacItem(const char* oldName, const char* newName) {
     date = macEntries[barIndex].date;
     time = macEntries[barIndex].time;
   }
+  // The select only names the item for the rename: its answer is not
+  // looked at, and a failure shows in the rename's own answer.
   selectMacName(oldName, date, time);
   buildItemRequest(REQUEST_RENAME, newName, 0, 0);
   if (!exchange()) return 0;

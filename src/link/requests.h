@@ -64,10 +64,16 @@ struct ItemRecord {
 static_assert(sizeof(ItemRecord) - ITEM_NAME_MAX == ITEM_HEADER);
 
 // The fields of the ItemRecord in answerFrame (0 where the answer is too
-// short to hold them).
+// short to hold them). The name is what follows the 19-byte head: its
+// length (0 for an answer that names no item), its last character (the
+// kind mark ":" of a folder or volume; 0 without a name), and the name
+// itself, NUL-terminated and cut to fit size bytes.
 uint32_t answerItemSize();
 uint16_t answerItemDate();
 uint16_t answerItemTime();
+int answerItemNameLength();
+uint8_t answerItemLastChar();
+void answerItemName(char* name, int size);
 
 // Decoding answerFrame. takeCurrentFolder: macFreeBytes and macPath from a
 // current-folder answer (missing bytes count as 0; the path ends at a NUL

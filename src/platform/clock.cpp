@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "platform/headless.h"
+#include "platform/headlessflag.h"
 
 namespace {
 

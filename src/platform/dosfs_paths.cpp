@@ -265,9 +265,7 @@ int parseHostPath(const std::string& path, Target* t) {
 int parsePath(const char* name, int access, Target* t) {
   std::string path = name ? name : "";
   t->comps.clear();
-  int isHost = path.find('/') != std::string::npos && path.find('\\') == std::string::npos &&
-               !(path.size() >= 2 && path[1] == ':');
-  if (isHost) {
+  if (dosIsHostPath(path.c_str())) {
     parseHostPath(path, t);
     return checkDrive(t->underDrive ? t->drive : -1, access, 0);
   }

@@ -1,6 +1,7 @@
 // DOS name rules: valid 8.3 names, aliases, wild-card matching.
 #include "platform/dosnames.h"
 
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -74,6 +75,11 @@ std::string dosUpper(const std::string& name) {
   std::string out = name;
   for (char& c : out) c = upperChar(c);
   return out;
+}
+
+int dosIsHostPath(const char* path) {
+  return std::strchr(path, '/') != nullptr && std::strchr(path, '\\') == nullptr &&
+         !(path[0] != '\0' && path[1] == ':');
 }
 
 int dosHasWildcards(const std::string& name) {

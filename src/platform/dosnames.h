@@ -20,5 +20,9 @@ std::vector<std::string> dosShortNames(const std::vector<std::string>& sortedHos
 int dosNameMatches(const std::string& pattern, const std::string& dosName);
 // 1 if the name holds "*" or "?".
 int dosHasWildcards(const std::string& name);
+// 1 if the path names host folders rather than DOS ones: it holds "/" but
+// neither "\" nor a drive ("/home/ann/Letters", "Old Notes/1988"). Its
+// names are taken literally and keep their case.
+int dosIsHostPath(const char* path);
 // The name upper-cased (ASCII letters only).
 std::string dosUpper(const std::string& name);

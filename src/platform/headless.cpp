@@ -1,24 +1,20 @@
 #include "platform/headless.h"
 
 #include "platform/clock.h"
+#include "platform/headlessflag.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
 #include "platform/video.h"
 
-namespace {
-int headless = 0;
-}
-
 void headlessBegin() {
-  headless = 1;
+  setPlatformHeadless(1);
   videoSetMode(VIDEO_MODE_COLOUR_TEXT);
   keyboardClear();
   speakerResetCount();
   clockSetSimulated(0, 0, 0, 0);
 }
 
-int platformHeadless() { return headless; }
-void headlessEnd() { headless = 0; }
+void headlessEnd() { setPlatformHeadless(0); }
 
 int headlessBeeps() { return speakerCount(); }
 

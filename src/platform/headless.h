@@ -20,14 +20,16 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/headlessflag.h"
+
 // Enters headless mode (or starts it afresh): video memory blank in
 // attribute 07h with the colour cursor shape at (0, 0), key queue empty,
 // shift flags 0, bell count 0, simulated clock at 00:00:00.00.
 void headlessBegin();
-// 1 while in headless mode. Opening the terminal (platform/terminal.h) ends
-// it: a test's child process that takes a pseudo-terminal then reads keys
-// and renders as the program does.
-int platformHeadless();
+// Leaves headless mode (platformHeadless, platform/headlessflag.h, reads 0).
+// Opening the terminal (platform/terminal.h) ends it too: a test's child
+// process that takes a pseudo-terminal then reads keys and renders as the
+// program does.
 void headlessEnd();
 
 // The bell rings counted so far.

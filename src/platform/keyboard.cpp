@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "platform/clock.h"
-#include "platform/headless.h"
+#include "platform/headlessflag.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -87,6 +87,25 @@ int keyboardHasKey() {
   if (terminalIsOpen()) terminalRenderIfDue();
   if (queueCount == 0) takeTerminalInput(0);
   return queueCount > 0;
+}
+
+int keyboardTakeInput() {
+  if (!terminalIsOpen()) return 0;
+  terminalRenderIfDue();
+  return terminalReadInput(0);
+}
+
+int keyboardTakeWord(uint16_t word) {
+  keyboardTakeInput();
+  for (int i = 0; i < queueCount; ++i) {
+    if (queue[(queueHead + i) % QUEUE_SIZE] != word) continue;
+    for (int j = i; j + 1 < queueCount; ++j) {
+      queue[(queueHead + j) % QUEUE_SIZE] = queue[(queueHead + j + 1) % QUEUE_SIZE];
+    }
+    --queueCount;
+    return 1;
+  }
+  return 0;
 }
 
 uint16_t keyboardReadWord() {

@@ -48,6 +48,14 @@ int keyboardHasKey();
 // Headless with an empty queue: the test forgot a key; reports it on stderr
 // and aborts, so that the test fails instead of hanging.
 uint16_t keyboardReadWord();
+// Takes what the terminal holds into the queue, even when key words are
+// waiting already (renders the screen when 50 ms have passed, as
+// keyboardHasKey). The number of words queued; 0 headless.
+int keyboardTakeInput();
+// Takes the input as keyboardTakeInput, then removes the first waiting key
+// word equal to word: 1 if there was one. The other words stay waiting, in
+// the order typed, as a type-ahead buffer keeps them.
+int keyboardTakeWord(uint16_t word);
 // The shift flags (headless: as last set; terminal: always 0).
 uint8_t keyboardShiftFlags();
 // Renders the screen, then waits up to ms milliseconds for a key. 1 if a key

@@ -1,6 +1,9 @@
 #include "platform/modfile.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,12 +32,10 @@ void forgetHandle(int handle)
             h = -1;
 }
 
-int opened(const char *path, int flags)
+// Takes a new descriptor into the layer: a file opened at path (the name
+// the caller gave) gets the injected fault meant for path.
+int adopted(int fd, const char *path)
 {
-    int fd;
-    do
-        fd = open(path, flags | O_CLOEXEC, 0666);
-    while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return MODFILE_NONE;
     forgetHandle(fd); // a number reused after a close outside this layer
@@ -45,6 +46,55 @@ int opened(const char *path, int flags)
                 break;
             }
     return fd;
+}
+
+int opened(const char *path, int flags)
+{
+    int fd;
+    do
+        fd = open(path, flags | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    return adopted(fd, path);
+}
+
+// The file a path names in the end: a symbolic link is followed (as far as
+// its target's folder exists). 1, or 0 when it does not fit.
+int finalPath(const char *path, char *out, size_t capacity)
+{
+    char resolved[PATH_MAX];
+    char joined[PATH_MAX];
+    struct stat st;
+    const char *use = path;
+    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
+        ssize_t n = readlink(path, resolved, sizeof resolved - 1);
+        if (n <= 0)
+            return 0;
+        resolved[n] = 0;
+        // A relative link is relative to the link's folder.
+        const char *slash = std::strrchr(path, '/');
+        if (resolved[0] != '/' && slash != nullptr) {
+            size_t head = static_cast<size_t>(slash - path) + 1;
+            if (head + static_cast<size_t>(n) + 1 > sizeof joined)
+                return 0;
+            std::memcpy(joined, path, head);
+            std::memcpy(joined + head, resolved, static_cast<size_t>(n) + 1);
+            use = joined;
+        } else {
+            use = resolved;
+        }
+    }
+    if (std::strlen(use) + 1 > capacity)
+        return 0;
+    std::strcpy(out, use);
+    return 1;
+}
+
+// The permissions a newly created file gets (0666 less the umask).
+mode_t newFileMode()
+{
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
 }
 
 } // namespace
@@ -72,6 +122,52 @@ int modFileOpenRead(const char *path)
 int modFileCreate(const char *path)
 {
     return opened(path, O_RDWR | O_CREAT | O_TRUNC);
+}
+
+int modFileCreateReplacement(const char *path, char *replacement, int capacity)
+{
+    replacement[0] = 0;
+    struct stat st;
+    if (stat(path, &st) == 0 && !S_ISREG(st.st_mode))
+        return S_ISDIR(st.st_mode) ? MODFILE_NONE : modFileCreate(path);
+    char target[PATH_MAX];
+    if (!finalPath(path, target, sizeof target))
+        return MODFILE_NONE;
+    // ".name.XXXXXX" beside the target: a dot name is hidden from listings.
+    const char *slash = std::strrchr(target, '/');
+    size_t head = slash == nullptr ? 0 : static_cast<size_t>(slash - target) + 1;
+    const char *base = target + head;
+    size_t need = head + 1 + std::strlen(base) + 8;
+    if (base[0] == 0 || need > static_cast<size_t>(capacity))
+        return MODFILE_NONE;
+    std::memcpy(replacement, target, head);
+    std::snprintf(replacement + head, static_cast<size_t>(capacity) - head, ".%s.XXXXXX", base);
+    int fd = mkostemp(replacement, O_CLOEXEC);
+    if (fd < 0) {
+        replacement[0] = 0;
+        return MODFILE_NONE;
+    }
+    return adopted(fd, path);
+}
+
+int modFileCommitReplacement(const char *replacement, const char *path)
+{
+    if (replacement[0] == 0)
+        return 1;
+    char target[PATH_MAX];
+    struct stat st;
+    int ok = finalPath(path, target, sizeof target);
+    mode_t mode = ok && stat(target, &st) == 0 ? st.st_mode & 07777 : newFileMode();
+    ok = ok && chmod(replacement, mode) == 0 && rename(replacement, target) == 0;
+    if (!ok)
+        unlink(replacement);
+    return ok;
+}
+
+void modFileDiscardReplacement(const char *replacement)
+{
+    if (replacement[0] != 0)
+        unlink(replacement);
 }
 
 int modFileOpenAppend(const char *path)

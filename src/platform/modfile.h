@@ -16,6 +16,19 @@ constexpr int MODFILE_NONE = -1;
 int modFileOpenRead(const char *path);
 // Creates a file or truncates an existing one, open for reading and writing.
 int modFileCreate(const char *path);
+// Creates the file that will replace path once it is complete: a new empty
+// file in the folder of path (of the file a symbolic link at path points
+// to), hidden from listings, open for reading and writing; its path goes to
+// replacement. An existing path that is no regular file (a device such as
+// /dev/full) is opened as modFileCreate opens it and replacement is "".
+// Handle or MODFILE_NONE (replacement "").
+int modFileCreateReplacement(const char *path, char *replacement, int capacity);
+// Puts the finished replacement in place of path (nothing for ""): it takes
+// the permissions of the file it replaces, or those of a newly created file.
+// 1, or 0 when it could not (the replacement is then deleted).
+int modFileCommitReplacement(const char *replacement, const char *path);
+// Deletes an unfinished replacement (nothing for ""), leaving path as it was.
+void modFileDiscardReplacement(const char *replacement);
 // Opens a file for appending (created when missing). Handle or MODFILE_NONE.
 int modFileOpenAppend(const char *path);
 // Reads up to count bytes; returns the number read (0 at the end), -1 on an
@@ -39,7 +52,8 @@ int modFileDelete(const char *path);
 
 // A failing disk, for tests: every file opened at path from now on fails
 // its reads (MODFILE_FAULT_READ) or its writes (MODFILE_FAULT_WRITE) with
-// an I/O error. MODFILE_FAULT_NONE, or path "", ends it. (A full disk needs
+// an I/O error, and so does a replacement created for path.
+// MODFILE_FAULT_NONE, or path "", ends it. (A full disk needs
 // no stand-in: /dev/full is one.)
 enum ModFileFault {
     MODFILE_FAULT_NONE = 0,

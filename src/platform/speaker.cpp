@@ -1,6 +1,6 @@
 #include "platform/speaker.h"
 
-#include "platform/headless.h"
+#include "platform/headlessflag.h"
 #include "platform/terminal.h"
 
 namespace {

@@ -15,17 +15,18 @@
 #include <cstring>
 
 #include "platform/codepage.h"
-#include "platform/headless.h"
+#include "platform/headlessflag.h"
 #include "platform/keyboard.h"
+#include "platform/signals.h"
 #include "platform/video.h"
 
 namespace {
 
 constexpr int ESCAPE_DELAY_MS = 25;
 constexpr int64_t RENDER_INTERVAL_NS = 50'000'000;  // busy loops show their progress this often
-const int FATAL_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 volatile sig_atomic_t isOpen = 0;
+volatile sig_atomic_t continued = 0;  // SIGCONT came: the terminal must be taken back
 SCREEN* terminalScreen = nullptr;
 char openError[160];
 uint8_t shown[VIDEO_BYTES];    // the cells as last put on the terminal
@@ -59,10 +60,24 @@ int64_t monotonicNs() {
 constexpr short CURSES_COLOUR[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-void fatalSignal(int sig) {
-  terminalClose();
-  signal(sig, SIG_DFL);
-  raise(sig);
+void onContinue(int) { continued = 1; }
+
+// Stopped from outside (SIGSTOP) and continued, the program finds the
+// terminal as the shell left it, in the shell's modes and with the shell's
+// text on it: the program's modes are set again and the screen is redrawn.
+void takeBackAfterStop() {
+  if (!continued) return;
+  continued = 0;
+  reset_prog_mode();
+  redrawAll = 1;
+}
+
+void watchContinue() {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = onContinue;  // no SA_RESTART: a blocked wait ends and redraws
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGCONT, &action, nullptr);
 }
 
 int terminalSize(int* rows, int* columns) {
@@ -288,6 +303,9 @@ int terminalOpen() {
     return 0;
   }
   chooseLocale();
+  // Before the terminal library starts, so that it leaves SIGINT and SIGTERM
+  // to this handler.
+  signalsRestoreOnFatal(terminalClose);
   set_escdelay(ESCAPE_DELAY_MS);
   terminalScreen = newterm(nullptr, stdout, stdin);
   if (terminalScreen == nullptr) {
@@ -303,9 +321,9 @@ int terminalOpen() {
     return 0;
   }
   isOpen = 1;
-  headlessEnd();
+  setPlatformHeadless(0);
   std::atexit(terminalClose);
-  for (int sig : FATAL_SIGNALS) signal(sig, fatalSignal);
+  watchContinue();
   signal(SIGPIPE, SIG_IGN);
   raw();
   noecho();
@@ -343,6 +361,7 @@ int terminalIsOpen() { return isOpen; }
 
 void terminalRender() {
   if (!isOpen) return;
+  takeBackAfterStop();
   lastRenderNs = monotonicNs();
   if (LINES < VIDEO_ROWS || COLS < VIDEO_COLUMNS) {
     renderTooSmall();
@@ -393,6 +412,7 @@ void terminalBell() {
 
 int terminalReadInput(int timeoutMs) {
   if (!isOpen) return 0;
+  if (continued) terminalRender();
   int queued = 0;
   wtimeout(stdscr, timeoutMs);
   for (;;) {

@@ -4,8 +4,10 @@
 //
 // terminalOpen takes the terminal over; terminalClose gives it back exactly
 // as it was (screen contents, cursor, modes). terminalClose also runs at
-// exit and on the fatal signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-// SIGBUS, SIGFPE, SIGILL, SIGABRT), which then take their usual effect.
+// exit and on every signal that ends the program (platform/signals.h),
+// which then takes its usual effect; SIGPIPE is ignored. Stopped from
+// outside and continued (SIGCONT), the program takes the terminal back:
+// its modes are set again and the next render redraws the whole screen.
 // A terminal that goes away without a hang-up signal reaching the program
 // ends it as SIGHUP would. Made smaller than 80 x 25 while the program runs,
 // the terminal shows only a line saying so until it is large enough again.

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -15,6 +14,7 @@
 
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/signals.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -49,6 +49,7 @@ struct Uart {
   int fd;               // -1 when the device is not open
   int waitFd;           // a blocking opening of the same device for timed reads; -1: none
   int modemLines;       // 1: TIOCMGET works (a real port); 0: DSR follows the other end
+  int dsrCut;           // test fault: the line carries no DSR
   int hungUp;           // the other end went away; nothing more can come
   int64_t emptyAtNs;    // when a read last left the device empty; 0: not known
   int savedValid;
@@ -70,13 +71,11 @@ struct Uart {
 
 Uart ports[UART_PORTS];
 int tableProbed = 0;
+int dsrIgnored = 0;  // ZTMAC_DSR=ignore: DSR counts as on while the device is open
 int exitHookInstalled = 0;
 uint8_t picMask = PIC_POWER_ON_MASK;
 InterruptHandler vectors[256];
 
-struct sigaction previousActions[NSIG];
-constexpr int FATAL_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS,
-                                 SIGFPE, SIGILL, SIGABRT};
 
 void initPort(Uart& u, uint16_t base, uint8_t irq, const char* variable, const char* fallback) {
   u.base = base;
@@ -88,6 +87,7 @@ void initPort(Uart& u, uint16_t base, uint8_t irq, const char* variable, const c
   u.fd = -1;
   u.waitFd = -1;
   u.modemLines = 0;
+  u.dsrCut = 0;
   u.hungUp = 0;
   u.emptyAtNs = 0;
   u.savedValid = 0;
@@ -124,38 +124,6 @@ Uart* portWithBase(uint16_t base) {
   for (Uart& u : ports)
     if (u.base == base) return &u;
   return nullptr;
-}
-
-// --- Restoring the lines at exit and on fatal signals ----------------------
-
-void restoreOnSignal(int sig) {
-  uartRestoreLines();
-  const struct sigaction& prev = previousActions[sig];
-  if (!(prev.sa_flags & SA_SIGINFO) && prev.sa_handler != SIG_DFL && prev.sa_handler != SIG_IGN &&
-      prev.sa_handler != restoreOnSignal) {
-    prev.sa_handler(sig);
-    return;
-  }
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-// Installs the restoring handler in front of whatever handles each fatal
-// signal now; run again whenever the ports are looked up, so that a handler
-// installed later by someone else is chained too.
-void guardSignals() {
-  for (int sig : FATAL_SIGNALS) {
-    struct sigaction current;
-    if (sigaction(sig, nullptr, &current) != 0) continue;
-    if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == restoreOnSignal) continue;
-    if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) continue;
-    previousActions[sig] = current;
-    struct sigaction mine;
-    std::memset(&mine, 0, sizeof mine);
-    mine.sa_handler = restoreOnSignal;
-    sigemptyset(&mine.sa_mask);
-    sigaction(sig, &mine, nullptr);
-  }
 }
 
 // --- The host device -------------------------------------------------------
@@ -238,10 +206,13 @@ void closeDevice(Uart& u) {
 void probeTable() {
   if (tableProbed) return;
   tableProbed = 1;
+  const char* dsr = std::getenv(UART_DSR_VARIABLE);
+  dsrIgnored = dsr != nullptr && std::strcmp(dsr, "ignore") == 0;
   for (Uart& u : ports) u.present = openDevice(u);
   if (!exitHookInstalled) {
     exitHookInstalled = 1;
     std::atexit(uartRestoreLines);
+    signalsRestoreOnFatal(uartRestoreLines);
   }
 }
 
@@ -318,8 +289,18 @@ void markHungUp(Uart& u) {
   u.txCount = 0;
 }
 
-// Writes the gathered output; waits for room without limit, as the
-// transmitter does, unless the other end is gone (then the bytes are lost).
+// How long gathered output may wait for room beyond twice its own time on
+// the line, when the other end has stopped reading.
+constexpr int64_t TRANSMIT_SLACK_MS = 1000;
+
+int64_t transmitDeadlineMs(const Uart& u) {
+  uint32_t baud = u.appliedDivisor ? UART_CLOCK_BAUD / u.appliedDivisor : UART_CLOCK_BAUD;
+  return static_cast<int64_t>(clockMonotonicMs()) + TRANSMIT_SLACK_MS + 2 * 10 * 1000 * u.txCount / baud;
+}
+
+// Writes the gathered output, waiting for room as the transmitter does;
+// output that the other end does not take in time, or that has nowhere to
+// go (the end is gone), is lost, as on a line nobody listens to.
 void flushOutput(Uart& u) {
   if (u.lineDirty) applyLine(u);
   if (u.txCount == 0) return;
@@ -327,6 +308,7 @@ void flushOutput(Uart& u) {
     u.txCount = 0;
     return;
   }
+  int64_t deadline = transmitDeadlineMs(u);
   int done = 0;
   while (done < u.txCount) {
     ssize_t n = write(u.fd, u.tx + done, static_cast<size_t>(u.txCount - done));
@@ -335,8 +317,10 @@ void flushOutput(Uart& u) {
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && errno == EAGAIN) {
+      int64_t left = deadline - static_cast<int64_t>(clockMonotonicMs());
       pollfd p = {u.fd, POLLOUT, 0};
-      if (poll(&p, 1, -1) < 0 && errno != EINTR) break;
+      int r = left > 0 ? poll(&p, 1, static_cast<int>(left)) : 0;
+      if (r == 0 || (r < 0 && errno != EINTR)) break;
       if (p.revents & (POLLHUP | POLLERR)) {
         markHungUp(u);
         break;
@@ -349,12 +333,10 @@ void flushOutput(Uart& u) {
   u.txCount = 0;
 }
 
-// Moves what the device holds into the receive buffer (only when that is
-// empty, so that the bytes keep their order). 1 if bytes came.
-int readDevice(Uart& u) {
-  if (u.fd < 0 || u.hungUp || u.rxCount > 0) return 0;
-  if (u.lineDirty) applyLine(u);
-  if (stillEmpty(u)) return 0;
+// Moves what the device holds into the receive buffer, as it is (only when
+// that is empty, so that the bytes keep their order). 1 if bytes came.
+int takeFromDevice(Uart& u) {
+  if (u.fd < 0 || u.hungUp || u.rxCount > 0 || stillEmpty(u)) return 0;
   ssize_t n;
   do {
     n = read(u.fd, u.rx, sizeof u.rx);
@@ -372,6 +354,13 @@ int readDevice(Uart& u) {
     u.emptyAtNs = nowNs();
   }
   return 0;
+}
+
+// takeFromDevice on the line as the registers set it.
+int readDevice(Uart& u) {
+  if (u.fd < 0 || u.hungUp || u.rxCount > 0) return 0;
+  if (u.lineDirty) applyLine(u);
+  return takeFromDevice(u);
 }
 
 uint8_t irqBit(const Uart& u) { return static_cast<uint8_t>(1u << u.irq); }
@@ -405,7 +394,7 @@ int otherEndThere(Uart& u) {
   if (u.fd < 0 || u.hungUp) return 0;
   // A read that just found nothing would have failed had the end gone.
   if (stillEmpty(u)) return 1;
-  pollfd p = {u.fd, 0, 0};
+  pollfd p = {u.fd, POLLIN, 0};
   if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
     // Bytes it sent before it went are still taken.
     u.emptyAtNs = 0;
@@ -452,6 +441,8 @@ uint8_t readModemStatus(Uart& u) {
   } else if (otherEndThere(u)) {
     status = MSR_CTS | MSR_DSR | MSR_DCD;
   }
+  if (u.dsrCut) status &= static_cast<uint8_t>(~MSR_DSR);
+  if (dsrIgnored && u.fd >= 0) status |= MSR_DSR;
   // Delta bits: CTS, DSR and DCD changed since the last read.
   uint8_t changed = static_cast<uint8_t>((status ^ u.msr) & (MSR_CTS | MSR_DSR | MSR_DCD));
   uint8_t deltas = static_cast<uint8_t>((changed & MSR_CTS ? 0x01 : 0) | (changed & MSR_DSR ? 0x02 : 0) |
@@ -525,7 +516,7 @@ void writeRegister(Uart& u, uint16_t offset, uint8_t value) {
   }
 }
 
-int keyboardWaiting(int watchKeyboard) { return watchKeyboard && keyboardHasKey(); }
+int keyTyped(int watchKeyboard) { return watchKeyboard && keyboardTakeInput() > 0; }
 
 }  // namespace
 
@@ -534,8 +525,10 @@ uint16_t biosSerialPortWord(int index) {
   if (index < 0 || index >= UART_PORTS) return 0;
   Uart& u = ports[index];
   if (!u.present) return 0;
-  guardSignals();
-  if (u.fd >= 0 && !u.modemLines) otherEndThere(u);
+  // Whether the other end is still there: a read, which also takes what
+  // waits (kept in the UART) and leaves the device known to be empty, so
+  // that the looks of a link check that follow need no system call.
+  if (u.fd >= 0 && !u.modemLines && !takeFromDevice(u) && u.rxCount > 0) otherEndThere(u);
   if (u.fd >= 0 && u.hungUp) closeDevice(u);
   if (u.fd < 0) openDevice(u);
   return u.base;
@@ -585,6 +578,7 @@ UartWaitResult uartWait(uint16_t base, uint64_t deadlineMs, int watchKeyboard) {
   Uart* u = portWithBase(base);
   if (u) flushOutput(*u);
   int timedReads = 1;
+  int keysGone = 0;  // the terminal has gone: its end is left to the next key read
   for (;;) {
     if (u) {
       // Bytes the UART holds: delivered now, or waiting for a polled read.
@@ -595,11 +589,11 @@ UartWaitResult uartWait(uint16_t base, uint64_t deadlineMs, int watchKeyboard) {
       if (u->rxCount > 0 && !(u->ier & IER_RECEIVED_DATA)) return UART_WAIT_DATA;
       if (u->hungUp) return UART_WAIT_HANGUP;
     }
-    if (keyboardWaiting(watchKeyboard)) return UART_WAIT_KEY;
+    if (keyTyped(watchKeyboard)) return UART_WAIT_KEY;
     uint64_t now = clockMonotonicMs();
     if (now >= deadlineMs) return UART_WAIT_TIMEOUT;
     uint64_t left = deadlineMs - now;
-    int keyFd = watchKeyboard ? keyboardDescriptor() : -1;
+    int keyFd = watchKeyboard && !keysGone ? keyboardDescriptor() : -1;
     // The device is watched only while its bytes have somewhere to go.
     int watchDevice = u && u->fd >= 0 && u->rxCount == 0;
     terminalRender();  // what was drawn before the wait shows during it
@@ -641,13 +635,18 @@ UartWaitResult uartWait(uint16_t base, uint64_t deadlineMs, int watchKeyboard) {
         markHungUp(*u);
       }
     }
-    if (keys >= 0 && fds[keys].revents) return UART_WAIT_KEY;
+    // Input is taken (and a key seen) at the top of the loop.
+    if (keys >= 0 && (fds[keys].revents & (POLLHUP | POLLERR | POLLNVAL))) keysGone = 1;
   }
 }
 
 int uartLineUp(uint16_t base) {
   Uart* u = portWithBase(base);
   return u && (readModemStatus(*u) & MSR_DSR) ? 1 : 0;
+}
+
+void uartCutDsr(int index, int cut) {
+  if (index >= 0 && index < UART_PORTS) ports[index].dsrCut = cut;
 }
 
 void uartRestoreLines() {

@@ -19,7 +19,10 @@
 //   the modem-status register reports DSR (on a pseudo-terminal or anything
 //   else without modem lines: on while the other end is open). Bytes written
 //   to the transmit register are gathered and written with one system call
-//   when the program next looks at the line or 1 KiB has gathered.
+//   when the program next looks at the line or 1 KiB has gathered; output
+//   the other end does not take within twice its time on the line and a
+//   second is lost, as on a line nobody listens to. ZTMAC_DSR=ignore makes
+//   DSR read on while the device is open.
 //
 //   The receive interrupt is delivered when the program looks at the line
 //   (uartPoll, uartWait): what the device holds is read and, while the
@@ -43,6 +46,10 @@ constexpr uint16_t UART_COM1_BASE = 0x3F8;   // IRQ 4, vector 0Ch
 constexpr uint16_t UART_COM2_BASE = 0x2F8;   // IRQ 3, vector 0Bh
 constexpr const char* UART_COM1_VARIABLE = "ZTMAC_COM1";
 constexpr const char* UART_COM2_VARIABLE = "ZTMAC_COM2";
+// "ignore": DSR reads on while the port's device is open, for cables and
+// adapters that carry no DSR (a partner that goes away is then noticed only
+// by the link's time-outs). Read when the devices are opened.
+constexpr const char* UART_DSR_VARIABLE = "ZTMAC_DSR";
 constexpr const char* UART_COM1_DEFAULT = "/dev/ttyS0";
 constexpr const char* UART_COM2_DEFAULT = "/dev/ttyS1";
 
@@ -117,12 +124,13 @@ void uartPoll(uint16_t base);
 
 enum UartWaitResult {
   UART_WAIT_DATA = 1,     // bytes arrived (delivered, or waiting in the UART)
-  UART_WAIT_KEY = 2,      // a key is waiting (only when watchKeyboard)
+  UART_WAIT_KEY = 2,      // a key was typed during the wait (only when watchKeyboard)
   UART_WAIT_TIMEOUT = 3,  // the deadline passed
   UART_WAIT_HANGUP = 4,   // the other end is gone: nothing more can come
 };
 // Writes the gathered output, then blocks until bytes arrive on the port at
-// base, a key is waiting (when watchKeyboard is 1), the line hangs up, or
+// base, a key is typed (when watchKeyboard is 1: it joins the keyboard
+// queue; keys already waiting there do not end the wait), the line hangs up, or
 // the monotonic clock (clockMonotonicMs) reaches deadlineMs. Never spins:
 // a port with nothing behind it, or whose received bytes cannot be
 // delivered, just waits for a key or the deadline.
@@ -131,6 +139,10 @@ UartWaitResult uartWait(uint16_t base, uint64_t deadlineMs, int watchKeyboard);
 // 1 while the device of the port at base is open and its other end is
 // there (DSR as the modem-status register shows it).
 int uartLineUp(uint16_t base);
+// Test fault: port index (0 = COM1) reports DSR off whatever its other end
+// does, as a cable without the DSR wire (ZTMAC_DSR=ignore still turns it
+// on). Cleared by uartReset.
+void uartCutDsr(int index, int cut);
 
 // --- Life cycle ---------------------------------------------------------------
 

@@ -30,7 +30,8 @@ void removeCriticalHandler();
 int criticalErrorHandler(int code, int drive);
 // Draws the box of the dialogue for code and drive in hiLightAttr: the
 // frame over rows 8-13, columns 25-57, "Drive X: " and the text on row 10,
-// the question on row 11 (the first step of criticalErrorHandler's screen).
+// the question on row 11: what criticalErrorHandler shows before it reads
+// the answer.
 void drawCriticalBox(int code, int drive);
 // The text shown for a critical error code ("Disk error" for codes without
 // their own text).

@@ -20,3 +20,5 @@ void showGroupHelp();
 // redraw.
 void showTreeHelp();
 void showOptionsHelp();
+// The translator selection menu (1 page); its caller redraws.
+void showTranslatorHelp();

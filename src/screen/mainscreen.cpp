@@ -70,13 +70,22 @@ void drawPcFields() {
   setAttr(hi());
   putString(" Free ");
 
+  // The path is written whole; one longer than 36 runs on to the right (the
+  // Macintosh field then overwrites it from column 42), but never past the
+  // end of the row. The frame up to column 41 is drawn again behind a
+  // shorter one, where a longer path may have stood before.
   gotoRowCol(22, 1);
   putChar(' ');
   setAttr(lo());
-  putString(pcDirectory);
-  putChar(' ');
+  int length = static_cast<int>(strnlen(pcDirectory, PATH_BYTES));
+  int room = 80 - 2;  // columns 2-79
+  for (int i = 0; i < length && i < room; ++i) putChar(static_cast<uint8_t>(pcDirectory[i]));
+  if (length < room) putChar(' ');
   setAttr(hi());
-  putRepeated(DOUBLE_HORIZONTAL, PATH_FIELD - static_cast<int>(std::strlen(pcDirectory)));
+  putRepeated(DOUBLE_HORIZONTAL, PATH_FIELD - length);
+  for (int column = writePosition % 160 / 2; column >= 39 && column <= 41; ++column) {
+    putChar(column == 40 ? DOUBLE_T_UP : DOUBLE_HORIZONTAL);
+  }
 }
 
 void drawMacFields() {

@@ -45,6 +45,7 @@ namespace {
 constexpr const char* YES_NO_SUFFIX = " (Y/N) N";
 constexpr const char* ERROR_TAIL = " Press any key...";
 constexpr int WAIT_TENTHS = 30;
+constexpr int SCREEN_COLUMNS = 80;
 
 uint8_t lo() { return static_cast<uint8_t>(settings.loLightAttr); }
 uint8_t hi() { return static_cast<uint8_t>(settings.hiLightAttr); }
@@ -77,6 +78,15 @@ int editKey(char* buffer, int maxLength, KeyCode key, int* accepted) {
     buffer[length + 1] = 0;
   }
   return 1;
+}
+
+// The end of the text that fits on the field's row with the cursor after
+// it: a text longer than the row scrolls sideways, its start hidden, and
+// never runs into the rows below.
+const char* visibleTail(const char* text, uint16_t fieldStart) {
+  int room = SCREEN_COLUMNS - 1 - fieldStart % (2 * SCREEN_COLUMNS) / 2;
+  int length = static_cast<int>(std::strlen(text));
+  return length > room ? text + (length - room) : text;
 }
 
 }  // namespace
@@ -138,7 +148,7 @@ int editLine(char* buffer, int maxLength) {
   showCursor();
   for (;;) {
     writePosition = fieldStart;
-    putString(buffer);
+    putString(visibleTail(buffer, fieldStart));
     placeCursor();
     clearToEol();
     KeyCode key = readKey();

@@ -28,7 +28,8 @@ int showError(const char* prefix, int wait);
 // maxLength characters (buffer holds maxLength + 1). Any first key but Enter
 // discards the default. Enter accepts (1), Esc cancels (0; the buffer is
 // then meaningless), DEL empties, Backspace or Left removes the last
-// character (beep when empty), 32-126 appends while there is room.
+// character (beep when empty), 32-126 appends while there is room. The text
+// stays on the field's row: a longer one shows its end, the cursor after it.
 int editLine(char* buffer, int maxLength);
 // Empties the buffer, then editLine.
 int editLineEmpty(char* buffer, int maxLength);

@@ -4,10 +4,15 @@
 #include "copy/copyscreen.h"
 #include "core/state.h"
 #include "files/log.h"
+#include "files/panes.h"
+#include "files/tree.h"
+#include "link/requests.h"
 #include "screen/commandbar.h"
+#include "screen/mainscreen.h"
 #include "screen/prompts.h"
 #include "shell/helpcommands.h"
 #include "shell/options.h"
+#include "translate/xlate.h"
 
 int groupMode = 0;
 int quitConfirmed = 0;
@@ -97,6 +102,38 @@ void leaveGroupMode() {
   drawCommandBar(primaryBar);
 }
 
+// T: the tree of the active pane (at Macintosh volume level, of the volume
+// under the bar), then the main screen again with the active pane reloaded
+// where the tree left it.
+void treeKey() {
+  commandLetter = 'H';
+  if (activePane == MAC_PANE && macPath[0] == '\0' && barIndex < paneCount[MAC_PANE]) {
+    changeMacFolder(macEntries[barIndex].name);
+  }
+  treeCommand();
+  drawMainFrame();
+  drawStatusLines();
+  drawPane(activePane == PC_PANE ? MAC_PANE : PC_PANE);
+  if (activePane == PC_PANE) {
+    char here[1] = "";
+    logPcDirectory(here);
+  } else {
+    logMacFolder("");
+  }
+  commandLetter = 'H';
+}
+
+void translateCommand() {
+  translateFile(0);
+  if (resultCode >= 0) showTranslatedCount(resultCode == 0);
+}
+
+void groupTranslate() {
+  translateTagged();
+  barIndex = paneTop[activePane];
+  drawCommandBar(groupBar);
+}
+
 void askQuit() {
   if (askYesNo("Ok to quit?")) quitConfirmed = 1;
 }
@@ -109,7 +146,9 @@ const CommandKey PRIMARY_KEYS[] = {
     {KEY_F1, ALWAYS, primaryHelpCommand, NOTHING, NOTHING},
     {'H', ALWAYS, primaryHelpCommand, NOTHING, NOTHING},
     {'L', PC_OR_LINKED, logCommand, NOTHING, NOTHING},
+    {'T', PC_OR_LINKED, treeKey, NOTHING, NOTHING},
     {'C', LINKED, copyCommand, REPORT_IN_TELETYPE | COPY_SUMMARY | RELOAD_TARGET, RESTORE_BAR},
+    {'X', PC_ACTIVE, translateCommand, NOTHING, RESTORE_BAR},
     {'G', ALWAYS, enterGroupMode, NOTHING, NOTHING},
     {'O', ALWAYS, optionsCommand, NOTHING, NOTHING},
     {KEY_ESC, ALWAYS, askQuit, NOTHING, NOTHING},
@@ -121,6 +160,7 @@ const CommandKey GROUP_KEYS[] = {
     {KEY_BACKSPACE, ALWAYS, stepGroupBackward, NOTHING, NOTHING},
     {KEY_F1, ALWAYS, groupHelpCommand, NOTHING, NOTHING},
     {'H', ALWAYS, groupHelpCommand, NOTHING, NOTHING},
+    {'X', PC_ACTIVE, groupTranslate, NOTHING, NOTHING},
     {KEY_ESC, ALWAYS, leaveGroupMode, NOTHING, NOTHING},
     {'Q', ALWAYS, leaveGroupMode, NOTHING, NOTHING},
 };

@@ -11,10 +11,10 @@
 #include "screen/help.h"
 #include "screen/prompts.h"
 #include "screen/textscreen.h"
+#include "translate/translatormenu.h"
 
 const char* const optionsBar[6] = {"Help", "X-lators", "Save", "Restore", "Quit", ""};
 
-void (*translatorMenuHook)() = nullptr;
 
 namespace {
 
@@ -155,8 +155,7 @@ void help() {
 }
 
 void translators() {
-  if (translatorMenuHook == nullptr) return;
-  translatorMenuHook();
+  translatorMenu();
   drawWholeMenu();
 }
 

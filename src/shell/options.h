@@ -44,10 +44,6 @@ extern OptionField optionFields[OPTION_FIELD_COUNT];
 extern const char* const optionLabels[OPTION_FIELD_COUNT];
 extern const char* const optionsBar[6];
 
-// Opens the translator menu (X-lators); set by the program once the
-// translator menu is part of it. While null, X-lators does nothing.
-extern void (*translatorMenuHook)();
-
 // Runs the menu until Esc or Q; leaves the form applied to the settings
 // and both panes re-sorted. The caller redraws the main screen.
 void optionsMenu();

@@ -20,6 +20,7 @@
 #include "screen/textscreen.h"
 #include "screen/timing.h"
 #include "shell/mainloop.h"
+#include "translate/translators.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ void startProgram(int argc, const char* const* argv) {
   if (!allocateBuffers()) fatalExit(FATAL_NO_MEMORY);
   installCriticalHandler();
   criticalHandlerInstalled = 1;
+  loadTranslatorTable();
   setTeletypeCopyHooks();
   exceptionListRequested = static_cast<uint16_t>(exceptionSwitchGiven(argc, argv));
   queryPcFreeSpace(0);

@@ -13,6 +13,8 @@
 #include "core/settings.h"
 #include "core/state.h"
 #include "files/log.h"
+#include "files/sorting.h"
+#include "link/packet.h"
 #include "platform/dosfs.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
@@ -39,11 +41,24 @@ std::vector<uint8_t> entryAnswer(const std::string &name, uint32_t size, uint16_
   return data;
 }
 
-TEST(ParseMacEntry, ReadsTheItemRecord) {
+// The data as the entry answer in answerFrame, announcing length bytes.
+void receiveAnswer(const std::vector<uint8_t> &data, int length) {
+  answerFrame.type = 0;
+  answerFrame.length[0] = static_cast<uint8_t>(length >> 8);
+  answerFrame.length[1] = static_cast<uint8_t>(length);
+  std::memcpy(answerFrame.data, data.data(), data.size());
+}
+
+int take(const std::vector<uint8_t> &data, int volumeLevel, MacEntry *entry) {
+  receiveAnswer(data, static_cast<int>(data.size()));
+  return takeMacEntry(volumeLevel, entry);
+}
+
+TEST(TakeMacEntry, ReadsTheItemRecord) {
   std::vector<uint8_t> data = entryAnswer("Read Me", 0x01020304, 0x1234, 0x5678);
   MacEntry entry;
   std::memset(&entry, 0x55, sizeof entry);
-  ASSERT_EQ(parseMacEntry(data.data(), static_cast<int>(data.size()), 0, &entry), 1);
+  ASSERT_EQ(take(data, 0, &entry), 1);
   EXPECT_STREQ(entry.name, "Read Me");
   EXPECT_EQ(+entry.size, 0x01020304u);
   EXPECT_EQ(+entry.date, 0x1234);
@@ -52,42 +67,43 @@ TEST(ParseMacEntry, ReadsTheItemRecord) {
   EXPECT_EQ(+entry.tagged, 0);
 }
 
-TEST(ParseMacEntry, FolderMarkBecomesVolumeAtVolumeLevel) {
+TEST(TakeMacEntry, FolderMarkBecomesVolumeAtVolumeLevel) {
   std::vector<uint8_t> data = entryAnswer("Hard Disk:", 0, 0, 0);
   MacEntry entry;
-  ASSERT_EQ(parseMacEntry(data.data(), static_cast<int>(data.size()), 1, &entry), 1);
+  ASSERT_EQ(take(data, 1, &entry), 1);
   EXPECT_EQ(entry.kind, '!');
-  ASSERT_EQ(parseMacEntry(data.data(), static_cast<int>(data.size()), 0, &entry), 1);
+  ASSERT_EQ(take(data, 0, &entry), 1);
   EXPECT_EQ(entry.kind, ':');
   EXPECT_STREQ(entry.name, "Hard Disk:");
 }
 
 // Only at volume level can an entry be a volume: inside one, a file whose
 // name ends with "!" stays a file.
-TEST(ParseMacEntry, ANameEndingWithABangIsAFileInsideAVolume) {
+TEST(TakeMacEntry, ANameEndingWithABangIsAFileInsideAVolume) {
   std::vector<uint8_t> data = entryAnswer("Read me!", 5, 0, 0);
   MacEntry entry;
-  ASSERT_EQ(parseMacEntry(data.data(), static_cast<int>(data.size()), 0, &entry), 1);
+  ASSERT_EQ(take(data, 0, &entry), 1);
   EXPECT_NE(entry.kind, KIND_VOLUME);
   EXPECT_NE(entry.kind, KIND_FOLDER);
   EXPECT_STREQ(entry.name, "Read me!");
 }
 
-TEST(ParseMacEntry, LongNamesAreCutTo63) {
+TEST(TakeMacEntry, LongNamesAreCutTo63) {
   std::string name(80, 'n');
   std::vector<uint8_t> data = entryAnswer(name, 1, 0, 0);
   MacEntry entry;
-  ASSERT_EQ(parseMacEntry(data.data(), static_cast<int>(data.size()), 0, &entry), 1);
+  ASSERT_EQ(take(data, 0, &entry), 1);
   EXPECT_EQ(std::strlen(entry.name), 63u);
   EXPECT_EQ(std::string(entry.name), name.substr(0, 63));
 }
 
-TEST(ParseMacEntry, AnswersWithoutNameEndTheList) {
+TEST(TakeMacEntry, AnswersWithoutNameEndTheList) {
   std::vector<uint8_t> data = entryAnswer("", 0, 0, 0);
   MacEntry entry;
   std::memset(&entry, 0x55, sizeof entry);
   for (int length : {19, 18, 0}) {
-    EXPECT_EQ(parseMacEntry(data.data(), length, 0, &entry), 0) << length;
+    receiveAnswer(data, length);
+    EXPECT_EQ(takeMacEntry(0, &entry), 0) << length;
   }
   EXPECT_EQ(+entry.size, 0x55555555u);  // left unchanged
 }
@@ -294,6 +310,83 @@ TEST_F(PcList, CriticalErrorOnTheDriveIsReportedAs14) {
   EXPECT_EQ(criticalAnswer, DOS_ANSWER_FAIL);
   EXPECT_EQ(criticalErrorFlag, 0);
   EXPECT_EQ(dosCurrentDrive(), 2);
+}
+
+// A drive given alone whose disk is not ready: one box, answered Abort; the
+// Log fails with 14 and the previous drive, directory and list stay.
+TEST_F(PcList, ANotReadyDriveAbortedKeepsThePreviousOne) {
+  char start[] = "";
+  logPcDirectory(start);
+  std::vector<std::string> before = names();
+  uint32_t freeBefore = pcFreeBytes;
+  dosInjectCriticalError(1, DOS_CRIT_NOT_READY, -1);
+  keyboardPushText("a ");  // the box's answer, then the key the error waits for
+  char drive[] = "B:";
+  logPcDirectory(drive);
+  EXPECT_EQ(resultCode, ERR_NO_DIRECTORY);
+  EXPECT_EQ(keyboardQueued(), 0);
+  EXPECT_EQ(dosCurrentDrive(), 2);
+  EXPECT_EQ(std::string(pcDirectory), "C:\\WORK");
+  EXPECT_EQ(names(), before);
+  EXPECT_EQ(pcFreeBytes, freeBefore);
+  EXPECT_NE(headlessRowText(23).find("Directory/Folder does not exist."), std::string::npos);
+}
+
+// 27 folders of 8 characters below C:\WORK still fit "C:\" and 252
+// characters; the 28th would not: the Log is refused and nothing changes.
+TEST_F(PcList, ADirectoryTooDeepToShowIsRefused) {
+  const std::string level = "DDDDDDDD";
+  fs::path deep = root / "c" / "WORK";
+  std::string path;
+  for (int i = 0; i < 28; i++) {
+    deep /= level;
+    if (i < 27) path += (i ? "\\" : "") + level;
+  }
+  fs::create_directories(deep);
+  logPcDirectory(path.data());
+  ASSERT_EQ(resultCode, RESULT_OK);
+  const std::string shown = "C:\\WORK\\" + path;
+  ASSERT_EQ(std::string(pcDirectory), shown);
+  ASSERT_EQ(shown.size(), 3u + 4 + 27 * 9);
+  keyboardPushText(" ");
+  char deeper[] = "DDDDDDDD";
+  logPcDirectory(deeper);
+  EXPECT_EQ(resultCode, ERR_NO_DIRECTORY);
+  EXPECT_EQ(std::string(pcDirectory), shown);
+  EXPECT_EQ(here(), shown);
+  EXPECT_EQ(names(), (std::vector<std::string>{".", "..", "DDDDDDDD"}));
+}
+
+// A directory that has gone when the pane is reloaded is reported, not shown
+// as an empty one.
+TEST_F(PcList, AVanishedDirectoryIsReportedOnReload) {
+  char sub[] = "SUB";
+  logPcDirectory(sub);
+  ASSERT_EQ(std::string(pcDirectory), "C:\\WORK\\SUB");
+  fs::remove(root / "c" / "WORK" / "SUB");
+  keyboardPushText(" ");
+  reloadPane(PC_PANE);
+  EXPECT_EQ(resultCode, ERR_NO_DIRECTORY);
+  EXPECT_EQ(keyboardQueued(), 0);
+  EXPECT_NE(headlessRowText(23).find("Directory/Folder does not exist."), std::string::npos);
+}
+
+// Sizes of 2 GiB and more sort after the small ones (sparse files); one of
+// 4 GiB or more stays at the largest figure instead of wrapping round.
+TEST_F(PcList, LargeFilesSortBySizeAsUnsigned) {
+  fs::path work = root / "c" / "WORK";
+  writeFile(work / "EMPTY.TXT", "");
+  writeFile(work / "BIG.DAT", "");
+  fs::resize_file(work / "BIG.DAT", 3000000000ull);
+  writeFile(work / "HUGE.DAT", "");
+  fs::resize_file(work / "HUGE.DAT", 5ull << 30);
+  settings.sortBy = SORT_SIZE;
+  char start[] = "";
+  ASSERT_EQ(listPcDirectory(start), 1);
+  EXPECT_EQ(names(), (std::vector<std::string>{".", "..", "SUB", "EMPTY.TXT", "README.TXT",
+                                               "AUTOEXEC.BAT", "BIG.DAT", "HUGE.DAT"}));
+  EXPECT_EQ(+pcEntries[6].size, 3000000000u);
+  EXPECT_EQ(+pcEntries[7].size, 0xFFFFFFFFu);
 }
 
 TEST_F(PcList, FreeSpaceOfAnUnmappedDriveIsZero) {

@@ -26,8 +26,8 @@
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/uart.h"
+#include "tests/partner/partner_process.h"
 
-extern char **environ;
 namespace fs = std::filesystem;
 
 namespace {
@@ -40,36 +40,17 @@ void writeFile(const fs::path &p, const std::string &text) {
 // pseudo-terminal, so that a partner started again is found under the
 // same name.
 struct Partner {
-  pid_t pid = 0;
+  PartnerProcess process;
+  fs::path link;
   void start(const fs::path &root, const fs::path &com1) {
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
+    link = com1;
     std::string log = (root.parent_path() / "partner.log").string();
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    std::string program = std::string(ZTMAC_BIN_DIR) + "/macpartner";
-    std::string rootText = root.string();
-    char *argv[] = {program.data(), const_cast<char *>("--root"), rootText.data(),
-                    const_cast<char *>("--pty"), nullptr};
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string line;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    close(out[0]);
-    ASSERT_FALSE(line.empty()) << "macpartner printed no pseudo-terminal";
-    fs::remove(com1);
-    fs::create_symlink(line, com1);
+    ASSERT_TRUE(process.launch({"--root", root.string(), "--pty"}, log.c_str()));
+    ASSERT_TRUE(pointPtyLink(com1.string(), process.firstLine())) << "macpartner printed no pseudo-terminal";
   }
   void stop() {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-    pid = 0;
+    if (!link.empty()) withdrawPtyLink(link.string());
+    process.stop();
   }
 };
 

@@ -64,10 +64,10 @@ TEST(SortPc, OrdersFollowTheirRules) {
   }
 }
 
-TEST(SortPc, SizeIsComparedSigned) {
+TEST(SortPc, SizeIsComparedUnsigned) {
   PcEntry huge = pc("HUGE", 0x20, 0x80000000u);
   PcEntry one = pc("ONE", 0x20, 1);
-  EXPECT_LT(comparePcEntries(&huge, &one, SORT_SIZE), 0);
+  EXPECT_GT(comparePcEntries(&huge, &one, SORT_SIZE), 0);
   PcEntry same = pc("SAME", 0x20, 1);
   EXPECT_EQ(comparePcEntries(&one, &same, SORT_SIZE), 0);
 }

@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint16_t n = answerLength();
     if (resultCode != 0 || n > ANSWER_DATA_MAX) abort();
     if (frameChecksum(&answerFrame.type, static_cast<uint16_t>(3 + n)) != answerFrame.data[n]) abort();
-  } else if (resultCode != RESULT_COMMUNICATION_ERROR) {
+  } else if (resultCode != ERR_COMMUNICATION) {
     abort();
   }
   return 0;

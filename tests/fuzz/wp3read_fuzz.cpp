@@ -1,10 +1,10 @@
 // fuzz-links: modules_wp3read modules_wp3write
 // Runs wp3read on the data as a WordPerfect document, then wp3write on the
 // intermediate file it wrote, both through the whole module frame. Any
-// document must convert (exit 0) into a file that begins with the opening
-// codes, and the writer must take that file whole: it holds nothing but
-// text and well-formed codes, so the writer ends with exit 0 (no syntax
-// error, no dropped byte).
+// document must convert (exit 0, or 12 past the nesting limit) into a file
+// that begins with the opening codes, and the writer must take that file
+// whole: it holds nothing but text and well-formed codes, so the writer ends
+// with exit 0 (no syntax error, no dropped byte) or 12 past its own limit.
 #include "modules/common/codes.h"
 #include "modules/common/exitcode.h"
 #include "modules/common/frame.h"
@@ -68,13 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::fwrite(data, 1, size, f);
     std::fclose(f);
 
-    check(runModule(MODULE_FROM, wp3rConvert, "DOC.WP") == EXIT_OK);
+    int read = runModule(MODULE_FROM, wp3rConvert, "DOC.WP");
+    check(read == EXIT_OK || read == EXIT_DROPPED);
     std::vector<uint8_t> intermediate = readAll("QVL99INT.TMP");
     check(intermediate.size() >= static_cast<size_t>(openingCodesLength));
     check(std::memcmp(intermediate.data(), openingCodes, openingCodesLength) == 0);
 
     int code = runModule(MODULE_TO, wp3wConvert, "OUT.WP");
-    check(code == EXIT_OK);
+    check(code == EXIT_OK || (code == EXIT_DROPPED && read == EXIT_DROPPED));
     std::remove("QVL99INT.TMP");
     return 0;
 }

@@ -110,6 +110,32 @@ TEST_F(LinkCheck, APartnerStoppedIsDownAndFoundAgainWhenRestarted) {
   EXPECT_EQ(resultCode, 0);
 }
 
+// A cable without DSR: the link stays down, unless ZTMAC_DSR=ignore; then a
+// partner that goes away is noticed all the same.
+TEST_F(LinkCheck, ALineWithoutDsrComesUpWhenDsrIsIgnored) {
+  ports(true, false);
+  uartCutDsr(0, 1);
+  EXPECT_EQ(linkCheck(), 0);
+  EXPECT_EQ(resultCode, ERR_COMMUNICATION);
+  setenv("ZTMAC_DSR", "ignore", 1);
+  uartReset();
+  uartCutDsr(0, 1);
+  EXPECT_EQ(linkCheck(), 1) << resultCode;
+  EXPECT_EQ(resultCode, 0);
+  partner.stop();
+  resultCode = -1;
+  alarm(60);
+  EXPECT_EQ(linkCheck(), 0);
+  alarm(0);
+  EXPECT_EQ(resultCode, ERR_COMMUNICATION);
+  // A partner there but silent: the probes time out.
+  ASSERT_TRUE(partner.start({"--silent-after", "1"}));
+  resultCode = -1;
+  EXPECT_EQ(linkCheck(), 0);
+  EXPECT_EQ(resultCode, ERR_COMMUNICATION);
+  unsetenv("ZTMAC_DSR");
+}
+
 TEST_F(LinkCheck, TheLineRunsAtTheConfiguredSpeedAfterTheReset) {
   ports(true, false);
   struct Case { uint16_t baudCode; uint32_t baud; };

@@ -193,6 +193,56 @@ TEST_F(Packet, ARequestLongerThanTheBufferIsNotSent) {
   EXPECT_EQ(poll(&p, 1, 50), 0);
 }
 
+// A partner that stops in the middle of an exchange: the wait ends with a
+// communication error once its deadline has passed (the alarm ends the
+// test, should it wait for ever).
+TEST_F(Packet, APartnerThatNeverAcknowledgesTheFrameFails) {
+  peer.run({take(1), send({ACK}), take(4)});
+  setRequest(0x08, 0);
+  alarm(60);
+  EXPECT_EQ(sendFrame(), 0);
+  alarm(0);
+  EXPECT_EQ(resultCode, 8);
+  EXPECT_EQ(peer.finish(), (Bytes{READY_TO_SEND} + WORKED_EXAMPLE));
+}
+
+TEST_F(Packet, APartnerThatNeverAnnouncesItsAnswerFails) {
+  peer.run({take(1), send({ACK}), take(4), send({ACK, 0x00, 0x41})});
+  setRequest(0x08, 0);
+  alarm(60);
+  EXPECT_EQ(exchange(), 0);
+  alarm(0);
+  EXPECT_EQ(resultCode, 8);
+  peer.finish();
+}
+
+// Keys typed while the link waits stay queued, in order; an Esc among them
+// ends the wait and is the only one taken.
+TEST_F(Packet, KeysTypedDuringASlowExchangeAreKept) {
+  Bytes answer = frameBytes(0x41, {0x00, 0x41});
+  std::vector<PeerStep> slow = {take(1), send({ACK}), take(4), pauseMs(400), send({ACK, READY_TO_SEND}),
+                                take(1), send(answer), take(1)};
+  const uint16_t typed[] = {KEYWORD_DOWN, KEYWORD_DOWN, keyWordForAscii('L'), KEYWORD_ENTER};
+  for (uint16_t w : typed) keyboardPush(w);
+  peer.run(slow);
+  setRequest(0x08, 0);
+  ASSERT_EQ(exchange(), 1);
+  peer.finish();
+  ASSERT_EQ(keyboardQueued(), 4);
+  for (uint16_t w : typed) EXPECT_EQ(keyboardReadWord(), w);
+
+  keyboardPush(KEYWORD_DOWN);
+  keyboardPush(KEYWORD_ESC);
+  keyboardPush(keyWordForAscii('L'));
+  peer.run({take(1), send({ACK}), take(4)});
+  EXPECT_EQ(sendFrame(), 0);
+  EXPECT_EQ(resultCode, 20);
+  peer.finish();
+  ASSERT_EQ(keyboardQueued(), 2);
+  EXPECT_EQ(keyboardReadWord(), KEYWORD_DOWN);
+  EXPECT_EQ(keyboardReadWord(), keyWordForAscii('L'));
+}
+
 TEST(PacketPaced, A512ByteFrameArrivesInTimeAt9600Baud) {
   PtyPeer peer;
   peer.openLink(5);

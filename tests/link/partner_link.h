@@ -1,6 +1,8 @@
 // The real macpartner on a pseudo-terminal, serving a temporary root, with
 // ZTMAC's COM1 pointing at it through a link in the temporary folder (so a
-// restarted partner, on a new pseudo-terminal, is the same COM1).
+// restarted partner, on a new pseudo-terminal, is the same COM1, and a
+// stopped one is no COM1 at all). The process and the link are those of
+// tests/partner/partner_process.h.
 #pragma once
 #include <poll.h>
 #include <signal.h>
@@ -21,8 +23,7 @@
 #include "link/serial.h"
 #include "platform/headless.h"
 #include "platform/uart.h"
-
-extern char** environ;
+#include "tests/partner/partner_process.h"
 
 namespace fs = std::filesystem;
 
@@ -47,40 +48,20 @@ class MacPartner {
 
   // Starts macpartner with the extra options; 1 when it printed its line.
   int start(const std::vector<std::string>& extra = {}) {
-    int out[2];
-    if (pipe(out) != 0) return 0;
-    std::string program = std::string(ZTMAC_BIN_DIR) + "/macpartner";
-    std::vector<std::string> args = {program, "--root", root, "--pty", "--log", logPath};
+    withdrawPtyLink(comPath);
+    std::vector<std::string> args = {"--root", root, "--pty", "--log", logPath};
     args.insert(args.end(), extra.begin(), extra.end());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
-    int failed = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    close(out[1]);
-    if (failed) {
-      pid = -1;
-      close(out[0]);
-      return 0;
-    }
-    std::string line;
-    char c;
-    pollfd p = {out[0], POLLIN, 0};
-    while (poll(&p, 1, 5000) > 0 && read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    close(out[0]);
-    ptyPath = line;
-    unlink(comPath.c_str());
-    return !line.empty() && symlink(line.c_str(), comPath.c_str()) == 0;
+    if (!process.launch(args, (dir + "/partner.err").c_str())) return 0;
+    pid = process.pid;
+    ptyPath = process.firstLine();
+    return pointPtyLink(comPath, ptyPath);
   }
 
+  // COM1's link goes first, so that nothing opens the pseudo-terminal's
+  // name once another line may have it.
   void stop() {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+    withdrawPtyLink(comPath);
+    process.stop();
     pid = -1;
   }
 
@@ -116,7 +97,8 @@ class MacPartner {
   }
 
   std::string dir, root, logPath, comPath, ptyPath;
-  pid_t pid = -1;
+  pid_t pid = -1;  // the running partner's process, -1 when stopped
+  PartnerProcess process;
 };
 
 // COM1 opened at 57600 baud in interrupt receive, as the link start-up

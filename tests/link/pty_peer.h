@@ -1,5 +1,6 @@
 // A scripted partner on a real pseudo-terminal: the test side holds the
-// master, ZTMAC's COM1 is the slave. A script of steps runs on a thread:
+// master, ZTMAC's COM1 is the slave (through a link that goes when the
+// line is hung up). A script of steps runs on a thread:
 // take N bytes from ZTMAC (recorded), send bytes, pause, or hang up.
 #pragma once
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/headless.h"
 #include "platform/uart.h"
+#include "tests/partner/partner_process.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -57,15 +59,23 @@ class PtyPeer {
     grantpt(master);
     unlockpt(master);
     slavePath = ptsname(master);
-    setenv("ZTMAC_COM1", slavePath.c_str(), 1);
+    char pattern[] = "/tmp/ztmac-peer-XXXXXX";
+    if (mkdtemp(pattern)) {
+      linkDir = pattern;
+      comPath = linkDir + "/com1";
+      pointPtyLink(comPath, slavePath);
+    }
+    setenv("ZTMAC_COM1", (linkDir.empty() ? slavePath : comPath).c_str(), 1);
     setenv("ZTMAC_COM2", "/nonexistent/ztmac-com2", 1);
     uartReset();
     headlessBegin();
   }
   ~PtyPeer() {
     finish();
+    withdrawPtyLink(comPath);
     if (master >= 0) close(master);
     uartReset();
+    if (!linkDir.empty()) rmdir(linkDir.c_str());
   }
 
   // Opens COM1 at the rate index and switches it to interrupt receive.
@@ -86,13 +96,17 @@ class PtyPeer {
     return taken;
   }
   void writeNow(const Bytes& b) { writeAll(b.data(), b.size()); }
+  // COM1's name goes before the line, so that a reopening finds nothing
+  // rather than whichever pseudo-terminal takes the number next.
   void hangUpNow() {
+    withdrawPtyLink(comPath);
     close(master);
     master = -1;
   }
 
   int master = -1;
   std::string slavePath;
+  std::string comPath;  // COM1: a link to the slave while the line is up
   bool shortRead = false;   // a TAKE ran out of time
 
  private:
@@ -140,4 +154,5 @@ class PtyPeer {
   std::vector<PeerStep> script;
   std::thread worker;
   Bytes taken;
+  std::string linkDir;
 };

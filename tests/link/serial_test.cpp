@@ -180,6 +180,9 @@ TEST(SerialDriver, DsrFollowsTheOtherEnd) {
   EXPECT_TRUE(readLineStatus() & STATUS_DSR);
   EXPECT_TRUE(readLineStatus() & 0x2000);  // transmitter empty
   peer.hangUpNow();
+  // A look within a few microseconds of a read that found the line empty
+  // goes by that read (the end had not gone then); a moment later DSR is off.
+  usleep(1000);
   EXPECT_FALSE(readLineStatus() & STATUS_DSR);
   // The port stays in the table; nothing can come now.
   EXPECT_EQ(biosSerialPortWord(0), 0x3F8);

@@ -122,20 +122,65 @@ int copyThenFailConversion()
     return moduleFail(EXIT_SYNTAX);
 }
 
-// A failed run closes its files as they are: the output holds what was
-// converted up to the failure (also past several buffer halves), the input
-// and the intermediate file stay.
-TEST_F(ModuleFrame, AFailedRunLeavesItsPartialOutput)
+// A failed run leaves no output that looks like a result: an output file
+// that was there stays as it was (also past several buffer halves of new
+// output), a new one is not made; the input and the intermediate file stay.
+// A run that cannot open its input changes no file at all.
+TEST_F(ModuleFrame, AFailedRunLeavesTheOutputAsItWas)
 {
     for (size_t length : {size_t{9}, size_t{30000}}) {
         std::string text(length, 'x');
         text[0] = 'D';
         writeFile("DOC", text);
+        fs::remove("QVL99INT.TMP");
         EXPECT_EQ(run({"DOC", "/B", "/N"}, MODULE_FROM, copyThenFailConversion), EXIT_SYNTAX);
-        EXPECT_EQ(readFile("QVL99INT.TMP"), text);
-        EXPECT_EQ(run({"OUT.WP", "/B", "/N"}, MODULE_TO, copyThenFailConversion), EXIT_SYNTAX);
-        EXPECT_EQ(readFile("OUT.WP"), text);
+        EXPECT_FALSE(fs::exists("QVL99INT.TMP"));
+        writeFile("QVL99INT.TMP", "old intermediate");
+        EXPECT_EQ(run({"DOC", "/B", "/N"}, MODULE_FROM, copyThenFailConversion), EXIT_SYNTAX);
+        EXPECT_EQ(readFile("QVL99INT.TMP"), "old intermediate");
+        writeFile("QVL99INT.TMP", text);
+        writeFile("KEEP.WP", "kept");
+        EXPECT_EQ(run({"KEEP.WP", "/B", "/N"}, MODULE_TO, copyThenFailConversion), EXIT_SYNTAX);
+        EXPECT_EQ(readFile("KEEP.WP"), "kept");
+        EXPECT_EQ(run({"NEW.WP", "/B", "/N"}, MODULE_TO, copyThenFailConversion), EXIT_SYNTAX);
+        EXPECT_FALSE(fs::exists("NEW.WP"));
         EXPECT_TRUE(fs::exists("DOC") && fs::exists("QVL99INT.TMP"));
+    }
+    // No intermediate file: the document is not touched, nor the exception list.
+    fs::remove("QVL99INT.TMP");
+    writeFile("EXCEPT.LST", "old list");
+    EXPECT_EQ(run({"KEEP.WP", "/B", "/N"}, MODULE_TO, copyConversion), EXIT_OPEN_INTERMEDIATE);
+    EXPECT_EQ(run({"KEEP.WP", "/PE", "/B"}, MODULE_TO, copyConversion), EXIT_OPEN_INTERMEDIATE);
+    EXPECT_EQ(readFile("KEEP.WP"), "kept");
+    EXPECT_EQ(readFile("EXCEPT.LST"), "old list");
+    // No document: the intermediate file is not touched.
+    writeFile("QVL99INT.TMP", "old intermediate");
+    EXPECT_EQ(run({"MISSING.WP", "/B", "/N"}, MODULE_FROM, copyConversion), EXIT_OPEN_DOCUMENT);
+    EXPECT_EQ(readFile("QVL99INT.TMP"), "old intermediate");
+    // Nothing is left beside the files either.
+    int entries = 0;
+    for (const auto &e : fs::directory_iterator("."))
+        entries += e.path().filename().string()[0] == '.';
+    EXPECT_EQ(entries, 0);
+}
+
+// A successful run replaces an existing output: through a symbolic link the
+// file it points to, keeping its permissions; a device is written in place.
+TEST_F(ModuleFrame, ASuccessfulRunReplacesTheOutput)
+{
+    writeFile("QVL99INT.TMP", "new");
+    writeFile("real.wp", "old old old");
+    fs::permissions("real.wp", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink("real.wp", "LINK.WP");
+    EXPECT_EQ(run({"LINK.WP", "/B", "/N"}, MODULE_TO, copyConversion), EXIT_OK);
+    EXPECT_TRUE(fs::is_symlink("LINK.WP"));
+    EXPECT_EQ(readFile("real.wp"), "new");
+    EXPECT_EQ(fs::status("real.wp").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    if (fs::exists("/dev/null")) {
+        writeFile("QVL99INT.TMP", "new");
+        EXPECT_EQ(run({"/dev/null", "/B", "/N"}, MODULE_TO, copyConversion), EXIT_OK);
+        EXPECT_TRUE(fs::is_character_file("/dev/null"));
     }
 }
 
@@ -256,8 +301,8 @@ TEST_F(ModuleFrame, RunsOfBothRolesAndTheirExitCodes)
     writeFile("LETTER.WP", "x");
     EXPECT_EQ(run({"LETTER.WP", "/T=nodir\\", "/N"}, MODULE_FROM, copyConversion), EXIT_OPEN_INTERMEDIATE);
     EXPECT_EQ(run({"OUT.WP", "/B", "/N"}, MODULE_TO, copyConversion), EXIT_OPEN_INTERMEDIATE);
-    EXPECT_EQ(run({"nodir/OUT.WP", "/B", "/N"}, MODULE_TO, copyConversion), EXIT_OPEN_DOCUMENT);
     writeFile("QVL99INT.TMP", "y");
+    EXPECT_EQ(run({"nodir/OUT.WP", "/B", "/N"}, MODULE_TO, copyConversion), EXIT_OPEN_DOCUMENT);
     EXPECT_EQ(run({"OUT.WP", "/P=nodir\\", "/N"}, MODULE_TO, copyConversion), EXIT_OPEN_EXCEPTIONS);
     EXPECT_TRUE(fs::exists("QVL99INT.TMP"));
     // Too little memory for buffers of 2048 bytes.

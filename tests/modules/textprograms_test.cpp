@@ -42,7 +42,7 @@ TEST(TextPrograms, TranslatorListNamesEveryModulePair)
     }
     ASSERT_TRUE(field.empty()) << "the last record is not ended";
     ASSERT_EQ(fields.size(), 12u);
-    const char *expected[][2] = {{"WordPerfect 3.0", "WP3"}, {"Plain Text", "TXT"}, {"RTF", "RTF"}};
+    const char *expected[][2] = {{"WordPerfect 3.0", "WP3"}, {"rich text (RTF)", "RTF"}, {"text (plain)", "TXT"}};
     for (int r = 0; r < 3; r++) {
         EXPECT_EQ(fields[r * 4], expected[r][0]);
         EXPECT_EQ(fields[r * 4 + 1], expected[r][1]);

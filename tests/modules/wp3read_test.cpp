@@ -31,6 +31,12 @@ TEST_F(Wp3Read, DocumentsBecomeCodes)
         {"two-letter name", bytes({0x8D}), code("FN ")},
         {"single bytes at the ends of the table", bytes({0x03, 0x15, 0x80, 0xB0, 0xBF}),
          code("MG5") + code("MG4") + code("NOP") + code("ETP") + code("HLD")},
+        {"a function without an entry comes whole, at its length or up to the same byte",
+         bytes({0xE1, 0xE1, 0xE1, 0xE1, 0x06, 0xE1, 0xE2, 'a', 0x0A, 0xE2, 0xE5, 0x01, 0xE5}) + "x",
+         codeRaw("HEX", "E1") + codeRaw("HEX", "E1") + codeRaw("HEX", "E1") + codeRaw("HEX", "E1") +
+             codeRaw("HEX", "06") + codeRaw("HEX", "E1") + codeRaw("HEX", "E2") + codeRaw("HEX", "61") +
+             codeRaw("HEX", "0A") + codeRaw("HEX", "E2") + codeRaw("HEX", "E5") + codeRaw("HEX", "01") +
+             codeRaw("HEX", "E5") + "x"},
         {"bytes without an entry are HEX, what follows is read again",
          bytes({0xE5, 'A', 0x00, 0x8E, 0xB1, 0xFF, 0x16}),
          codeRaw("HEX", "E5") + "A" + codeRaw("HEX", "00") + codeRaw("HEX", "8E") +
@@ -111,18 +117,6 @@ TEST_F(Wp3Read, EveryByteHasItsTableRule)
     EXPECT_EQ(entries, 256 - 96 - hex);
     EXPECT_EQ(wp3rFunctions[0xD1].rule, WP3R_HEADER);
     EXPECT_EQ(wp3rFunctions[0xE0].rule, WP3R_LRT);
-}
-
-TEST_F(Wp3Read, DeepNestingEndsInHexCodes)
-{
-    // 300 merge texts inside one another: the innermost ones become HEX codes
-    // instead of exhausting the stack, and the conversion still ends.
-    std::string doc;
-    for (int i = 0; i < 100; i++)
-        doc += bytes({0x10, 0x0F, 0x07});
-    std::string out;
-    ASSERT_EQ(readDocument(doc, &out), EXIT_OK);
-    EXPECT_NE(out.find("\x1b\x1dHEX"), std::string::npos);
 }
 
 TEST_F(Wp3Read, DeleteOptionAndOpenFailure)

@@ -27,15 +27,22 @@ std::string unchangedDocument()
 {
     std::string d = "Dear Sir," + bytes({0x0A}) + "a line" + bytes({0x09}) + "after a tab " +
                     bytes({0x09}) + "x" + bytes({0x0A});
-    // Every single-byte function but 0x0D, 0x9E, 0x9F, 0xA0 and 0xA9.
-    for (int b : {0x03, 0x05, 0x0B, 0x0C, 0x0E, 0x11, 0x12, 0x13, 0x14, 0x15})
+    // Every single-byte function but 0x0D, 0x9E, 0x9F, 0xA0 and 0xA9, those
+    // without a code among them.
+    for (int b : {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x08, 0x0B, 0x0C, 0x0E, 0x11, 0x12, 0x13, 0x14,
+                  0x15, 0x16, 0x19, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F})
         d += bytes({b, 'm'});
     for (int b = 0x80; b <= 0xBF; b++) {
-        bool single = b != 0x8E && b != 0x8F && (b < 0xB1 || b > 0xBD) && b != 0x9E && b != 0x9F &&
-                      b != 0xA0 && b != 0xA9;
+        bool single = (b < 0xBC || b > 0xBD) && b != 0x9E && b != 0x9F && b != 0xA0 && b != 0xA9;
         if (single)
             d += bytes({b}) + "t";
     }
+    // Functions without a code, whole: at the length the format gives them
+    // (the closing byte among the parameters too), or up to the next same
+    // byte.
+    d += bytes({0xE1, 0xE1, 0xE1, 0xE1, 0x0A, 0xE1, 0xE1, 0xC0, 0xE1, 0xE1, 0x06, 0xE1});
+    d += bytes({0xE2, 0x01, 0x1B, 0x1E}) + "note" + bytes({0x8D, 0xC0, 0xE2});
+    d += bytes({0xF1}) + std::string(104, '\x05') + bytes({0xF1, 0xE5, 0x01, 0xE5, 0xFE, 0xFE});
     // Margins, spacing and the other decimal lists (0xCD aside: it comes
     // back as 0xDE).
     for (int b : {0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7, 0xC8, 0xCB, 0xD3, 0xD4, 0xD5, 0xD6,
@@ -69,6 +76,66 @@ TEST_F(Wp3RoundTrip, UnchangedDocumentComesBackByteForByte)
 {
     const std::string doc = unchangedDocument();
     EXPECT_EQ(shown(roundTrip(doc)), shown(writerOpening() + doc));
+}
+
+// Merge texts inside one another, depth of them, their bytes 0x10, 0x0F and
+// 0x07 in turn, around "x" (without it when empty): the document, and the
+// intermediate codes wp3read makes of it.
+const int MERGE_BYTES[3] = {0x10, 0x0F, 0x07};
+const char *const MERGE_CODES[3] = {"MG3", "MG6", "MG9"};
+
+std::string nestedDocument(int depth, bool empty = false)
+{
+    std::string opening, closing;
+    for (int i = 0; i < depth; i++) {
+        opening += static_cast<char>(MERGE_BYTES[i % 3]);
+        closing.insert(closing.begin(), static_cast<char>(MERGE_BYTES[i % 3]));
+    }
+    return opening + (empty ? "" : "x") + closing;
+}
+
+std::string nestedIntermediate(int depth)
+{
+    std::string s;
+    for (int i = 0; i < depth; i++)
+        s += std::string("\x1b\x1d") + MERGE_CODES[i % 3];
+    s += "x";
+    for (int i = 0; i < depth; i++)
+        s += "\x1f\x1e";
+    return s;
+}
+
+TEST_F(Wp3RoundTrip, DeepNestingConvertsExactly)
+{
+    for (int depth : {49, 51, 5000}) {
+        std::string intermediate, out;
+        EXPECT_EQ(readDocument(nestedDocument(depth), &intermediate), EXIT_OK) << depth;
+        EXPECT_TRUE(intermediate == readerOpening() + nestedIntermediate(depth)) << depth;
+        EXPECT_EQ(writeDocument(intermediate, &out), EXIT_OK) << depth;
+        EXPECT_TRUE(out == writerOpening() + nestedDocument(depth)) << depth;
+    }
+}
+
+// Past the limit neither module loses text silently: the reader carries the
+// deepest function as HEX codes (and keeps its source under "/D"), the
+// writer passes over the deepest code; both end with 12.
+TEST_F(Wp3RoundTrip, NestingPastTheLimitEndsWithAWarning)
+{
+    const int depth = WP3R_MAX_NESTING + 1;
+    std::string intermediate;
+    EXPECT_EQ(readDocument(nestedDocument(depth), &intermediate, {"/N", "/D"}), EXIT_DROPPED);
+    EXPECT_TRUE(fs::exists("DOC.WP"));
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "HEX%02X", MERGE_BYTES[(depth - 1) % 3]);
+    const std::string deepest = code(hex);
+    std::string expected = nestedIntermediate(depth - 1);
+    expected.insert(expected.find('x'), deepest);
+    expected.insert(expected.find('x') + 1, deepest);
+    EXPECT_TRUE(intermediate == readerOpening() + expected);
+
+    std::string out;
+    EXPECT_EQ(writeDocument(nestedIntermediate(WP3W_MAX_NESTING + 1), &out), EXIT_DROPPED);
+    EXPECT_TRUE(out == nestedDocument(WP3W_MAX_NESTING, true));
 }
 
 struct ChangedCase {
@@ -107,7 +174,8 @@ TEST_F(Wp3RoundTrip, WhatTheTwoModulesChange)
         {"odd values lose their lowest bit", bytes({0xCA, 0x07, 0xCA, 0xD0, 1, 3, 5, 7, 0xD0}),
          bytes({0xCA, 0x06, 0xCA, 0xD0, 1, 2, 5, 6, 0xD0})},
         {"0xCD comes back as 0xDE", bytes({0xCD, 1, 2, 0xCD}), bytes({0xDE, 1, 2, 0xDE})},
-        {"bytes without a code are lost", "a" + bytes({0xE5, 0x01, 0xE5}) + "b", "ab"},
+        {"a function without a code that does not end comes back without its first byte",
+         "a" + bytes({0xE5, 0x01, 0xE1, 'x', 0xE1}) + "b", "a" + bytes({0x01, 0xE1, 'x', 0xE1}) + "b"},
     };
     for (const ChangedCase &c : cases)
         EXPECT_EQ(shown(roundTrip(c.document)), shown(writerOpening() + c.expected)) << c.what;

@@ -49,7 +49,8 @@ TEST_F(Wp3Write, CodesBecomeFunctions)
         {"HNL ends the indent", stm + "a" + code("HNL") + "b " + code("SNL"), stmBytes + "a\nb\n"},
         {"SNL with only blanks before it", "  " + code("SNL"), "\n"},
         {"blank before another code stays", "a " + code("TAB"), "a \t"},
-        {"blank then any byte unchanged", std::string("a \x07" "b"), "a \x07" "b"},
+        {"a blank before a byte that is no text changes nothing",
+         std::string("a \x07" "b c \xc4" "d  \x1f" "e"), "a b c d  e", EXIT_DROPPED},
         {"HSP after a full stop", "Mr." + code("HSP"), "Mr.\xa0"},
         {"HSP after a letter", "a" + code("HSP"), "a "},
         {"NBR: the last character other than a blank counts", "Mr. " + code("NBR"), "Mr. \xa0"},
@@ -105,20 +106,33 @@ TEST_F(Wp3Write, CodesBecomeFunctions)
         {"nested code and GS under /PC", codeRaw("BKP", "a" + code("TAB") + "\x1d\x1f"), "<BKPa><|> ",
          EXIT_OK, {"/PC", "/N"}},
         {"unknown name under /PC", code("XYZ") + code("FNX"), "<XYZ> <FNX> ", EXIT_OK, {"/PC", "/N"}},
+        {"a whole function of HEX codes comes back as it came",
+         codeRaw("HEX", "E1") + codeRaw("HEX", "E1") + codeRaw("HEX", "E1") +
+             codeRaw("HEX", "E1") + codeRaw("HEX", "41") + codeRaw("HEX", "E1") + "x",
+         bytes({0xE1, 0xE1, 0xE1, 0xE1, 0x41, 0xE1}) + "x"},
+        {"single-byte functions come back, 0xFF alone does not",
+         codeRaw("HEX", "8E") + codeRaw("HEX", "01") + codeRaw("HEX", "FF"), bytes({0x8E, 0x01})},
+        {"a function that is not whole loses its first byte, the rest is read again",
+         "a" + codeRaw("HEX", "E5") + codeRaw("HEX", "01") + codeRaw("HEX", "E2") + "b" +
+             codeRaw("HEX", "E1"),
+         bytes({'a', 0x01, 'b'})},
+        {"an unplaced function byte under /PC", "a" + codeRaw("HEX", "E5") + "b", "a<HEXE5> b", EXIT_OK,
+         {"/PC", "/N"}},
         {"bytes below 0x20 are dropped", "a\x07" "b\x1f\x1d\xff" "c", "abc", EXIT_DROPPED},
-        {"ESC without GS", "a\x1bX", "a", EXIT_SYNTAX},
-        {"HNL with a parameter", code("HNL", {"1"}), "\n", EXIT_SYNTAX},
-        {"FTN with five numbers", code("FTN", {"1", "2", "3", "4", "5"}),
-         bytes({0xD2, 1, 2, 0xFF, 3, 4}), EXIT_SYNTAX},
-        {"code without its RS at the end", "\x1b\x1d" "TAB", "\t", EXIT_SYNTAX},
+        {"ESC without GS", "a\x1bX", "", EXIT_SYNTAX},
+        {"HNL with a parameter", code("HNL", {"1"}), "", EXIT_SYNTAX},
+        {"FTN with five numbers", code("FTN", {"1", "2", "3", "4", "5"}), "", EXIT_SYNTAX},
+        {"code without its RS at the end", "\x1b\x1d" "TAB", "", EXIT_SYNTAX},
     };
-    // A run that fails ends at once: the document holds what was written
-    // up to the failure, and the intermediate file stays.
+    // A run that fails ends at once: it leaves no document, and the
+    // intermediate file stays.
     for (const WriteCase &c : cases) {
         std::string out;
+        fs::remove("OUT.WP");
         int exitCode = writeDocument(code("DID", {"12"}) + c.intermediate, &out, c.options);
         EXPECT_EQ(exitCode, c.exitCode) << c.what;
         EXPECT_EQ(shown(out), shown(c.expected)) << c.what;
+        EXPECT_EQ(fs::exists("OUT.WP"), c.exitCode == EXIT_OK || c.exitCode == EXIT_DROPPED) << c.what;
         // The intermediate file goes once the document is complete.
         EXPECT_EQ(fs::exists("QVL99INT.TMP"), c.exitCode != EXIT_OK && c.exitCode != EXIT_DROPPED)
             << c.what;
@@ -172,7 +186,7 @@ TEST_F(Wp3Write, CodeTableAndSkipList)
         handled += wp3wCodes[n].rule != WP3W_UNHANDLED;
         skipped += wp3wSkipped[n];
     }
-    EXPECT_EQ(handled, 64 + 22 + 4 + 21);
+    EXPECT_EQ(handled, 64 + 22 + 4 + 22);
     EXPECT_EQ(skipped, 19);
     EXPECT_EQ(wp3wCodes[CODE_BHP].byte, 0x9E);
     EXPECT_EQ(wp3wCodes[CODE_EHP].byte, 0x9F);

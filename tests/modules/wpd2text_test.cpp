@@ -5,6 +5,8 @@
 #include "wp3_support.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 using namespace wp3test;
 
@@ -104,6 +106,48 @@ TEST_F(Wpd2Text, ReadsADocumentAfterBothModules)
     int status = -1;
     EXPECT_EQ(textOf("OUT.WP", &status), "Dear Sir,\nThank you\nfor the letter.\nSee below-hereItem\n");
     EXPECT_EQ(status, 0);
+}
+
+// The words of wpd2text's text, in order. The hard hyphen 0xA9 becomes "-"
+// on the way, which wpd2text does not show in the original: hyphens are left
+// out on both sides.
+std::vector<std::string> wordsOf(const std::string &text)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text + " ") {
+        if (c == ' ' || c == '\n' || c == '\t') {
+            if (!word.empty())
+                words.push_back(word);
+            word.clear();
+        } else if (c != '-') {
+            word += c;
+        }
+    }
+    return words;
+}
+
+// Real WordPerfect 4.x documents that a converter of its own (wp2latex)
+// ships as examples, with functions neither module has a code for (extended
+// characters 0xE1 holding every byte, footnotes 0xE2, tab sets 0xF1 ...):
+// after wp3read and wp3write, wpd2text reads the document with the same
+// words in the same order.
+TEST_F(Wpd2Text, RealDocumentsComeThrough)
+{
+    const char *const documents[] = {"/usr/share/doc/wp2latex/examples/torture4.wp"};
+    for (const char *path : documents) {
+        ASSERT_TRUE(fs::exists(path)) << path << " is missing: install wp2latex";
+        int status = -1;
+        std::string original = textOf(path, &status);
+        ASSERT_EQ(status, 0) << path;
+        ASSERT_GT(wordsOf(original).size(), 100u) << path;
+        std::string intermediate, out;
+        ASSERT_EQ(readDocument(readFile(path), &intermediate), EXIT_OK) << path;
+        ASSERT_EQ(writeDocument(intermediate, &out), EXIT_OK) << path;
+        std::string converted = textOf("OUT.WP", &status);
+        EXPECT_EQ(status, 0) << path;
+        EXPECT_TRUE(wordsOf(converted) == wordsOf(original)) << path << "\n" << converted;
+    }
 }
 
 TEST_F(Wpd2Text, RejectsAGroupOfTheWrongLength)

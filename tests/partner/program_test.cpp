@@ -13,62 +13,9 @@
 #include <vector>
 
 #include "partner_helpers.h"
-
-extern char** environ;
+#include "partner_process.h"
 
 namespace {
-
-const std::string PROGRAM = std::string(ZTMAC_BIN_DIR) + "/macpartner";
-
-struct Running {
-  pid_t pid = -1;
-  int out = -1;  // its standard output
-  int err = -1;
-};
-
-Running launch(const std::vector<std::string>& args) {
-  Running r;
-  int out[2], err[2];
-  if (pipe(out) != 0 || pipe(err) != 0) return r;
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-  posix_spawn_file_actions_adddup2(&fa, err[1], 2);
-  posix_spawn_file_actions_addclose(&fa, out[0]);
-  posix_spawn_file_actions_addclose(&fa, err[0]);
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(PROGRAM.c_str()));
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  if (posix_spawn(&r.pid, PROGRAM.c_str(), &fa, nullptr, argv.data(), environ) != 0) r.pid = -1;
-  posix_spawn_file_actions_destroy(&fa);
-  close(out[1]);
-  close(err[1]);
-  r.out = out[0];
-  r.err = err[0];
-  return r;
-}
-
-std::string readAll(int fd) {
-  std::string s;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
-  return s;
-}
-
-std::string firstLine(int fd) {
-  std::string s;
-  char c;
-  while (read(fd, &c, 1) == 1 && c != '\n') s += c;
-  return s;
-}
-
-int waitExit(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 PcLine openLine(const std::string& path) {
   PcLine pc;
@@ -84,9 +31,10 @@ TEST(Program, ServesAPtyAcrossReopeningAndLogs) {
   t.folder("Disk");
   t.file("Disk/Note", "note\r");
   const std::string log = t.path("requests.log");
-  Running r = launch({"--root", t.root, "--pty", "--log", log});
+  PartnerProcess r;
+  ASSERT_TRUE(r.launch({"--root", t.root, "--pty", "--log", log}));
   ASSERT_GT(r.pid, 0);
-  const std::string pty = firstLine(r.out);
+  const std::string pty = r.firstLine();
   ASSERT_EQ(pty.rfind("/dev/", 0), 0u) << pty;
   PcLine pc = openLine(pty);
   pc.exchange(0x00, selectRecord("Disk"));
@@ -100,7 +48,7 @@ TEST(Program, ServesAPtyAcrossReopeningAndLogs) {
   EXPECT_EQ(pc.exchange(0x00, Bytes{1}).data.size(), 19u + 4);
   close(pc.fd);
   kill(r.pid, SIGTERM);
-  EXPECT_EQ(waitExit(r.pid), 0);
+  EXPECT_EQ(r.wait(), 0);
   std::string requests;
   for (const std::string& line : {std::string("00 0 ok Disk\n"), std::string("09 - ok Disk\n"),
                                   std::string("08 - ok Disk:\n"), std::string("00 1 ok Note\n")}) {
@@ -114,22 +62,19 @@ TEST(Program, ServesAPtyAcrossReopeningAndLogs) {
     at = end + 1;
   }
   EXPECT_EQ(got, requests);
-  close(r.out);
-  close(r.err);
 }
 
 TEST(Program, HangsUpAfterNBytes) {
   TempTree t;
   t.folder("Disk");
-  Running r = launch({"--root", t.root, "--pty", "--hangup-after", "20"});
-  const std::string pty = firstLine(r.out);
+  PartnerProcess r;
+  ASSERT_TRUE(r.launch({"--root", t.root, "--pty", "--hangup-after", "20"}));
+  const std::string pty = r.firstLine();
   PcLine pc = openLine(pty);
   EXPECT_EQ(pc.exchange(0x08).type, 0x08);
   EXPECT_EQ(pc.exchange(0x08).type, -1);
-  EXPECT_EQ(waitExit(r.pid), 0);
+  EXPECT_EQ(r.wait(), 0);
   close(pc.fd);
-  close(r.out);
-  close(r.err);
 }
 
 TEST(Program, ServesADevice) {
@@ -142,7 +87,8 @@ TEST(Program, ServesADevice) {
   unlockpt(master);
   const std::string device = ptsname(master);
   const std::string log = t.path("log");
-  Running r = launch({"--root", t.root, "--device", device, "--baud", "19200", "--log", log});
+  PartnerProcess r;
+  ASSERT_TRUE(r.launch({"--root", t.root, "--device", device, "--baud", "19200", "--log", log}));
   // The line is set up once the log says the partner serves.
   for (int i = 0; i < 200 && t.read("log").find("serving") == std::string::npos; i++) usleep(10000);
   PcLine pc;
@@ -150,23 +96,20 @@ TEST(Program, ServesADevice) {
   const Frame f = pc.exchange(0x00, Bytes{1});
   EXPECT_EQ(recordName(f), "Disk:");
   kill(r.pid, SIGTERM);
-  EXPECT_EQ(waitExit(r.pid), 0);
+  EXPECT_EQ(r.wait(), 0);
   close(master);
-  close(r.out);
-  close(r.err);
 }
 
 TEST(Program, HelpDocumentsEveryOption) {
-  Running r = launch({"--help"});
-  const std::string help = readAll(r.out);
-  EXPECT_EQ(waitExit(r.pid), 0);
+  PartnerProcess r;
+  ASSERT_TRUE(r.launch({"--help"}));
+  const std::string help = PartnerProcess::readAll(r.out);
+  EXPECT_EQ(r.wait(), 0);
   for (const char* option : {"--root", "--pty", "--device", "--baud", "--help", "--pace", "--log", "--corrupt-every",
                              "--drop-frame-every", "--drop-ack-every", "--corrupt-byte", "--drop-byte",
                              "--silent-after", "--hangup-after", "--full", "--refuse-writes"}) {
     EXPECT_NE(help.find(std::string("  ") + option), std::string::npos) << option;
   }
-  close(r.out);
-  close(r.err);
 }
 
 TEST(Program, WrongCommandLines) {
@@ -187,12 +130,11 @@ TEST(Program, WrongCommandLines) {
       {{"--root", t.root, "--device", t.path("no-such-port")}, 1},
   };
   for (const Case& c : cases) {
-    Running r = launch(c.args);
-    const std::string err = readAll(r.err);
-    EXPECT_EQ(waitExit(r.pid), c.status) << c.args.back();
+    PartnerProcess r;
+    ASSERT_TRUE(r.launch(c.args));
+    const std::string err = PartnerProcess::readAll(r.err);
+    EXPECT_EQ(r.wait(), c.status) << c.args.back();
     EXPECT_NE(err.find("macpartner: "), std::string::npos) << c.args.back();
-    close(r.out);
-    close(r.err);
   }
 }
 
@@ -216,4 +158,42 @@ TEST(Program, PartnerSourcesIncludeNothingOfZtmac) {
   }
   closedir(d);
   EXPECT_GT(files, 10);
+}
+
+namespace {
+
+// 1 while the process runs (a zombie waiting for its reaper has ended).
+bool running(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t paren = text.rfind(')');
+  return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] != 'Z';
+}
+
+}  // namespace
+
+TEST(Program, APartnerEndsWithTheTestThatStartedIt) {
+  // A test process that dies at once, without running a destructor, takes
+  // its partner with it; so does one that ends normally without stopping it.
+  TempTree t;
+  for (int signal : {SIGKILL, SIGABRT, 0}) {
+    SCOPED_TRACE(signal);
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t test = fork();
+    if (test == 0) {
+      static PartnerProcess partner;  // no destructor runs at _exit
+      if (!partner.launch({"--root", t.root, "--pty"}) || partner.firstLine().empty()) _exit(1);
+      if (write(report[1], &partner.pid, sizeof partner.pid) != sizeof partner.pid) _exit(1);
+      if (signal) kill(getpid(), signal);
+      _exit(0);
+    }
+    close(report[1]);
+    pid_t partnerPid = -1;
+    ASSERT_EQ(read(report[0], &partnerPid, sizeof partnerPid), static_cast<ssize_t>(sizeof partnerPid));
+    close(report[0]);
+    waitpid(test, nullptr, 0);
+    for (int i = 0; i < 500 && running(partnerPid); i++) usleep(10000);
+    EXPECT_FALSE(running(partnerPid));
+  }
 }

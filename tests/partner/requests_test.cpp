@@ -502,3 +502,41 @@ TEST_F(Requests, LockedFilesAreKeptAsOnTheMacintosh) {
   EXPECT_EQ(st.st_mode & 0222, 0u);
   EXPECT_EQ(t.read("Disk/Locked copy"), std::string(100, 's'));
 }
+
+TEST_F(Requests, EntriesNotShownAreNeitherCreatedOverNorReplaced) {
+  // Under a name the PC writes: a link into the volume, a link out of the
+  // root, a dangling link and a FIFO. The select finds nothing, and no
+  // create, make-folder or rename may then put anything in their place.
+  TempTree outside;
+  outside.file("secret", "keep");
+  ASSERT_EQ(symlink("Short", t.path("Disk/Inner").c_str()), 0);
+  ASSERT_EQ(symlink(outside.path("secret").c_str(), t.path("Disk/Outer").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", t.path("Disk/Dangling").c_str()), 0);
+  ASSERT_EQ(mkfifo(t.path("Disk/Pipe").c_str(), 0644), 0);
+  struct Case {
+    const char* name;
+    mode_t type;
+  } cases[] = {{"Inner", S_IFLNK}, {"Outer", S_IFLNK}, {"Dangling", S_IFLNK}, {"Pipe", S_IFIFO}};
+  enter("Disk");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(select(c.name).data.size(), 19u);
+    EXPECT_EQ(writeFile(c.name, bytesOf("new")), 48);
+    EXPECT_EQ(writeFile(c.name, Bytes(), 5), 48);  // as MacBinary
+    select(c.name);
+    EXPECT_EQ(status(ask(0x0B)), 48);
+    select("Block");
+    EXPECT_EQ(status(ask(0x0D, selectRecord(c.name))), 48);
+    struct stat st;
+    ASSERT_EQ(lstat(t.path(std::string("Disk/") + c.name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & S_IFMT, c.type);
+  }
+  char target[64] = {};
+  ASSERT_GT(readlink(t.path("Disk/Inner").c_str(), target, sizeof target - 1), 0);
+  EXPECT_STREQ(target, "Short");
+  EXPECT_EQ(outside.read("secret"), "keep");
+  EXPECT_EQ(t.read("Disk/Short"), std::string(100, 's'));
+  EXPECT_EQ(t.read("Disk/Block"), std::string(512, 'b'));
+  EXPECT_EQ(hiddenNames(t.path("Disk")), "");
+  EXPECT_EQ(list(), "Block,Empty:,Letters:,Short,");
+}

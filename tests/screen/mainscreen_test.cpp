@@ -151,4 +151,32 @@ TEST_F(MainScreen, MacintoshPathFieldShortensFromAColon) {
   EXPECT_EQ(headlessText(22, 42, 38), "  " + line(36));
 }
 
+// After a long PC path a short one brings the frame back at columns 39-41;
+// a path longer than the row stops at its end, the rows below untouched.
+TEST_F(MainScreen, PcPathFieldRedrawsTheFrameAndKeepsToItsRow) {
+  drawMainFrame();
+  std::strcpy(pcDirectory, "C:\\A_VERY\\LONG\\DIRECTORY\\PATH\\THAT\\RUNS");
+  drawStatusLines();
+  std::strcpy(pcDirectory, "C:\\WORK");
+  drawStatusLines();
+  EXPECT_EQ(headlessText(22, 1, 41), " C:\\WORK " + line(29) + "\xCD\xCA\xCD");
+  for (int length : {37, 38}) {
+    std::string path = "C:\\" + std::string(length - 3, 'D');
+    std::strcpy(pcDirectory, path.c_str());
+    drawStatusLines();
+    std::strcpy(pcDirectory, "C:\\");
+    drawStatusLines();
+    EXPECT_EQ(headlessText(22, 38, 4), "\xCD\xCD\xCA\xCD") << length;
+  }
+  std::string deep = "C:\\" + std::string(240, 'D');
+  std::strcpy(pcDirectory, deep.c_str());
+  gotoRowCol(23, 0);
+  putString("message");
+  drawStatusLines();
+  EXPECT_EQ(headlessText(22, 2, 40), deep.substr(0, 40));
+  EXPECT_EQ(headlessText(23, 0, 8), "message ");
+  EXPECT_EQ(headlessText(0, 0, 14), "ZANTOR Mac  V(");
+  EXPECT_EQ(headlessText(24, 0, 6), "CMDS: ");
+}
+
 }  // namespace

@@ -144,6 +144,48 @@ TEST_F(Prompts, EditLineFirstKeyAndLimits) {
   EXPECT_STREQ(buffer, "");
 }
 
+// An answer longer than the message line keeps its full length while the
+// row shows its end with the cursor after it; the rows around stay as they
+// were, and removing characters brings the start back into view.
+TEST_F(Prompts, EditLineLongerThanTheRowScrollsSideways) {
+  for (int row : {0, 1, 24}) {
+    gotoRowCol(row, 0);
+    putString("keep");
+  }
+  std::string letters;
+  for (int i = 0; i < 255; ++i) letters += static_cast<char>('a' + i % 26);
+  showPrompt("Log to:");
+  keyboardPush(KEYWORD_ENTER);
+  char buffer[256];
+  std::strcpy(buffer, letters.c_str());
+  ASSERT_EQ(editLine(buffer, 255), 1);
+  EXPECT_EQ(std::string(buffer), letters);
+  EXPECT_EQ(headlessRowText(23), "Log to: " + letters.substr(255 - 71) + " ");
+  int row, column;
+  videoGetCursorPosition(&row, &column);
+  EXPECT_EQ(row, 23);
+  EXPECT_EQ(column, 79);
+  for (int r : {0, 1, 24}) EXPECT_EQ(headlessRowText(r).substr(0, 5), "keep ") << r;
+
+  // A field from column 40 holds 39 characters: typed on, the start goes out
+  // of view; removed again, it comes back.
+  const std::string prompt(39, 'P');
+  struct Case {
+    int typed, removed;
+    std::string shown;
+  } cases[] = {{45, 0, letters.substr(6, 39)}, {45, 6, letters.substr(0, 39)}};
+  for (const Case& c : cases) {
+    headlessBegin();
+    showPrompt(prompt.c_str());
+    keyboardPushText(letters.substr(0, c.typed).c_str());
+    for (int i = 0; i < c.removed; ++i) keyboardPush(KEYWORD_BACKSPACE);
+    keyboardPush(KEYWORD_ENTER);
+    ASSERT_EQ(editLine(buffer, 255), 1);
+    EXPECT_EQ(std::string(buffer), letters.substr(0, c.typed - c.removed));
+    EXPECT_EQ(headlessRowText(23), prompt + " " + c.shown + " ") << c.removed;
+  }
+}
+
 TEST_F(Prompts, WaitKeyOrTimeoutSwallowsEnter) {
   keyboardPush(KEYWORD_ENTER);
   keyboardPush(KEYWORD_ENTER);

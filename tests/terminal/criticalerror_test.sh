@@ -6,37 +6,16 @@
 # with its message, and the screen is as it was before the box.
 # Usage: criticalerror_test.sh BIN_DIR
 bin=$(cd "${1:?bin dir}" && pwd)
-sock=ztmac_critical_$$
-export LC_ALL=C.UTF-8
-work=$(mktemp -d)
-failures=0
-holder=
-
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null
-  [ -n "$holder" ] && kill "$holder" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
-
 . "$(dirname "$0")/session.sh"
-# This test has one window, "main".
-screen() { tmux -L "$sock" capture-pane -p -t main; }
-row() { screen | sed -n "$(($1 + 1))p"; }
-# settle_row ROW TEXT: until the row reads TEXT (5 s at most).
-settle_row() {
-  i=0
-  while [ $i -lt 50 ] && [ "$(row "$1")" != "$2" ]; do sleep 0.1; i=$((i + 1)); done
-  [ "$(row "$1")" = "$2" ] || { fail "row $1: got '$(row "$1")', expected '$2'"; screen; }
-}
+session_begin "critical error test"
 # box ROW TEXT: the row holds TEXT from column 25 on, after blank cells
 # (the pane holds fewer entries); 5 s at most.
 pad=$(printf '%25s' '')
-on_row() { case "$(row "$1")" in "$pad$2"*) return 0 ;; esac; return 1; }
+on_row() { case "$(row main "$1")" in "$pad$2"*) return 0 ;; esac; return 1; }
 box() {
   i=0
   while [ $i -lt 50 ] && ! on_row "$1" "$2"; do sleep 0.1; i=$((i + 1)); done
-  on_row "$1" "$2" || { fail "box row $1: got '$(row "$1")', expected '$2'"; screen; }
+  on_row "$1" "$2" || { fail "box row $1: got '$(row main "$1")', expected '$2'"; screen main; }
 }
 line() { printf '%*s' "$1" '' | sed 's/ /═/g'; }
 
@@ -44,35 +23,31 @@ hold_pty
 
 mkdir "$work/pc"
 : >"$work/pc/notes.txt"
-tmux -L "$sock" new-session -d -s main -x 80 -y 25 -c "$work/pc" \
-  "env ZTMAC_COM1=$pty ZTMAC_COM2=/nonexistent ZTMAC_DRIVE_A=$work/nodisk $bin/ztmac; sleep 600"
-settle_row 24 "CMDS: Help Log Tree Copy X-late Wildcopy Group Options View Erase Rename Quit"
-settle_row 23 "  COM1: 57600"
-before=$(screen | sed -n 1,23p)
+start_window main 80 25 \
+  "cd $work/pc && env ZTMAC_COM1=$pty ZTMAC_COM2=/nonexistent ZTMAC_DRIVE_A=$work/nodisk $bin/ztmac; sleep 600"
+settle_row main 24 "CMDS: Help Log Tree Copy X-late Wildcopy Group Options View Erase Rename Quit"
+settle_row main 23 "  COM1: 57600"
+before=$(screen main | sed -n 1,23p)
 
-tmux -L "$sock" send-keys -t main L
-settle_row 23 "Log to: ."
-tmux -L "$sock" send-keys -t main 'A:\' Enter
+keys main L
+settle_row main 23 "Log to: ."
+keys main 'A:\' Enter
 box 8 "╒$(line 31)╕"
 box 9 "│                               │"
 box 10 "│ Drive A: Drive not ready      │"
 box 11 "│ A)bort R)etry I)gnore         │"
 box 12 "│                               │"
 box 13 "╘$(line 31)╛"
-tmux -L "$sock" send-keys -t main x
+keys main x
 box 11 "│ A)bort R)etry I)gnore X       │"
-tmux -L "$sock" send-keys -t main 7
+keys main 7
 box 11 "│ A)bort R)etry I)gnore 7       │"
-tmux -L "$sock" send-keys -t main r       # the door is still open: asked again
+keys main r       # the door is still open: asked again
 box 11 "│ A)bort R)etry I)gnore         │"
 box 10 "│ Drive A: Drive not ready      │"
-tmux -L "$sock" send-keys -t main a
-settle_row 23 " Directory/Folder does not exist. Press any key..."
-after=$(screen | sed -n 1,23p)
-[ "$before" = "$after" ] || { fail "the screen under the box was not restored"; screen; }
+keys main a
+settle_row main 23 " Directory/Folder does not exist. Press any key..."
+after=$(screen main | sed -n 1,23p)
+[ "$before" = "$after" ] || { fail "the screen under the box was not restored"; screen main; }
 
-if [ $failures -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "critical error test ok"
+session_end

@@ -5,30 +5,8 @@
 # at its fixed row; with "/N", or without a terminal, nothing is drawn.
 # Usage: moduleprogress_test.sh BIN_DIR
 bin=$(cd "${1:?bin dir}" && pwd)
-sock=ztmac_modprogress_$$
-export LC_ALL=C.UTF-8
-work=$(mktemp -d)
-failures=0
-
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
-
 . "$(dirname "$0")/session.sh"
-wait_exit() {  # wait_exit TARGET: until a line starts with the printed exit code
-  i=0
-  while [ $i -lt 50 ]; do
-    screen "$1" | grep -qE '^EXIT=[0-9]+' && return 0
-    sleep 0.1; i=$((i + 1))
-  done
-  fail "waited for the exit code"; screen "$1"; return 1
-}
-expect_row() {  # expect_row TARGET ROW TEXT (trailing blanks ignored)
-  got=$(row "$1" "$2" | sed 's/ *$//')
-  [ "$got" = "$3" ] || fail "$1 row $2: got '$got', expected '$3'"
-}
+session_begin "module progress test"
 
 dots=$(printf '%51s' '' | tr ' ' .)
 bar=">$dots<"
@@ -43,14 +21,12 @@ scale() {
 printf 'Dear reader,\r\nthis is a letter.\r\n' >"$work/LETTER.WP"
 
 start() {  # start NAME: a shell in a fresh 80 x 25 window, prompt "$ "
-  tmux -L "$sock" new-session -d -s "$1" -x 80 -y 25 -c "$work" \
-    "env -u ZTMAC_VIDEO_FD PS1='$ ' sh"
-  sleep 0.2
-  tmux -L "$sock" send-keys -t "$1" "clear" Enter
+  start_window "$1" 80 25 "env -u ZTMAC_VIDEO_FD PS1='$ ' sh"
+  keys "$1" "clear" Enter
   wait_for "$1" '$'
 }
 module() {  # module NAME ARGS: runs wp3read, then prints its exit code
-  tmux -L "$sock" send-keys -t "$1" "$bin/wp3read $2; echo EXIT=\$?" Enter
+  keys "$1" "$bin/wp3read $2; echo EXIT=\$?" Enter
   wait_exit "$1"
 }
 
@@ -64,7 +40,7 @@ expect_row high 4 "EXIT=0"
 
 # --- "/B" with the cursor on row 23: rows 1-23 up by five, the bar on row 20
 start low
-tmux -L "$sock" send-keys -t low "i=0; while [ \$i -lt 21 ]; do echo line\$i; i=\$((i+1)); done" Enter
+keys low "i=0; while [ \$i -lt 21 ]; do echo line\$i; i=\$((i+1)); done" Enter
 wait_for low "line20"
 module low "LETTER.WP /B /O"
 expect_row low 0 '$ i=0; while [ $i -lt 21 ]; do echo line$i; i=$((i+1)); done'
@@ -85,10 +61,9 @@ start none
 module none "LETTER.WP /B /N"
 screen none | grep -qF '>.' && fail "/N drew a bar"
 # (a marker of its own: the screen may still show the EXIT= of the run before)
-tmux -L "$sock" send-keys -t none "clear; $bin/wp3read LETTER.WP /B /O >out.txt; echo PIPED=\$?" Enter
+keys none "clear; $bin/wp3read LETTER.WP /B /O >out.txt; echo PIPED=\$?" Enter
 wait_for none "PIPED=0"
 screen none | grep -qF '>.' && fail "a bar without a terminal"
 [ -s "$work/out.txt" ] && fail "output without a terminal: $(cat "$work/out.txt")"
 
-[ $failures = 0 ] && echo "module progress ok"
-exit $failures
+session_end

@@ -6,58 +6,22 @@ bin=$(cd "${1:?usage: panes_test.sh BIN_DIR}" && pwd)
 for p in ztmac macpartner; do
   [ -x "$bin/$p" ] || { echo "FAIL: $bin/$p not built"; exit 1; }
 done
-export LC_ALL=C.UTF-8
-
-tmp=$(mktemp -d)
-sock=panes$$
-partner=""
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null
-  [ -n "$partner" ] && kill "$partner" 2>/dev/null
-  rm -rf "$tmp"
-}
-trap cleanup EXIT INT TERM
-
-screen() { tmux -L "$sock" capture-pane -p -t t 2>/dev/null; }
-row() { screen | sed -n "$(($1 + 1))p"; }
-fail() {
-  echo "FAIL: $*"
-  echo "---- screen"
-  screen
-  echo "----"
-  exit 1
-}
-# wait_for TEXT [TENTHS]: until the screen shows TEXT.
-wait_for() {
-  i=0
-  while [ $i -lt "${2:-50}" ]; do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-    i=$((i + 1))
-  done
-  fail "no \"$1\" on the screen"
-}
-# wait_row ROW TEXT [TENTHS]: until row ROW holds TEXT.
-wait_row() {
-  i=0
-  while [ $i -lt "${3:-50}" ]; do
-    row "$1" | grep -qF -- "$2" && return 0
-    sleep 0.1
-    i=$((i + 1))
-  done
-  fail "row $1 does not show \"$2\""
-}
-keys() { tmux -L "$sock" send-keys -t t "$@"; }
+. "$(dirname "$0")/session.sh"
+# Each step builds on the one before: the first failure ends the test.
+stop_on_failure=1
+fail_screen=t
+session_begin "panes terminal test"
+tmp=$work
 # While the Macintosh pane is active each key read probes the link, and a
 # key typed during a probe is lost (as on the PC). mkey KEY TEXT: sends the
 # key until the message line shows TEXT (the name under the bar, a prompt).
 mkey() {
   n=0
   while [ $n -lt 3 ]; do
-    keys "$1"
+    keys t "$1"
     i=0
     while [ $i -lt 20 ]; do
-      row 23 | grep -qF -- "$2" && return 0
+      row t 23 | grep -qF -- "$2" && return 0
       sleep 0.1
       i=$((i + 1))
     done
@@ -65,12 +29,11 @@ mkey() {
   done
   fail "key $1 did not bring \"$2\" to the message line"
 }
-mkeys() { for k in "$@"; do keys "$k"; sleep 0.3; done; }
-text() { tmux -L "$sock" send-keys -t t -l "$1"; }
+mkeys() { for k in "$@"; do keys t "$k"; sleep 0.3; done; }
 # The PC pane (columns 1-37) and the Macintosh pane (42-78) of a row.
-pc_cell() { row "$1" | cut -c2-38; }
+pc_cell() { row t "$1" | cut -c2-38; }
 # (the frame line at column 40 is several bytes long: cut after it).
-mac_cell() { row "$1" | sed 's/^[^║]*║.//' | cut -c1-37; }
+mac_cell() { row t "$1" | sed 's/^[^║]*║.//' | cut -c1-37; }
 # pc_is ROW NAME SIZE: the tag, name and size columns of a PC pane row.
 pc_is() {
   want=$(printf ' %-12s%8s' "$2" "$3")
@@ -100,31 +63,14 @@ printf 'Dear Sir\r' >"$tmp/mac/Disk One/Letters/To the bank"
 printf 'notes\r' >"$tmp/mac/Disk One/A very long Macintosh name"
 printf 'x' >"$tmp/mac/Disk One/Short"
 
-# macpartner on a pseudo-terminal; COM1 is a link to it, so that a partner
-# started again on a new pseudo-terminal is found under the same name.
-start_partner() {
-  : >"$tmp/pty"
-  "$bin/macpartner" --root "$tmp/mac" --pty >"$tmp/pty" 2>"$tmp/partner.log" &
-  partner=$!
-  i=0
-  while [ ! -s "$tmp/pty" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
-  [ -s "$tmp/pty" ] || fail "macpartner printed no pseudo-terminal"
-  ln -sfn "$(head -n 1 "$tmp/pty")" "$tmp/com1"
-}
-stop_partner() {
-  kill "$partner" 2>/dev/null
-  wait "$partner" 2>/dev/null
-  partner=""
-}
-
-start_partner
-tmux -L "$sock" -f /dev/null new-session -d -s t -x 80 -y 25 \
-  "cd '$tmp/c/work' && ZTMAC_DRIVE_C='$tmp/c' ZTMAC_COM1='$tmp/com1' ZTMAC_COM2=/nonexistent '$bin/ztmac'; sleep 30"
+start_partner "$tmp/mac"
+start_window t 80 25 \
+  "cd '$tmp/c/work' && ZTMAC_DRIVE_C='$tmp/c' ZTMAC_COM1='$partner_link' ZTMAC_COM2=/nonexistent '$bin/ztmac'; sleep 30"
 
 # 1. Both panes listed after start-up: the PC directories first, files in
 #    the 8.3 column form; the Macintosh volumes.
-wait_for "MS-DOS Drive"
-wait_row 22 'C:\WORK'
+wait_for t "MS-DOS Drive"
+wait_row t 22 'C:\WORK'
 pc_is 2 . '<DIR>'
 pc_is 3 .. '<DIR>'
 pc_is 4 MANY '<DIR>'
@@ -132,80 +78,80 @@ pc_is 5 SUB '<DIR>'
 pc_is 6 AUTOEXEC.BAT 10
 pc_is 7 'README  .TXT' 6
 pc_cell 7 | grep -q ' [01][0-9]-[0-3][0-9]-[0-9][0-9] [ 1][0-9]:[0-5][0-9][ap]$' || fail "README.TXT date and time"
-wait_row 2 "Archive"
+wait_row t 2 "Archive"
 mac_is 2 Archive '<VOL>'
 mac_is 3 'Disk One' '<VOL>'
 
 # 2. L offers the directory under the bar; Enter logs there.
-keys Down Down Down L
-wait_row 23 "Log to: SUB"
-keys Escape
-keys Up L
-wait_row 23 "Log to: MANY"
-keys Escape
+keys t Down Down Down L
+wait_row t 23 "Log to: SUB"
+keys t Escape
+keys t Up L
+wait_row t 23 "Log to: MANY"
+keys t Escape
 sleep 0.3
-row 22 | grep -qF 'C:\WORK ' || fail "Esc changed the directory"
-keys L Enter
-wait_row 22 'C:\WORK\MANY'
+row t 22 | grep -qF 'C:\WORK ' || fail "Esc changed the directory"
+keys t L Enter
+wait_row t 22 'C:\WORK\MANY'
 
 # 3. A pane of 25 entries: the bar scrolls the window by one line at the
 #    edges; Ctrl-End redraws with the last entry on the last row.
 pc_cell 2 | grep -q '^ \.  ' || fail ". not first"
 pc_cell 21 | grep -q '^ F18 ' || fail "row 21 is not F18"
 i=0
-while [ $i -lt 19 ]; do keys Down; i=$((i + 1)); done
+while [ $i -lt 19 ]; do keys t Down; i=$((i + 1)); done
 sleep 0.5
 pc_cell 2 | grep -q '^ \.  ' || fail "the window moved before the bar left it"
-keys Down
-wait_row 21 ' F19 '
+keys t Down
+wait_row t 21 ' F19 '
 pc_cell 2 | grep -q '^ \.\. ' || fail "Down at the last row did not scroll by one line"
 pc_cell 20 | grep -q '^ F18 ' || fail "row 20 is not F18 after the scroll"
-keys Home Up
-wait_row 2 ' .  '
+keys t Home Up
+wait_row t 2 ' .  '
 pc_cell 3 | grep -q '^ \.\. ' || fail "Up at the first row did not scroll by one line"
-keys C-End
-wait_row 21 ' F23 '
+keys t C-End
+wait_row t 21 ' F23 '
 pc_cell 2 | grep -q '^ F04 ' || fail "Ctrl-End did not put the last entry on the last row"
 # PgUp from the last entry stops on the first shown row without scrolling;
 # the next PgUp scrolls line by line to the top. End then Down scrolls one.
-keys PgUp
+keys t PgUp
 sleep 0.3
 pc_cell 2 | grep -q '^ F04 ' || fail "PgUp within the window scrolled"
-keys PgUp
-wait_row 2 ' .  '
+keys t PgUp
+wait_row t 2 ' .  '
 pc_cell 21 | grep -q '^ F18 ' || fail "PgUp to the top did not show the first window"
-keys End Down
-wait_row 2 ' ..  '
-keys C-Home
-wait_row 2 ' .  '
-keys PgDn
+keys t End Down
+wait_row t 2 ' ..  '
+keys t C-Home
+wait_row t 2 ' .  '
+keys t PgDn
 sleep 0.3
 pc_cell 2 | grep -q '^ \.  ' || fail "PgDn within the window scrolled"
-keys PgDn
-wait_row 2 ' F04 '
+keys t PgDn
+wait_row t 2 ' F04 '
 
 # 4. Log "." goes to the root of the drive; "H:" is refused.
-keys L
-text "."
-keys Enter
-wait_row 22 ' C:\ '
+keys t L
+text t "."
+keys t Enter
+wait_row t 22 ' C:\ '
 pc_is 2 WORK '<DIR>'
 pc_is 3 'ROOT    .TXT' 5
-keys L
-text "h:"
-keys Enter
-wait_row 23 "Directory/Folder does not exist."
-keys Space
-wait_row 23 "COM1"
-row 22 | grep -qF ' C:\ ' || fail "the refused drive changed the directory"
+keys t L
+text t "h:"
+keys t Enter
+wait_row t 23 "Directory/Folder does not exist."
+keys t Space
+wait_row t 23 "COM1"
+row t 22 | grep -qF ' C:\ ' || fail "the refused drive changed the directory"
 pc_cell 2 | grep -q '^ WORK ' || fail "the refused drive changed the list"
 
 # 5. Right, Down, L and Enter enter a volume: ":" and "::" come first.
 mkey Right "Archive"
 mkey Down "Disk One"
 mkey L "Log to: Disk One"
-keys Enter
-wait_row 22 '═ Disk One ═'
+keys t Enter
+wait_row t 22 '═ Disk One ═'
 mac_cell 2 | grep -q '^ :              <VOL> 00-00-80 12:00a$' || fail "no volume-level entry"
 mac_cell 3 | grep -q '^ ::           <FOLDR> 00-00-80 12:00a$' || fail "no parent entry"
 mac_is 4 Letters '<FOLDR>'
@@ -215,40 +161,34 @@ mac_is 6 Short 1
 # 6. A folder that does not exist is refused; the pane stays where the
 #    partner is.
 mkey L "Log to: :"
-text "Nope"
-keys Enter
-wait_row 23 "Directory/Folder does not exist."
-keys Space
-wait_row 23 "COM1"
-row 22 | grep -qF '═ Disk One ═' || fail "the refused folder changed the Macintosh path"
+text t "Nope"
+keys t Enter
+wait_row t 23 "Directory/Folder does not exist."
+keys t Space
+wait_row t 23 "COM1"
+row t 22 | grep -qF '═ Disk One ═' || fail "the refused folder changed the Macintosh path"
 mac_is 4 Letters '<FOLDR>'
 
 # 7. The message line shows the whole long name under the bar.
 mkey Down '::'
 mkey Down 'Letters'
 mkey Down 'A very long Macintosh name'
-row 23 | grep -q 'A very long Macintosh name *$' || fail "long name not at the end of the message line"
+row t 23 | grep -q 'A very long Macintosh name *$' || fail "long name not at the end of the message line"
 
-# 8. T, X, W, V, E and R do nothing yet.
-before=$(screen)
-mkeys t x w v e r
-sleep 1
-[ "$(screen)" = "$before" ] || fail "a command key that should do nothing changed the screen"
-
-# 9. The Macintosh pane follows the partner: stopped, the pane empties and
+# 8. The Macintosh pane follows the partner: stopped, the pane empties and
 #    shows the link lines; L does nothing; started again, the volumes are
 #    back.
 stop_partner
-wait_row 9 "Attempting link to Macintosh...." 80
-wait_row 10 "Macintosh not active...."
+wait_row t 9 "Attempting link to Macintosh...." 80
+wait_row t 10 "Macintosh not active...."
 mac_cell 4 | grep -q '^ *$' || fail "the pane was not blanked"
 mkeys L
-row 23 | grep -q "Log to" && fail "Log ran on the Macintosh pane without a link"
-start_partner
-wait_row 2 "Archive" 80
+row t 23 | grep -q "Log to" && fail "Log ran on the Macintosh pane without a link"
+start_partner "$tmp/mac"
+wait_row t 2 "Archive" 80
 mac_is 3 'Disk One' '<VOL>'
-row 9 | grep -q "Attempting" && fail "the link lines stayed"
+row t 9 | grep -q "Attempting" && fail "the link lines stayed"
 
 mkey q "Ok to quit?"
-keys y
-echo "panes terminal tests passed"
+keys t y
+session_end

@@ -6,39 +6,17 @@
 # terminal going away without a hang-up signal reaching the program.
 # Usage: startup_odd_test.sh BIN_DIR
 bin=$(cd "${1:?bin dir}" && pwd)
-sock=ztmac_odd_$$
-export LC_ALL=C.UTF-8
-work=$(mktemp -d)
-failures=0
-holder=
-
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null
-  [ -n "$holder" ] && kill "$holder" 2>/dev/null
-  [ -s "$work/hup.pid" ] && kill -9 "$(cat "$work/hup.pid")" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
-
 . "$(dirname "$0")/session.sh"
-settle_row() {  # settle_row TARGET ROW TEXT: until the row reads TEXT (5 s at most)
-  i=0
-  while [ $i -lt 50 ] && [ "$(row "$1" "$2")" != "$3" ]; do sleep 0.1; i=$((i + 1)); done
-  [ "$(row "$1" "$2")" = "$3" ] || fail "row $2: got '$(row "$1" "$2")', expected '$3'"
-}
-settled() {  # settled FILE: until the shell has written FILE
-  i=0
-  while [ $i -lt 50 ] && [ ! -s "$work/$1" ]; do sleep 0.1; i=$((i + 1)); done
-  sleep 0.1
-}
+session_begin "odd start-up test"
+# The ztmac started on a window's terminal in a session of its own.
+session_cleanup_extra() { [ -s "$work/hup.pid" ] && kill -9 "$(cat "$work/hup.pid")" 2>/dev/null; }
 
 hold_pty
 
-tmux -L "$sock" new-session -d -s main -x 80 -y 25 -c "$work" "env -u LANG -u LC_ALL PS1='$ ' sh"
-sleep 0.2
+start_window main
 run() {  # run ENV...: ztmac with the environment changes, then its exit code and the modes
   rm -f "$work/after"
-  tmux -L "$sock" send-keys -t main "clear; stty -g >before; env $* ZTMAC_COM1=$pty ZTMAC_COM2=/nonexistent $bin/ztmac; echo EXIT=\$?; stty -g >after" Enter
+  keys main "clear; stty -g >before; env $* ZTMAC_COM1=$pty ZTMAC_COM2=/nonexistent $bin/ztmac; echo EXIT=\$?; stty -g >after" Enter
 }
 
 # --- terminal types it cannot use: refused, the terminal as it was -------------
@@ -54,7 +32,7 @@ cmp -s "$work/before" "$work/after" || fail "TERM=dumb: terminal modes changed"
 # --- a regular file named as the port is not a port, and is left alone ---------
 printf 'keep\n' >"$work/notaport"
 rm -f "$work/after"
-tmux -L "$sock" send-keys -t main "clear; ZTMAC_COM1=$work/notaport ZTMAC_COM2=/nonexistent $bin/ztmac; echo EXIT=\$?" Enter
+keys main "clear; ZTMAC_COM1=$work/notaport ZTMAC_COM2=/nonexistent $bin/ztmac; echo EXIT=\$?" Enter
 wait_for main "EXIT=69"
 screen main | grep -q "^No Serial Port Found\.\.\.$" || fail "a regular file counted as a serial port"
 [ "$(cat "$work/notaport")" = "keep" ] || fail "the regular file was written to"
@@ -62,7 +40,7 @@ screen main | grep -q "^No Serial Port Found\.\.\.$" || fail "a regular file cou
 # Nor is the terminal the program runs on.
 run_own() {
   rm -f "$work/after"
-  tmux -L "$sock" send-keys -t main "clear; stty -g >before; ZTMAC_COM1=$1 ZTMAC_COM2=/nonexistent $bin/ztmac; echo EXIT=\$?; stty -g >after" Enter
+  keys main "clear; stty -g >before; ZTMAC_COM1=$1 ZTMAC_COM2=/nonexistent $bin/ztmac; echo EXIT=\$?; stty -g >after" Enter
   wait_for main "EXIT=69"
   settled after
   screen main | grep -q "^No Serial Port Found\.\.\.$" || fail "its own terminal $1 counted as a serial port"
@@ -73,35 +51,35 @@ run_own "$(tmux -L "$sock" display -p -t main '#{pane_tty}')"
 
 # --- keys a PC keyboard lacks give nothing ------------------------------------
 run
-wait_for main "CMDS: Help" || exit 1
+wait_for main "CMDS: Help" || session_end
 settle_row main 23 "  COM1: 57600"
 # Unknown keys' sequences and mouse reports nobody asked for give no key.
-tmux -L "$sock" send-keys -t main l
+keys main l
 wait_for main "Log to:"
-tmux -L "$sock" send-keys -t main -H 1b 5b 4d 20 21 21             # mouse, three bytes
-tmux -L "$sock" send-keys -t main -H 1b 5b 3c 30 3b 31 30 3b 35 4d # mouse, decimal
-tmux -L "$sock" send-keys -t main -H 1b 5b 39 39 7e 1b 4f 51       # unknown keys
-tmux -L "$sock" send-keys -t main F5 a b
+keys main -H 1b 5b 4d 20 21 21             # mouse, three bytes
+keys main -H 1b 5b 3c 30 3b 31 30 3b 35 4d # mouse, decimal
+keys main -H 1b 5b 39 39 7e 1b 4f 51       # unknown keys
+keys main F5 a b
 settle_row main 23 "Log to: ab"
-tmux -L "$sock" send-keys -t main Escape
+keys main Escape
 settle_row main 23 "  COM1: 57600"
 
-tmux -L "$sock" send-keys -t main q
+keys main q
 wait_for main "Ok to quit?"
-tmux -L "$sock" send-keys -t main y
+keys main y
 wait_for main "EXIT=0"
 
 # Keys whose sequences the terminal type does not name still arrive as keys
 # (vt100 knows no "Esc [ D" for Left, which removes the last character).
 run TERM=vt100
-wait_for main "CMDS: Help" || exit 1
+wait_for main "CMDS: Help" || session_end
 settle_row main 23 "  COM1: 57600"
-tmux -L "$sock" send-keys -t main l
+keys main l
 wait_for main "Log to:"
-tmux -L "$sock" send-keys -t main a b c d
-tmux -L "$sock" send-keys -t main -H 1b 5b 44 1b 5b 34 7e   # Left, End
+keys main a b c d
+keys main -H 1b 5b 44 1b 5b 34 7e   # Left, End
 settle_row main 23 "Log to: abc"
-tmux -L "$sock" send-keys -t main Escape
+keys main Escape
 settle_row main 23 "  COM1: 57600"
 
 # --- too small while running: says so; large enough again: the screen is back --
@@ -110,9 +88,9 @@ wait_for main "ZTMAC needs a terminal of at least 80 x 25 (this one is 60 x"
 tmux -L "$sock" resize-window -t main -x 80 -y 25
 settle_row main 24 "CMDS: Help Log Tree Copy X-late Wildcopy Group Options View Erase Rename Quit"
 settle_row main 23 "  COM1: 57600"
-tmux -L "$sock" send-keys -t main q
+keys main q
 wait_for main "Ok to quit?"
-tmux -L "$sock" send-keys -t main y
+keys main y
 wait_for main "EXIT=0"
 
 # --- the terminal goes away and no hang-up signal comes: the program ends ----
@@ -137,8 +115,4 @@ i=0
 while alive "$hup" && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
 alive "$hup" && fail "still running 5 s after its terminal went away"
 
-if [ $failures -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "odd start-up test ok"
+session_end

@@ -5,57 +5,25 @@
 # start-up), and the start-up refusals (no serial port, a small terminal).
 # Usage: startup_test.sh BIN_DIR
 bin=$(cd "${1:?bin dir}" && pwd)
-sock=ztmac_startup_$$
-export LC_ALL=C.UTF-8
-work=$(mktemp -d)
-failures=0
-holder=
-
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null
-  [ -n "$holder" ] && kill "$holder" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
-
 . "$(dirname "$0")/session.sh"
-expect_row() {
-  got=$(row "$1" "$2")
-  [ "$got" = "$3" ] || fail "row $2: got '$got', expected '$3'"
-}
-# settle_row TARGET ROW TEXT: until the row reads TEXT (5 s at most), then as expect_row.
-settle_row() {
-  i=0
-  while [ $i -lt 50 ] && [ "$(row "$1" "$2")" != "$3" ]; do sleep 0.1; i=$((i + 1)); done
-  expect_row "$@"
-}
+session_begin "startup test"
 
 hold_pty
 
-start() {  # start NAME COLUMNS ROWS: a shell in a fresh tmux window
-  tmux -L "$sock" new-session -d -s "$1" -x "$2" -y "$3" -c "$work" \
-    "env -u LANG -u LC_ALL PS1='$ ' sh"
-  sleep 0.2
-}
+start() { start_window "$@"; }  # start NAME COLUMNS ROWS: a shell in a fresh window
 run_ztmac() {  # run_ztmac NAME COM1 [ARGS]: ztmac, then its exit code and the terminal modes
   t=$1; com1=$2; shift 2
   rm -f "$work/after.$t"
-  tmux -L "$sock" send-keys -t "$t" \
+  keys "$t" \
     "stty -g >before.$t; ZTMAC_COM1=$com1 ZTMAC_COM2=/nonexistent sh -c 'echo \$\$ >pid.$t; exec $bin/ztmac $*'; echo EXIT=\$?; stty -g >after.$t" Enter
 }
 
-# settled FILE: until the shell has written FILE (the modes after the run).
-settled() {
-  i=0
-  while [ $i -lt 50 ] && [ ! -s "$work/$1" ]; do sleep 0.1; i=$((i + 1)); done
-  sleep 0.1
-}
 line() { printf '%*s' "$1" '' | sed 's/ /═/g'; }
 
 # --- the main screen and Quit by Q -------------------------------------------
 start main 80 25
 run_ztmac main "$pty"
-wait_for main "COM1: 57600" || exit 1
+wait_for main "COM1: 57600" || session_end
 title=$(row main 0)
 case "$title" in
   "ZANTOR Mac  V(2.00)"*) ;;
@@ -85,13 +53,13 @@ for r in 2 11 21; do
   [ "$(row main $r | sed "s/^.\{40\}\(.\).*/\1/")" = "║" ] || fail "row $r column 40"
 done
 
-tmux -L "$sock" send-keys -t main q
+keys main q
 wait_for main "Ok to quit?  (Y/N) N"
-tmux -L "$sock" send-keys -t main n
+keys main n
 settle_row main 23 "  COM1: 57600"
-tmux -L "$sock" send-keys -t main Q
+keys main Q
 wait_for main "Ok to quit?"
-tmux -L "$sock" send-keys -t main y
+keys main y
 wait_for main "EXIT=0"
 settled after.main
 screen main | grep -q "^\$ *$" || fail "no shell prompt after Quit"
@@ -99,20 +67,20 @@ cmp -s "$work/before.main" "$work/after.main" || fail "terminal modes not restor
 screen main | grep -q 'CMDS:' && fail "the program's screen was left behind"
 
 # --- Enter on Quit; Backspace on Help wraps to Quit ------------------------------
-tmux -L "$sock" send-keys -t main clear Enter
+keys main clear Enter
 run_ztmac main "$pty"
 wait_for main "COM1: 57600"
-tmux -L "$sock" send-keys -t main BSpace Enter
+keys main BSpace Enter
 wait_for main "Ok to quit?  (Y/N) N"
-tmux -L "$sock" send-keys -t main Escape
+keys main Escape
 settle_row main 23 "  COM1: 57600"
-tmux -L "$sock" send-keys -t main Enter
+keys main Enter
 wait_for main "Ok to quit?"
-tmux -L "$sock" send-keys -t main Y
+keys main Y
 wait_for main "EXIT=0"
 
 # --- a signal ends it with the terminal given back -----------------------------
-tmux -L "$sock" send-keys -t main clear Enter
+keys main clear Enter
 run_ztmac main "$pty"
 wait_for main "COM1: 57600"
 kill -TERM "$(cat "$work/pid.main")"
@@ -122,7 +90,7 @@ cmp -s "$work/before.main" "$work/after.main" || fail "terminal modes not restor
 screen main | grep -q 'CMDS:' && fail "the program's screen was left behind after SIGTERM"
 
 # --- no serial port opens: the fatal message and exit code 69 -------------------
-tmux -L "$sock" send-keys -t main clear Enter
+keys main clear Enter
 run_ztmac main /nonexistent/ttyS0
 wait_for main "EXIT=69"
 settled after.main
@@ -138,8 +106,26 @@ settled after.small
 screen small | grep -q "at least 80 x 25 (this one is 70 x 20)" || fail "no size message"
 cmp -s "$work/before.small" "$work/after.small" || fail "small terminal's modes changed"
 
-if [ $failures -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "startup test ok"
+# --- --help and --version answer on standard output, the screen untouched ------
+tmux -L "$sock" send-keys -t main clear Enter
+run_ztmac main "$pty" --help
+wait_for main "EXIT=0"
+settled after.main
+screen main | grep -qx "Usage: ztmac \[/E\]" || { fail "no usage line"; screen main; }
+for text in "ZTMAC moves files between this machine and an Apple Macintosh" "/E   the translators" \
+  "ZTMAC_COM1, ZTMAC_COM2" "ZTMAC_DRIVE_A ... _G" "PATH  " "README.md"; do
+  screen main | grep -qF -- "$text" || fail "--help does not show '$text'"
+done
+cmp -s "$work/before.main" "$work/after.main" || fail "terminal modes changed by --help"
+screen main | grep -q 'CMDS:' && fail "--help started the full screen"
+tmux -L "$sock" send-keys -t main clear Enter
+run_ztmac main "$pty" --version
+wait_for main "EXIT=0"
+screen main | grep -qx "ztmac 2\.00" || { fail "no version line"; screen main; }
+# Without a terminal at all, too (standard input and output not a terminal).
+"$bin/ztmac" --version </dev/null >"$work/version.out" 2>&1 || fail "--version without a terminal failed"
+[ "$(cat "$work/version.out")" = "ztmac 2.00" ] || fail "--version without a terminal: $(cat "$work/version.out")"
+"$bin/ztmac" --help </dev/null 2>&1 | head -n 1 | grep -qx "Usage: ztmac \[/E\]" ||
+  fail "--help without a terminal"
+
+session_end

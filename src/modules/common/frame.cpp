@@ -121,10 +121,13 @@ int closeRunFiles(int *documentHandle, int *intermediateHandle, int outputHandle
 }
 
 // The files of a run: host paths (known: the name maps to one) and handles.
+// The output is written to a replacement beside its name (replacement, ""
+// for a device) that takes its place only when the run succeeds.
 struct RunFiles {
     char document[4096];
     char intermediate[4096];
     char exceptionList[4096];
+    char replacement[4096];
     int documentKnown;
     int intermediateKnown;
     int documentHandle = MODFILE_NONE;
@@ -150,24 +153,40 @@ int openExceptionList(RunFiles &f)
     return exceptionListOpen(f.exceptionList, moduleOptions & OPTION_BELOW_CURSOR, documentName);
 }
 
-// Steps 4 and 5 of a run: the exception list, the document, the
-// intermediate file, each failure with its exit code.
+// Steps 4 and 5 of a run, each failure with its exit code: the input first
+// (the document for FROM, the intermediate file for TO), then the exception
+// list (TO), then the output. So a run that cannot start has changed no
+// file, and an existing output file stays as it was until the run succeeds.
 int openRunFiles(int role)
 {
     RunFiles &f = runFiles;
-    if (role == MODULE_TO && (moduleOptions & OPTION_EXCEPTION_LIST) && !openExceptionList(f))
+    bool from = role == MODULE_FROM;
+    int &inputHandle = from ? f.documentHandle : f.intermediateHandle;
+    if (from ? f.documentKnown : f.intermediateKnown)
+        inputHandle = modFileOpenRead(from ? f.document : f.intermediate);
+    if (!openFailed(inputHandle, from ? EXIT_OPEN_DOCUMENT : EXIT_OPEN_INTERMEDIATE))
         return 0;
-    if (f.documentKnown)
-        f.documentHandle = role == MODULE_FROM ? modFileOpenRead(f.document)
-                           : clashes(f.document, f.intermediate, f.intermediateKnown) ? MODFILE_NONE
-                                                                                     : modFileCreate(f.document);
-    if (!openFailed(f.documentHandle, EXIT_OPEN_DOCUMENT))
+    if (!from && (moduleOptions & OPTION_EXCEPTION_LIST) && !openExceptionList(f))
         return 0;
-    if (f.intermediateKnown)
-        f.intermediateHandle = role == MODULE_TO ? modFileOpenRead(f.intermediate)
-                               : clashes(f.intermediate, f.document, f.documentKnown) ? MODFILE_NONE
-                                                                                     : modFileCreate(f.intermediate);
-    return openFailed(f.intermediateHandle, EXIT_OPEN_INTERMEDIATE);
+    int &outputHandle = from ? f.intermediateHandle : f.documentHandle;
+    const char *output = from ? f.intermediate : f.document;
+    if ((from ? f.intermediateKnown : f.documentKnown) &&
+        !clashes(output, from ? f.document : f.intermediate, from ? f.documentKnown : f.intermediateKnown))
+        outputHandle = modFileCreateReplacement(output, f.replacement, sizeof f.replacement);
+    return openFailed(outputHandle, from ? EXIT_OPEN_INTERMEDIATE : EXIT_OPEN_DOCUMENT);
+}
+
+// Puts the output in place after a successful run; after a failed one the
+// replacement goes and an existing output file stays as it was.
+int settleOutput(int ok, int role)
+{
+    RunFiles &f = runFiles;
+    if (ok && !modFileCommitReplacement(f.replacement, role == MODULE_FROM ? f.intermediate : f.document))
+        ok = moduleFail(EXIT_WRITE);
+    else if (!ok)
+        modFileDiscardReplacement(f.replacement);
+    f.replacement[0] = 0;
+    return ok;
 }
 
 } // namespace
@@ -303,15 +322,12 @@ int moduleRun(int argc, char **argv, const char *formatName, int role, int (*con
     if (ok) {
         progressFinish();
         ok = flushOutput();
-    } else {
-        // A failed run still leaves what it converted so far in its output
-        // file; the failure that ended it keeps its exit code.
-        flushOutput();
     }
     freeModuleBuffers();
     ok = closeRunFiles(&f.documentHandle, &f.intermediateHandle, outputHandle) && ok;
     ok = exceptionListClose() && ok;
     modScreenClose();
+    ok = settleOutput(ok, role);
     if (!ok) // a conversion that fails without a reason still fails
         return moduleExitCode != 0 ? moduleExitCode : EXIT_WRITE;
 
@@ -319,6 +335,9 @@ int moduleRun(int argc, char **argv, const char *formatName, int role, int (*con
         modFileDelete(f.intermediate);
         return moduleDroppedCharacters ? EXIT_DROPPED : EXIT_OK;
     }
+    // A reader that could not carry everything keeps its source, "/D" or not.
+    if (moduleDroppedCharacters)
+        return EXIT_DROPPED;
     if (moduleOptions & OPTION_DELETE_SOURCE)
         modFileDelete(f.document);
     return EXIT_OK;

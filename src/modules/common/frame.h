@@ -48,12 +48,17 @@ extern const char *documentName;
 extern char intermediateName[MODULE_NAME_MAX + 1];
 extern char exceptionListName[MODULE_NAME_MAX + 1];
 extern char definitionListName[MODULE_NAME_MAX + 1];
-// Set by a TO conversion that dropped characters: the run ends with 12.
+// Set by a conversion that dropped characters (TO) or could not carry a
+// part of its document exactly (FROM): the run ends with 12, its output
+// complete; a FROM run then keeps its source even with "/D".
 extern int moduleDroppedCharacters;
 // Buffer size chosen by setupModuleBuffers.
 extern int moduleBufferSize;
 
 // Runs a whole module: steps 1-9 of a run, the conversion in the middle.
+// The output goes to a hidden file beside its name that replaces it only
+// when the run succeeds: a failed run leaves no output file that looks like
+// a result, and an existing one stays as it was.
 // Returns the exit code for main (the version query gives 255 and prints
 // "QUORVEL Module version = " and formatName on standard output).
 int moduleRun(int argc, char **argv, const char *formatName, int role, int (*convert)());

@@ -6,13 +6,17 @@
 // The format name shown in the version answer (with its trailing blank).
 constexpr const char *WP3R_FORMAT_NAME = "Word Perfect 3.0 ";
 
-// Functions nested deeper than this (merge text, super- and subscripts,
-// footnotes and headers inside one another) become HEX codes, so that no
-// document can exhaust the stack.
-constexpr int WP3R_MAX_NESTING = 50;
+// Functions open inside one another at most (merge text, super- and
+// subscripts, footnotes and headers): a function nested deeper becomes a
+// HEX code and the run ends with 12. The nesting is kept on the heap, so
+// this is a bound on memory, far beyond any real document.
+constexpr int WP3R_MAX_NESTING = 10000;
 
 // Converts the module input (a document) into the module output (the
 // intermediate file): the opening codes, then every byte of the input. A
-// function left open at the end of the input is closed there. 1, or 0 with
-// EXIT_READ, EXIT_WRITE, EXIT_DISK_FULL or EXIT_MEMORY in moduleExitCode.
+// function left open at the end of the input is closed there. A function
+// without a code (0xE1-0xFE) is carried whole as HEX codes when its closing
+// byte comes. Nesting past WP3R_MAX_NESTING sets moduleDroppedCharacters.
+// 1, or 0 with EXIT_READ, EXIT_WRITE, EXIT_DISK_FULL or EXIT_MEMORY in
+// moduleExitCode.
 int wp3rConvert();

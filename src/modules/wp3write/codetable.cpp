@@ -73,6 +73,7 @@ constexpr CodeRule OWN_RULE[] = {
     {CODE_HF2, 0xD1, WP3W_HEADER},
     {CODE_HFX, WP3W_NO_BYTE, WP3W_HEADER_END},
     {CODE_HFD, WP3W_NO_BYTE, WP3W_HEADER_EMPTY},
+    {CODE_HEX, WP3W_NO_BYTE, WP3W_HEX_BYTE},
 };
 
 // Codes without an entry that are dropped silently, parameters and all.
@@ -113,10 +114,10 @@ constexpr int countHandled()
         n += c.rule != WP3W_UNHANDLED;
     return n;
 }
-// 64 byte-alone codes (EPS and EBS among them), 22 decimal, 4 hex and 21
+// 64 byte-alone codes (EPS and EBS among them), 22 decimal, 4 hex and 22
 // own-rule codes, no code twice.
 static_assert(sizeof BYTE_ALONE / sizeof BYTE_ALONE[0] == 64);
-static_assert(countHandled() == 64 + 22 + 4 + 21);
+static_assert(countHandled() == 64 + 22 + 4 + 22);
 
 constexpr bool skipListDisjoint()
 {

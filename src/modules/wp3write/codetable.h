@@ -28,6 +28,7 @@ enum Wp3wRule : uint8_t {
     WP3W_HEADER,        // HF1, HF2
     WP3W_HEADER_END,    // HFX
     WP3W_HEADER_EMPTY,  // HFD: leave the next header or footer out
+    WP3W_HEX_BYTE,      // HEX: a function without a code, put back when whole
 };
 
 constexpr int WP3W_NO_BYTE = -1;

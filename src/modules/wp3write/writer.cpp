@@ -6,9 +6,12 @@
 #include "modules/common/exitcode.h"
 #include "modules/common/frame.h"
 #include "modules/common/input.h"
+#include "modules/common/nesting.h"
 #include "modules/common/output.h"
 #include "modules/wp3write/codetable.h"
 #include "modules/wp3write/namelookup.h"
+#include "modules/common/grouplength.h"
+#include "platform/modmemory.h"
 
 #include <cstddef>
 #include <cstring>
@@ -227,32 +230,47 @@ int mergeName()
     }
 }
 
-int handleCode(const uint8_t *nameRead, int numberRead, int depth);
+int handleCode(const uint8_t *nameRead, int numberRead, int *opened);
 
-// MG3, MG6, MG9: characters and nested codes up to US, then the byte again,
-// then the rest of the code.
-int mergeText(int byte, int depth)
+// The closing bytes of the merge texts open now, innermost last.
+NestingStack mergeStack;
+
+// MG3, MG6, MG9 after their byte: characters and nested codes up to US, then
+// the byte again, then the rest of the code. Merge texts nested in it are
+// kept on mergeStack, not on the call stack; a code nested deeper than
+// WP3W_MAX_NESTING is passed over whole and the run ends with 12.
+int mergeText(int byte)
 {
-    for (;;) {
+    uint8_t closing = static_cast<uint8_t>(byte);
+    if (!nestingPush(&mergeStack, &closing))
+        return 0;
+    while (mergeStack.depth > 0) {
         uint8_t c;
         if (!get(&c))
             return 0;
-        if (c == CTL_US)
-            break;
         int ok;
-        if (isCodeText(c)) {
+        if (c == CTL_US) {
+            ok = put(*static_cast<uint8_t *>(nestingTop(&mergeStack))) && passParameters(SHOW_NOTHING);
+            nestingPop(&mergeStack);
+        } else if (isCodeText(c)) {
             ok = writeOutputByte(c);
-        } else if (depth + 1 >= WP3W_MAX_NESTING) {
+        } else if (mergeStack.depth >= WP3W_MAX_NESTING) {
             uint8_t name[CODE_NAME_LENGTH];
             int number;
+            state.dropped = true;
             ok = wp3wReadCodeName(name, &number) && passParameters(SHOW_NOTHING);
         } else {
-            ok = handleCode(nullptr, 0, depth + 1);
+            int opened = -1;
+            ok = handleCode(nullptr, 0, &opened);
+            if (ok && opened >= 0) {
+                closing = static_cast<uint8_t>(opened);
+                ok = nestingPush(&mergeStack, &closing);
+            }
         }
         if (!ok)
             return 0;
     }
-    return put(byte) && passParameters(SHOW_NOTHING);
+    return 1;
 }
 
 // SPS, SBS after their RS: every byte up to the next ESC, each after 0xBC
@@ -377,6 +395,138 @@ int headerEnd()
     return put(HEADER_BYTE) && finishParameters(&p);
 }
 
+// A HEX code's byte that cannot be placed: shown ("/PC") or listed ("/PE",
+// "/P=") as any unhandled code is, else dropped.
+int unplacedHex(uint8_t byte)
+{
+    static const uint8_t NAME[CODE_NAME_LENGTH] = {'H', 'E', 'X'};
+    static const char DIGITS[] = "0123456789ABCDEF";
+    uint8_t digits[2] = {static_cast<uint8_t>(DIGITS[byte >> 4]), static_cast<uint8_t>(DIGITS[byte & 15])};
+    if (moduleOptions & OPTION_CODES_AS_TEXT) {
+        return writeOutputByte('<') && writeOutputBytes(NAME, CODE_NAME_LENGTH) &&
+               writeOutputBytes(digits, 2) && writeOutputByte('>') && writeOutputByte(BLANK);
+    }
+    if ((moduleOptions & OPTION_EXCEPTION_LIST) && exceptionListIsOpen()) {
+        return exceptionRecordStart(outputPosition(), NAME) && exceptionRecordByte(digits[0]) &&
+               exceptionRecordByte(digits[1]) && exceptionRecordEnd();
+    }
+    return 1;
+}
+
+// The rest of a HEX code after its name: the byte its two digits carry, then
+// the RS (anything between is passed over).
+int readHexCode(uint8_t *byte)
+{
+    uint8_t text[PARAMETER_CAPACITY];
+    int length;
+    uint8_t ender;
+    if (!readTextParameter(text, PARAMETER_CAPACITY, &length, &ender))
+        return 0;
+    if (length >= 2)
+        *byte = static_cast<uint8_t>(parseHexByte(text[0], text[1]));
+    else
+        *byte = length == 1 ? static_cast<uint8_t>(hexDigitValue(text[0]) & 0xFF) : 0;
+    return ender == CTL_RS || passParameters(SHOW_NOTHING);
+}
+
+// Puts a HEX code for byte back into the input, to be read next.
+int unreadHexCode(uint8_t byte)
+{
+    static const char DIGITS[] = "0123456789ABCDEF";
+    const uint8_t code[] = {CTL_ESC, CTL_GS, 'H', 'E', 'X', static_cast<uint8_t>(DIGITS[byte >> 4]),
+                            static_cast<uint8_t>(DIGITS[byte & 15]), CTL_RS};
+    for (int i = static_cast<int>(sizeof code) - 1; i >= 0; i--)
+        if (!pushBackInput(code[i]))
+            return 0;
+    return 1;
+}
+
+// Reads the next item when it is a HEX code: 1 with its byte, 0 when the
+// next item is something else (left to be read) or the input has ended, -1
+// on a failure.
+int nextHexCode(uint8_t *byte)
+{
+    uint8_t c;
+    if (inputAtEnd())
+        return moduleExitCode == 0 ? 0 : -1;
+    if (!get(&c))
+        return -1;
+    if (c != CTL_ESC)
+        return pushBackInput(c) ? 0 : -1;
+    uint8_t name[CODE_NAME_LENGTH];
+    int number;
+    if (!wp3wReadCodeName(name, &number))
+        return -1;
+    if (number == CODE_HEX)
+        return readHexCode(byte) ? 1 : -1;
+    const uint8_t head[] = {CTL_ESC, CTL_GS, name[0], name[1], name[2]};
+    for (int i = static_cast<int>(sizeof head) - 1; i >= 0; i--)
+        if (!pushBackInput(head[i]))
+            return -1;
+    return 0;
+}
+
+// The bytes of the function a HEX code opens, the function byte first.
+constexpr int HEX_GROUP_CAPACITY = WP_UNKNOWN_GROUP_MAX + 1;
+uint8_t *hexGroup = nullptr;
+
+// How many of the n bytes of hexGroup form the function its first byte b
+// opens, found as the reader found it: at the length the format gives b
+// when its closing byte stands there, else at the next b. 0 while more
+// bytes are needed (more: further ones may come), -1 when they form none.
+int groupEnd(int n, bool more)
+{
+    uint8_t b = hexGroup[0];
+    int length = wpUnknownLength(b);
+    if (length > 0 && n < length && more)
+        return 0;
+    if (length > 0 && n >= length && hexGroup[length - 1] == b)
+        return length;
+    for (int i = 1; i < n; i++)
+        if (hexGroup[i] == b)
+            return i + 1;
+    return more && n < HEX_GROUP_CAPACITY ? 0 : -1;
+}
+
+// HEX: the byte of a function without a code. A single-byte function (below
+// 0x20, 0x80-0xBF) is written back. A function byte 0xC0-0xFE comes with the
+// HEX codes of its parameters and its closing byte, as the reader groups
+// them: the whole function is written back exactly as it came; a function
+// byte whose function is not whole is left out, for a part of a function
+// would spoil the document after it. 0xFF alone is no function and is left
+// out.
+int hexFunction()
+{
+    uint8_t b;
+    if (!readHexCode(&b))
+        return 0;
+    if (b < 0x20 || (b >= 0x80 && b < 0xC0))
+        return put(b);
+    if (b == 0xFF)
+        return unplacedHex(b);
+    if (hexGroup == nullptr &&
+        (hexGroup = static_cast<uint8_t *>(modMemoryTake(HEX_GROUP_CAPACITY))) == nullptr)
+        return moduleFail(EXIT_MEMORY);
+    hexGroup[0] = b;
+    int n = 1;
+    int end;
+    for (;;) {
+        int got = n < HEX_GROUP_CAPACITY ? nextHexCode(&hexGroup[n]) : 0;
+        if (got < 0)
+            return 0;
+        n += got;
+        end = groupEnd(n, got > 0);
+        if (end != 0)
+            break;
+    }
+    // The HEX codes read beyond the function (all after b when there is
+    // none) are read again, as the reader read their bytes again.
+    for (int i = n - 1; i >= (end < 0 ? 1 : end); i--)
+        if (!unreadHexCode(hexGroup[i]))
+            return 0;
+    return end < 0 ? unplacedHex(b) : writeOutputBytes(hexGroup, end);
+}
+
 // A code without a table entry: dropped when it is on the skip list, else
 // shown in the document ("/PC") or the exception list ("/PE", "/P="), else
 // dropped.
@@ -397,7 +547,7 @@ int unhandledCode(const uint8_t *name, int number)
 }
 
 // The rule of a handled code whose table byte (if any) has been written.
-int applyRule(const Wp3wCode &code, int number, bool wrote, int depth)
+int applyRule(const Wp3wCode &code, int number, bool wrote)
 {
     switch (code.rule) {
     case WP3W_DECIMAL:
@@ -420,7 +570,7 @@ int applyRule(const Wp3wCode &code, int number, bool wrote, int depth)
     case WP3W_MERGE_NAME:
         return mergeName();
     case WP3W_MERGE_TEXT:
-        return mergeText(code.byte, depth);
+        return mergeText(code.byte);
     case WP3W_FOOTNOTE:
         return footnote();
     case WP3W_LRT:
@@ -436,6 +586,8 @@ int applyRule(const Wp3wCode &code, int number, bool wrote, int depth)
     case WP3W_HEADER_EMPTY:
         state.discard = true;
         return expectRs();
+    case WP3W_HEX_BYTE:
+        return hexFunction();
     default: // WP3W_BYTE_ALONE
         return passParameters(SHOW_NOTHING);
     }
@@ -443,8 +595,11 @@ int applyRule(const Wp3wCode &code, int number, bool wrote, int depth)
 
 // Handles one code whose ESC has been read; nameRead, when not null, holds
 // its name (GS and name read already, numberRead its number). A super- or
-// subscript run goes on with the code that ends it. 1, or 0 with the code.
-int handleCode(const uint8_t *nameRead, int numberRead, int depth)
+// subscript run goes on with the code that ends it. Inside merge text
+// (opened not null) a merge text code only writes its byte and leaves it in
+// *opened for the caller's stack; elsewhere *opened is untouched. 1, or 0
+// with the code.
+int handleCode(const uint8_t *nameRead, int numberRead, int *opened)
 {
     uint8_t name[CODE_NAME_LENGTH];
     int number = numberRead;
@@ -459,8 +614,12 @@ int handleCode(const uint8_t *nameRead, int numberRead, int depth)
         bool wrote = code.byte != WP3W_NO_BYTE && !state.discard;
         if (wrote && !put(code.byte))
             return 0;
+        if (code.rule == WP3W_MERGE_TEXT && opened != nullptr) {
+            *opened = code.byte;
+            return 1;
+        }
         if (code.rule != WP3W_SCRIPT)
-            return applyRule(code, number, wrote, depth);
+            return applyRule(code, number, wrote);
         if (!scriptRun(number) || !wp3wReadCodeName(name, &number))
             return 0;
     }
@@ -501,7 +660,7 @@ int readFirstCode()
 
 // Copies characters straight from the input buffer into the output buffer
 // as far as both reach, outside header text: bytes 0x21-0x7F, and a blank
-// with the byte after it when that byte does not start a code.
+// with the character after it.
 void copyTextRun()
 {
     if (state.header)
@@ -517,7 +676,7 @@ void copyTextRun()
             *out++ = c;
             last = c;
             in++;
-        } else if (c == BLANK && end - in >= 2 && in[1] != CTL_ESC && outEnd - out >= 2) {
+        } else if (c == BLANK && end - in >= 2 && isCodeText(in[1]) && outEnd - out >= 2) {
             out[0] = BLANK;
             out[1] = in[1];
             if (in[1] != BLANK)
@@ -553,6 +712,12 @@ int blankAndNext(bool *ended)
         *ended = true;
         return moduleExitCode == 0 && writeOutputByte(BLANK);
     }
+    // A byte that is no text is dropped after a blank as anywhere else:
+    // passed on, it would open a function that swallows the text after it.
+    if (c != CTL_ESC && !isCodeText(c)) {
+        state.dropped = true;
+        return writeOutputByte(BLANK);
+    }
     if (c != CTL_ESC)
         return writeOutputByte(BLANK) && textCharacter(c);
     uint8_t name[CODE_NAME_LENGTH];
@@ -561,14 +726,12 @@ int blankAndNext(bool *ended)
         return 0;
     if (number != CODE_SNL && number != CODE_HNL && !writeOutputByte(BLANK))
         return 0;
-    return handleCode(name, number, 0);
+    return handleCode(name, number, nullptr);
 }
 
-} // namespace
-
-int wp3wConvert()
+// The whole input: the first code, then text and codes to the end.
+int convertAll()
 {
-    state = WriterState{};
     if (!readFirstCode())
         return 0;
     for (;;) {
@@ -586,7 +749,7 @@ int wp3wConvert()
         else if (c == BLANK)
             ok = blankAndNext(&ended);
         else if (c == CTL_ESC)
-            ok = handleCode(nullptr, 0, 0);
+            ok = handleCode(nullptr, 0, nullptr);
         else
             state.dropped = true;
         if (!ok)
@@ -597,4 +760,18 @@ int wp3wConvert()
     if (state.dropped)
         moduleDroppedCharacters = 1;
     return 1;
+}
+
+} // namespace
+
+int wp3wConvert()
+{
+    state = WriterState{};
+    nestingStop(&mergeStack);
+    nestingStart(&mergeStack, 1);
+    int ok = convertAll();
+    nestingStop(&mergeStack);
+    modMemoryGive(hexGroup);
+    hexGroup = nullptr;
+    return ok;
 }

@@ -6,13 +6,14 @@
 // The format name shown in the version answer (with its trailing blank).
 constexpr const char *WP3W_FORMAT_NAME = "Word Perfect 3.0 ";
 
-// Codes nested in merge text deeper than this are skipped whole, so that no
-// file can exhaust the stack.
-constexpr int WP3W_MAX_NESTING = 50;
+// Merge texts open inside one another at most: a code nested deeper is
+// passed over whole and the run ends with 12. The nesting is kept on the
+// heap, so this is a bound on memory, far beyond any real document.
+constexpr int WP3W_MAX_NESTING = 10000;
 
 // Converts the module input (the intermediate file) into the module output
-// (the document). Characters it cannot place are dropped and set
-// moduleDroppedCharacters; codes it cannot express go to the document
+// (the document). Characters it cannot place (and codes nested too deep)
+// are dropped and set moduleDroppedCharacters; codes it cannot express go to the document
 // ("/PC"), to the exception list ("/PE", "/P=") or nowhere. 1, or 0 with
 // EXIT_READ (the first code cannot be read), EXIT_SYNTAX, EXIT_WRITE,
 // EXIT_DISK_FULL, EXIT_WRITE_EXCEPTIONS or EXIT_MEMORY in moduleExitCode.

@@ -1,0 +1,237 @@
+#include "translate/xlate.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/fileservices.h"
+#include "core/settings.h"
+#include "core/state.h"
+#include "files/log.h"
+#include "files/names.h"
+#include "files/panes.h"
+#include "platform/dosfs.h"
+#include "platform/process.h"
+#include "screen/mainscreen.h"
+#include "screen/prompts.h"
+#include "screen/teletype.h"
+#include "screen/textscreen.h"
+#include "screen/timing.h"
+#include "translate/translatormenu.h"
+#include "translate/translators.h"
+
+const char* const moduleResultTexts[MODULE_RESULT_COUNT] = {
+    "",
+    "Error opening file",
+    "Error during read",
+    "Error opening conversion file",
+    "Error during write",
+    "Invalid Data Conversion",
+    "Error opening exception file",
+    "Error writing exception file",
+    "Error obtaining memory",
+    "Error invalid document",
+    "Error outof space on output",
+    "Conversion document too large for target",
+    "Warning - Possible error in conversion",
+    "Dos error",
+    "Can't find translator",
+    "",
+};
+
+namespace {
+
+constexpr uint8_t TTY_ATTR = 0x07;
+constexpr uint8_t NAME_ATTR = 0x0F;
+constexpr int MAX_MODULE_ARGS = 8;
+constexpr int HOST_PATH_BYTES = 4096;
+
+// Appends text to out (XLATE_TEXT_BYTES), cutting what does not fit.
+void append(char* out, const char* text) {
+  size_t used = std::strlen(out);
+  std::snprintf(out + used, XLATE_TEXT_BYTES - used, "%s", text);
+}
+
+// The module's result as a code of the table: 14 when it did not start,
+// 13 for a signal or a code the table has no text for.
+int16_t resultOf(int status) {
+  if (status < 0) return MODULE_RESULT_NOT_FOUND;
+  if (status >= MODULE_RESULT_COUNT) return MODULE_RESULT_DOS_ERROR;
+  return static_cast<int16_t>(status);
+}
+
+// Runs the module of the entry (suffix "F.EXE" or "T.EXE"), found in the
+// current directory or along PATH, with the arguments joined into one
+// command tail and split at its blanks, as DOS hands a tail to a program:
+// an empty argument is no argument. The DOS exit status, -1 when the
+// module is not found or cannot start.
+int runModule(const TranslatorEntry& entry, const char* suffix, const char* const* args) {
+  char moduleName[XLATE_TEXT_BYTES] = "QVL";
+  append(moduleName, entry.code);
+  append(moduleName, suffix);
+  char found[XLATE_TEXT_BYTES];
+  static char host[HOST_PATH_BYTES];
+  if (!findOnPath(moduleName, found, sizeof found) || !dosHostPath(found, host, sizeof host)) return -1;
+  char tail[COMMAND_TAIL_LIMIT + 2] = "";
+  size_t length = 0;
+  for (int i = 0; args[i] != nullptr; ++i) {
+    length += std::strlen(args[i]) + (i > 0);
+    if (length > COMMAND_TAIL_LIMIT) return -1;
+    if (i > 0) std::strcat(tail, " ");
+    std::strcat(tail, args[i]);
+  }
+  const char* argv[MAX_MODULE_ARGS * 4 + 1];
+  int count = 0;
+  for (char* word = std::strtok(tail, " "); word != nullptr && count < MAX_MODULE_ARGS * 4;
+       word = std::strtok(nullptr, " ")) {
+    argv[count++] = word;
+  }
+  argv[count] = nullptr;
+  return spawnProgram(host, argv);
+}
+
+// Beep and the code's text on a line of its own in the teletype area.
+void showModuleResult(int16_t code) {
+  beep();
+  setAttr(TTY_ATTR);
+  ttyPutChar('\n');
+  ttyPutString(moduleResultTexts[code]);
+  ttyPutChar('\n');
+}
+
+// "Translating from/to NAME file -> " and the document name, three line
+// feeds, and the hardware cursor on that line's start: the module draws its
+// progress display on the two rows below it.
+void announceStep(const char* lead, const char* format, const char* document) {
+  setAttr(TTY_ATTR);
+  ttyPutString(lead);
+  ttyPutString(format);
+  ttyPutString(" file -> ");
+  setAttr(NAME_ATTR);
+  ttyPutString(document);
+  setAttr(TTY_ATTR);
+  for (int i = 0; i < 3; ++i) ttyPutChar('\n');
+  setCursor(ttyRow - 3, ttyColumn);
+}
+
+int fileExists(const char* name) {
+  uint8_t attr = 0;
+  return dosGetAttributes(name, &attr) && attr != DOS_ATTR_DIRECTORY;
+}
+
+// Asks for the target name with the default in target. 1 with a legal PC
+// name; 0 for Esc or an empty answer.
+int askTargetName(const char* source, char* target) {
+  const TranslatorEntry& from = translatorTable[settings.fromTranslator];
+  const TranslatorEntry& to = translatorTable[settings.toTranslator];
+  char prompt[XLATE_TEXT_BYTES] = "Translate ";
+  append(prompt, from.name);
+  append(prompt, " file ");
+  append(prompt, source);
+  append(prompt, " to ");
+  append(prompt, to.name);
+  append(prompt, " file as  ");
+  showPrompt(prompt);
+  if (!editLine(target, XLATE_TARGET_LENGTH) || target[0] == 0) return 0;
+  toTargetName(target, 1);
+  const char* name = target[0] != 0 && target[1] == ':' ? target + 2 : target;
+  return name[0] != 0;
+}
+
+int fromStep(const char* source) {
+  const TranslatorEntry& from = translatorTable[settings.fromTranslator];
+  announceStep("Translating from ", from.name, source);
+  const char* args[] = {source, "/B", from.option, nullptr};
+  int16_t code = resultOf(runModule(from, "F.EXE", args));
+  if (code == 0) return 1;
+  dosDelete(INTERMEDIATE_FILE);
+  resultCode = code;
+  showModuleResult(code);
+  return 0;
+}
+
+int toStep(const char* target) {
+  const TranslatorEntry& to = translatorTable[settings.toTranslator];
+  announceStep("Translating to ", to.name, target);
+  int existed = fileExists(target);
+  const char* args[] = {target, "/B", to.option, exceptionListRequested ? "/PE" : nullptr, nullptr};
+  int16_t code = resultOf(runModule(to, "T.EXE", args));
+  if (code == 0) return 1;
+  // A failed run leaves no new document that could pass for a result; a
+  // warning's document is complete and stays.
+  if (code != MODULE_RESULT_WARNING && !existed && fileExists(target)) dosDelete(target);
+  resultCode = code;
+  showModuleResult(code);
+  return 0;
+}
+
+// The refusal when the table is empty or the choice lies outside it.
+int refuseWithoutTranslators() {
+  if (translatorsChosen()) return 0;
+  showPrompt(NO_TRANSLATORS_TEXT);
+  getPromptKey();
+  return 1;
+}
+
+}  // namespace
+
+void defaultTargetName(const char* source, const char* extension, char* out) {
+  size_t base = std::strcspn(source, ".");
+  if (base > XLATE_TEXT_BYTES - 1) base = XLATE_TEXT_BYTES - 1;
+  std::memcpy(out, source, base);
+  out[base] = 0;
+  append(out, ".");
+  append(out, extension);
+}
+
+int translateFile(int noPrompt) {
+  resultCode = RESULT_NONE;
+  if (paneCount[PC_PANE] <= 0 || currentPcEntry == nullptr) return 0;
+  if (currentPcEntry->attr == ATTR_DIRECTORY) return 0;
+  if (refuseWithoutTranslators()) return 0;
+  char source[XLATE_TEXT_BYTES];
+  std::snprintf(source, sizeof source, "%s", currentPcEntry->name);
+  char target[XLATE_TEXT_BYTES];
+  defaultTargetName(source, translatorTable[settings.toTranslator].extension, target);
+  if (!noPrompt) {
+    if (!askTargetName(source, target)) return 0;
+    openProgressScreen();
+  }
+  resultCode = RESULT_OK;
+  setAttr(TTY_ATTR);
+  ttyPutChar('\n');
+  return fromStep(source) && toStep(target);
+}
+
+void translateTagged() {
+  if (refuseWithoutTranslators()) return;
+  openProgressScreen();
+  int16_t saved = barIndex;
+  int count = 0;
+  for (int16_t i = 0; i < paneCount[PC_PANE]; ++i) {
+    barIndex = i;
+    currentPcEntry = &pcEntries[i];
+    if (currentPcEntry->tagged == 0) continue;
+    if (translateFile(1)) {
+      currentPcEntry->tagged = 0;
+      ++count;
+    }
+  }
+  showTranslatedCount(count);
+  barIndex = saved;
+}
+
+void showTranslatedCount(int count) {
+  beep();
+  setAttr(NAME_ATTR);
+  ttyPutChar('\n');
+  ttyPutChar('\n');
+  char line[XLATE_TEXT_BYTES];
+  std::snprintf(line, sizeof line, "%d File(s) Translated. Press any key to continue...", count);
+  ttyPutString(line);
+  ttyPutChar('\n');
+  getPromptKey();
+  drawMainFrame();
+  char here[1] = "";
+  logPcDirectory(here);
+  drawPane(MAC_PANE);
+}

@@ -1,0 +1,40 @@
+// X-late: a PC document through the FROM module into the intermediate file
+// QVL99INT.TMP and through the TO module into the target document, the two
+// modules run one after the other as child programs. resultCode holds
+// MODULE_RESULT codes here (moduleResultTexts), not errorMessages indexes.
+#pragma once
+#include <cstdint>
+
+constexpr int XLATE_TEXT_BYTES = 128;        // names, message texts, module paths
+constexpr int XLATE_TARGET_LENGTH = 56;      // the longest target name typed
+constexpr const char* INTERMEDIATE_FILE = "QVL99INT.TMP";
+
+constexpr int16_t MODULE_RESULT_WARNING = 12;     // converted, possibly with errors
+constexpr int16_t MODULE_RESULT_DOS_ERROR = 13;   // ended by a signal, or a code above 15
+constexpr int16_t MODULE_RESULT_NOT_FOUND = 14;   // not on the PATH, or it could not start
+constexpr int MODULE_RESULT_COUNT = 16;
+extern const char* const moduleResultTexts[MODULE_RESULT_COUNT];
+
+// The default target of a source name: the name before its first dot, ".",
+// and the extension (an empty one leaves the dot). out holds
+// XLATE_TEXT_BYTES.
+void defaultTargetName(const char* source, const char* extension, char* out);
+
+// Translates the PC entry currentPcEntry points at (the PC pane must list
+// it; a directory is passed over with 0 and resultCode -1). noPrompt 0 asks
+// for the target name on the message line (Esc or an empty name: 0,
+// resultCode -1) and opens the progress screen; 1 takes the default name on
+// the progress screen already open. Without a usable FROM and TO choice it
+// says so and returns 0 (resultCode -1). Otherwise runs both modules with
+// their lines on the progress screen: 1 when both ended with 0 (resultCode
+// 0); else 0 with the failing module's code, its text shown. A failing FROM
+// module's intermediate file is deleted; a failing TO module's output is
+// deleted when the target did not exist before (a warning's is kept).
+int translateFile(int noPrompt);
+// Group X-late: translateFile(1) for every tagged entry of the PC pane, in
+// list order, untagging each one translated; then showTranslatedCount, and
+// barIndex back where it was.
+void translateTagged();
+// The closing line with the count, a key, then the main screen drawn again
+// with the PC pane read anew.
+void showTranslatedCount(int count);

@@ -1,0 +1,73 @@
+#!/bin/sh
+# The layering check on a copy of the tree: each violation planted alone
+# makes it fail and name the planted file; the layers and module folders
+# still to come pass. Usage: layering_check_test.sh SOURCE_ROOT
+src=$(cd "${1:?source root}" && pwd)
+check=$src/tests/layering_check.sh
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT INT TERM
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+cp -r "$src/src" "$src/partner" "$work/"
+out=$(sh "$check" "$work") || fail "the tree as it is: $out"
+
+# plant FILE LINE: writes a file holding the line (and its folder).
+plant() { mkdir -p "$(dirname "$work/$1")"; printf '%s\n' "$2" >"$work/$1"; }
+
+# refused FILE LINE TEXT: the check fails on the file alone, saying TEXT.
+refused() {
+  plant "$1" "$2"
+  if out=$(sh "$check" "$work"); then
+    fail "$1 with '$2' passed"
+  else
+    case "$out" in
+      *"$1"*"$3"*) ;;
+      *) fail "$1 with '$2': expected '$3', got: $out" ;;
+    esac
+  fi
+  rm -f "$work/$1"
+  rmdir "$(dirname "$work/$1")" 2>/dev/null
+}
+
+refused src/core/planted.cpp '#include "gadgets/thing.h"' "unknown folder gadgets/"
+refused src/core/planted.cpp '#include "state.h"' "without its folder"
+refused src/link/planted.cpp '#include "../core/state.h"' "relative include"
+refused src/link/planted.cpp '#include "./packet.h"' "relative include"
+refused src/core/planted.cpp '  #include "shell/mainloop.h"' "must stand as"
+refused src/core/planted.cpp '# include "shell/mainloop.h"' "must stand as"
+refused src/core/planted.cpp '#include HEADER_OF_THE_DAY' "must stand as"
+refused src/link/planted.cpp '#include "shell/mainloop.h"' "a layer above link"
+refused src/platform/planted.cpp '#include "core/state.h"' "a layer above platform"
+refused src/shell/planted.cpp '#include "zt/zt.h"' "shell uses zt/"
+refused src/zt/planted.cpp '#include "shell/mainloop.h"' "zt uses shell/"
+refused src/core/planted.cpp '#include "modules/common/frame.h"' "uses a translator module"
+refused src/modules/wp3read/planted.cpp '#include "modules/wp3write/writer.h"' "another module"
+refused src/modules/txtread/planted.cpp '#include "modules/wp3read/reader.h"' "another module"
+refused src/modules/common/planted.cpp '#include "core/state.h"' "ZTMAC's layer core/"
+refused src/modules/planted.cpp '#include "platform/dosfs.h"' "outside a module folder"
+refused src/gadgets/planted.cpp '#include "platform/dosfs.h"' "not a layer"
+refused partner/planted.cpp '#include "link/packet.h"' "only its own headers"
+refused partner/planted.cpp '#include "platform/uart.h"' "only its own headers"
+refused partner/planted.cpp '#include "../src/link/packet.h"' "relative include"
+refused src/screen/planted.cpp '#include <unistd.h>' "system header outside src/platform"
+refused src/files/planted.cpp '#include <sys/stat.h>' "system header outside src/platform"
+refused src/shell/planted.cpp '#include <ncursesw/curses.h>' "system header outside src/platform"
+refused src/files/planted.cpp '#include <filesystem>' "system header outside src/platform"
+refused src/copy/planted.cpp '#include <csignal>' "system header outside src/platform"
+refused src/modules/common/planted.cpp '#include <termios.h>' "system header outside src/platform"
+
+# Layers and module folders still to come, used as they may be.
+plant src/copy/planted.cpp '#include "files/lists.h"'
+plant src/translate/planted.cpp '#include "copy/planted.h"'
+plant src/zt/planted.cpp '#include "translate/planted.h"'
+plant src/zt/other.cpp '#include <vector>'
+plant src/modules/txtread/planted.cpp '#include "modules/common/frame.h"'
+plant src/modules/txtread/other.cpp '#include "modules/txtread/planted.h"'
+plant src/modules/txtwrite/planted.cpp '#include "platform/dosfs.h"'
+plant src/platform/planted.cpp '#include <unistd.h>'
+plant partner/planted.cpp '#include <unistd.h>'
+out=$(sh "$check" "$work") || fail "layers to come refused: $out"
+
+[ $failures = 0 ] && echo "layering check test ok"
+[ $failures = 0 ]

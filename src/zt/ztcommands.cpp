@@ -78,7 +78,7 @@ int lookUp(const char* name, int volumeLevel, MacEntry* entry) {
     resultCode = ERR_NO_DIRECTORY;
     return 0;
   }
-  return parseMacEntry(answerFrame.data, answerLength(), volumeLevel, entry);
+  return takeMacEntry(volumeLevel, entry);
 }
 
 // Every entry of the current folder, gathered before anything else is asked,
@@ -91,7 +91,7 @@ int listHere(std::vector<MacEntry>* out) {
   MacEntry e;
   if (!firstMacEntry()) return resultCode == RESULT_OK;
   do {
-    if (parseMacEntry(answerFrame.data, answerLength(), volumeLevel, &e)) out->push_back(e);
+    if (takeMacEntry(volumeLevel, &e)) out->push_back(e);
   } while (nextMacEntry());
   return resultCode == RESULT_OK;
 }

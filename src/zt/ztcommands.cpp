@@ -34,13 +34,29 @@ const char* reasonOf(int16_t code) {
   return "refused by the Macintosh";
 }
 
+// A name as it may reach a terminal: control characters (which a partner
+// could send to move the cursor or retitle the window) written as \xNN.
+std::string shown(const std::string& name) {
+  std::string out;
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 void report(const std::string& what, const char* reason) {
-  std::fprintf(stderr, "zt: %s: %s\n", what.c_str(), reason);
+  std::fprintf(stderr, "zt: %s: %s\n", shown(what).c_str(), reason);
   ++ztFailures;
 }
 
 void note(const std::string& what, const char* text) {
-  if (!ztOptions.quiet) std::fprintf(stderr, "zt: %s: %s\n", what.c_str(), text);
+  if (!ztOptions.quiet) std::fprintf(stderr, "zt: %s: %s\n", shown(what).c_str(), text);
 }
 
 // After a failed request: Ctrl-C ends the run, anything else is one failure.
@@ -111,14 +127,14 @@ int isFolder(const MacEntry& e) { return e.kind == KIND_FOLDER || e.kind == KIND
 
 void printEntry(const MacEntry& e) {
   if (!ztOptions.longList) {
-    std::printf("%s\n", e.name);
+    std::printf("%s\n", shown(e.name).c_str());
     return;
   }
   const char* kind = e.kind == KIND_VOLUME ? "volume" : e.kind == KIND_FOLDER ? "folder" : "file";
   int year = 1980 + (e.date >> 9), month = (e.date >> 5) & 15, day = e.date & 31;
   int hour = e.time >> 11, minute = (e.time >> 5) & 63, second = (e.time & 31) * 2;
   std::printf("%-6s %10lu  %04d-%02d-%02d %02d:%02d:%02d  %s\n", kind, static_cast<unsigned long>(e.size),
-              year, month, day, hour, minute, second, e.name);
+              year, month, day, hour, minute, second, shown(e.name).c_str());
 }
 
 void listCommand() {

@@ -1,12 +1,22 @@
 // zt as its users run it: the real program against the real macpartner over
 // a pseudo-terminal, on temporary folders, judged by exit status, output and
 // the files on both sides.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <termios.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <thread>
 
 #include "../link/partner_link.h"
+#include "partner/macbinary.h"
+#include "partner/options.h"
+#include "partner/requests.h"
+#include "partner/serve.h"
+#include "partner/wire.h"
 #include "zt/ztnames.h"
 
 namespace {
@@ -229,3 +239,157 @@ TEST_F(Zt, BackupAndRestoreRoundTrip) {
 }
 
 }  // namespace
+
+// --- A partner that answers what no real one would ---------------------------
+
+// The in-process partner's listing names, swapped on the way out: a file
+// or folder of the root answers under a name the host must not take. (An
+// empty name is the end of a listing, so it cannot be sent as an entry.)
+const std::vector<std::pair<std::string, std::string>> HOSTILE_NAMES = {
+    {"dot", "."}, {"up:", "..:"},
+    {"esc", "x\x1b]0;owned\x07y"}, {"nl", "two\nlines"}, {"tab", "a\tb"},
+};
+// The file whose MacBinary header names a place outside the target.
+const char HEADER_FILE[] = "hdr";
+const char HEADER_NAME[] = "../../../../../../tmp/zt-escape\x1b[2J";
+
+void swapListingName(Answer* a) {
+  const int record = 19;
+  if (a->length <= record) return;
+  std::string name(reinterpret_cast<char*>(a->data + record), a->length - record);
+  for (const auto& [from, to] : HOSTILE_NAMES) {
+    if (name != from) continue;
+    std::memcpy(a->data + record, to.data(), to.size());
+    a->length = record + static_cast<int>(to.size());
+    return;
+  }
+}
+
+// The PC selects a swapped name: the partner is given the real one, so
+// that the hostile name leads somewhere real.
+void unswapSelectedName(uint8_t request, uint8_t* data, int* length) {
+  const int record = 19;
+  if (request != 0x00 || *length < record || data[0] != 0) return;
+  std::string name(reinterpret_cast<char*>(data + record), *length - record);
+  for (const auto& [from, to] : HOSTILE_NAMES) {
+    std::string real = from, swapped = to;
+    if (real.back() == ':') real.pop_back(), swapped.pop_back();
+    if (name != swapped) continue;
+    std::memcpy(data + record, real.data(), real.size());
+    *length = record + static_cast<int>(real.size());
+    return;
+  }
+}
+
+void swapHeaderName(Answer* a) {
+  uint8_t* h = a->data;
+  if (a->length < 128 || h[0] != 0 || h[1] != std::strlen(HEADER_FILE) ||
+      std::memcmp(h + 2, HEADER_FILE, h[1]) != 0)
+    return;
+  h[1] = 63;
+  std::memset(h + 2, '/', 63);
+  std::memcpy(h + 2, HEADER_NAME, std::strlen(HEADER_NAME));
+  uint16_t crc = macBinaryCrc(h, 124);
+  h[124] = static_cast<uint8_t>(crc >> 8);
+  h[125] = static_cast<uint8_t>(crc);
+}
+
+void hostileAnswer(uint8_t request, Answer* a) {
+  if (request == 0x00 && a->type == 0x00) swapListingName(a);
+  if (request == 0x03 && a->type == 0x03) swapHeaderName(a);
+}
+
+// The partner's engine on a pseudo-terminal of this process, with its
+// answers passed through hostileAnswer; zt is pointed at the other end.
+class HostilePartner {
+ public:
+  explicit HostilePartner(const std::string& root) {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    grantpt(master);
+    unlockpt(master);
+    slavePath = ptsname(master);
+    holder = open(slavePath.c_str(), O_RDWR | O_NOCTTY);
+    termios t;
+    tcgetattr(holder, &t);
+    cfmakeraw(&t);
+    tcsetattr(holder, TCSANOW, &t);
+    std::memset(&partnerOptions, 0, sizeof partnerOptions);
+    rootCopy = root;
+    partnerOptions.root = rootCopy.c_str();
+    partnerOptions.baud = 57600;
+    wireRequestFilter = unswapSelectedName;
+    wireAnswerFilter = hostileAnswer;
+    worker = std::thread([this] { runPartner(master); });
+  }
+  ~HostilePartner() {
+    partnerStop();
+    worker.join();
+    wireRequestFilter = nullptr;
+    wireAnswerFilter = nullptr;
+    close(holder);
+    close(master);
+  }
+  std::string slavePath;
+
+ private:
+  int master = -1, holder = -1;
+  std::string rootCopy;
+  std::thread worker;
+};
+
+// Every path below dir with its contents (files) or "/" (directories).
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+  std::map<std::string, std::string> all;
+  for (auto& e : fs::recursive_directory_iterator(dir)) {
+    std::string rel = fs::relative(e.path(), dir).string();
+    all[rel] = e.is_directory() ? "/" : readAll(e.path().string());
+  }
+  return all;
+}
+
+TEST_F(Zt, AHostilePartnerCannotWriteOutsideHostDir) {
+  for (const auto& [from, to] : HOSTILE_NAMES) {
+    if (from.back() == ':') {
+      partner.file("Disk/up/inner", "inner");
+    } else {
+      partner.file("Disk/" + from, "hostile " + from);
+    }
+  }
+  partner.file("Disk/:etc:passwd", "absolute-looking");   // the Macintosh name "/etc/passwd"
+  partner.file("Disk/:..:..:out", "climbing");   // "/../../out"
+  partner.file(std::string("Disk/") + HEADER_FILE, "header");
+  partner.file("Disk/plain", "plain");
+  // HOSTDIR sits deep in the temporary tree, so that a climb lands inside it.
+  std::string hostDir = host + "/a/b/c";
+  fs::create_directories(hostDir);
+  std::map<std::string, std::string> before = snapshot(partner.dir);
+  HostilePartner hostile(partner.root);
+  const std::vector<std::string> safe = {":..:..:out", ":etc:passwd", "hdr", "plain"};
+  for (const char* form : {"--text", "--macbinary", "--newer"}) {
+    fs::remove_all(hostDir);
+    fs::create_directories(hostDir);
+    ZtRun r = zt({"get", "-r", form, "--port", hostile.slavePath, "Disk", hostDir});
+    EXPECT_EQ(r.status, 1) << form << r.err;
+    std::string suffix = std::string(form) == "--macbinary" ? ".bin" : "";
+    std::vector<std::string> expected = {"Disk"};
+    for (const std::string& n : safe) expected.push_back("Disk/" + n + suffix);
+    EXPECT_EQ(tree(hostDir), expected) << form;
+    EXPECT_NE(readAll(hostDir + "/Disk/:..:..:out" + suffix).find("climbing"), std::string::npos) << form;
+    // Each refused name is in the messages, its control characters shown, not sent.
+    for (const char* shown : {"Disk:..:", "Disk:.:", "Disk:x\\x1B]0;owned\\x07y:",
+                              "Disk:two\\x0Alines:", "Disk:a\\x09b:"}) {
+      EXPECT_NE(r.err.find(shown), std::string::npos) << shown << " in " << r.err;
+    }
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << "a control character reached the terminal";
+    EXPECT_EQ(r.err.find('\t'), std::string::npos);
+    // Outside HOSTDIR the temporary tree is as it was.
+    std::map<std::string, std::string> after = snapshot(partner.dir);
+    for (auto it = after.begin(); it != after.end();) {
+      it = it->first.rfind("host/a/b/c/", 0) == 0 ? after.erase(it) : std::next(it);
+    }
+    after.erase("out");   // zt's own output, kept by the test
+    after.erase("err");
+    EXPECT_EQ(after, before) << form;
+  }
+  EXPECT_FALSE(fs::exists("/tmp/zt-escape"));
+}

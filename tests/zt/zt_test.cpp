@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "../link/partner_link.h"
+#include "partner/appledouble.h"
 #include "partner/macbinary.h"
 #include "partner/options.h"
 #include "partner/requests.h"
@@ -219,23 +220,63 @@ TEST_F(Zt, ALineLostMidTreeKeepsWholeFilesOnly) {
   }
 }
 
+// A file with a resource fork, type and creator: its AppleDouble sidecar.
+void forkedFile(MacPartner& p, const std::string& path, const std::string& data, const char* typeCreator,
+                const std::string& fork) {
+  uint8_t finder[FINDER_INFO_SIZE] = {};
+  std::memcpy(finder, typeCreator, 8);
+  uint8_t header[APPLEDOUBLE_HEADER];
+  buildAppleDouble(finder, static_cast<uint32_t>(fork.size()), header);
+  p.file(path, data);
+  fs::path f(path);
+  p.file((f.parent_path() / ("._" + f.filename().string())).string(),
+         std::string(reinterpret_cast<char*>(header), sizeof header) + fork);
+}
+
 TEST_F(Zt, BackupAndRestoreRoundTrip) {
+  std::string fork;
+  for (int i = 0; i < 700; ++i) fork += static_cast<char>(i * 7);
   partner.file("Disk/Top/note.txt", "text\r");
-  partner.file("Disk/Top/Sub/data", std::string(1500, '\x01'));
-  partner.file("Disk/odd:name", "slash");
+  forkedFile(partner, "Disk/Top/Sub/App", std::string(1500, '\x01'), "APPLWILD", fork);
+  forkedFile(partner, "Disk/Top/fork only", "", "rsrcRSED", fork);
+  forkedFile(partner, "Disk/odd:name", "slash", "TEXTttxt", "");
+  partner.file("Disk/Top/Locked", "keep");
+  partner.folder("Disk/Top/Empty");
+  partner.folder("Copy");
+  // Dates years apart, so that a copy stamped now cannot pass.
+  int age = 1;
+  for (const std::string& f : tree(partner.root + "/Disk")) {
+    if (f.find("._") != std::string::npos || fs::is_directory(partner.root + "/Disk/" + f)) continue;
+    fs::last_write_time(partner.root + "/Disk/" + f,
+                        fs::file_time_type::clock::now() - std::chrono::hours(24 * 400 * age++));
+  }
+  fs::permissions(partner.root + "/Disk/Top/Locked", fs::perms::owner_write | fs::perms::group_write |
+                  fs::perms::others_write, fs::perm_options::remove);
   ASSERT_TRUE(partner.start());
   ZtRun r = zt({"backup", "Disk", host});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(tree(host), (std::vector<std::string>{"Top", "Top/Sub", "Top/Sub/data.bin", "Top/note.txt.bin",
+  EXPECT_EQ(tree(host), (std::vector<std::string>{"Top", "Top/Empty", "Top/Locked.bin", "Top/Sub",
+                                                 "Top/Sub/App.bin", "Top/fork only.bin", "Top/note.txt.bin",
                                                  "odd:name.bin"}));
-  partner.folder("Copy");
   r = zt({"restore", host, "Copy"});
   ASSERT_EQ(r.status, 0) << r.err;
-  for (const char* f : {"Top/note.txt", "Top/Sub/data", "odd:name"}) {
-    EXPECT_EQ(partner.contents(std::string("Copy/") + f), partner.contents(std::string("Disk/") + f)) << f;
-    auto a = fs::last_write_time(partner.root + "/Copy/" + f), b = fs::last_write_time(partner.root + "/Disk/" + f);
-    EXPECT_LE(std::chrono::abs(a - b), std::chrono::seconds(2)) << f;
+  // The partner's root: the same files, sidecars (type, creator, resource
+  // fork), dates and lock.
+  std::vector<std::string> original = tree(partner.root + "/Disk"), copy = tree(partner.root + "/Copy");
+  EXPECT_EQ(copy, original);
+  for (const std::string& f : original) {
+    std::string a = partner.root + "/Disk/" + f, b = partner.root + "/Copy/" + f;
+    if (fs::is_directory(a)) continue;
+    EXPECT_EQ(partner.contents("Copy/" + f), partner.contents("Disk/" + f)) << f;
+    if (f.find("._") == std::string::npos) {
+      EXPECT_LE(std::chrono::abs(fs::last_write_time(a) - fs::last_write_time(b)), std::chrono::seconds(2)) << f;
+      EXPECT_EQ(fs::status(a).permissions() & fs::perms::owner_write,
+                fs::status(b).permissions() & fs::perms::owner_write) << f;
+    }
   }
+  EXPECT_EQ(fs::status(partner.root + "/Copy/Top/Locked").permissions() & fs::perms::owner_write, fs::perms::none);
+  fs::permissions(partner.root + "/Disk/Top/Locked", fs::perms::owner_write, fs::perm_options::add);
+  fs::permissions(partner.root + "/Copy/Top/Locked", fs::perms::owner_write, fs::perm_options::add);
 }
 
 }  // namespace

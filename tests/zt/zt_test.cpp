@@ -206,17 +206,36 @@ TEST_F(Zt, UsageErrorsAndASilentLine) {
   EXPECT_EQ(zt({"ls"}).status, 3);
 }
 
-TEST_F(Zt, ALineLostMidTreeKeepsWholeFilesOnly) {
+// A line that hangs up or goes silent in the middle of the second file:
+// the first is whole, nothing of the rest is left, exit 1.
+class ZtLineLost : public Zt, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ZtLineLost, MidTreeKeepsWholeFilesOnly) {
   std::string big(200000, 'b');
   partner.file("Disk/T/a1", "first");
   partner.file("Disk/T/b2", big);
   partner.file("Disk/T/c3", "third");
-  ASSERT_TRUE(partner.start({"--hangup-after", "60000"}));
+  ASSERT_TRUE(partner.start({GetParam(), "60000"}));
   ZtRun r = zt({"get", "-r", "--text", "Disk:T", host});
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(hostFile("T/a1"), "first");
-  for (const std::string& name : tree(host)) {
-    EXPECT_TRUE(name == "T" || name == "T/a1") << name << " left behind";
+  EXPECT_NE(r.err.find("Disk:T:b2"), std::string::npos) << r.err;
+  EXPECT_EQ(tree(host), (std::vector<std::string>{"T", "T/a1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(HangUpOrSilence, ZtLineLost, ::testing::Values("--hangup-after", "--silent-after"));
+
+TEST_F(Zt, AFullVolumeRefusesEachFileAndKeepsNothing) {
+  hostWrite("up/one.txt", "one");
+  hostWrite("up/Inner/two", std::string(5000, 't'));
+  partner.folder("Disk");
+  ASSERT_TRUE(partner.start({"--full"}));
+  ZtRun r = zt({"put", "-r", host + "/up", "Disk"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("Disk:up:one.txt"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Disk:up:Inner:two"), std::string::npos) << r.err;
+  for (const std::string& f : tree(partner.root + "/Disk")) {
+    EXPECT_TRUE(fs::is_directory(partner.root + "/Disk/" + f)) << f << " left on the full volume";
   }
 }
 

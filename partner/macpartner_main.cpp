@@ -54,6 +54,7 @@ const char USAGE[] =
     "  --hangup-after N    once N bytes have crossed the line, hang up: close\n"
     "                      the line and exit\n"
     "  --full              report every volume full: no free space, data refused\n"
+    "  --free-kb N         report at most N kilobytes free\n"
     "  --refuse-writes     treat every volume as locked\n"
     "\n"
     "Stop it with SIGINT or SIGTERM. Exit status 0 when stopped or hung up,\n"
@@ -132,6 +133,7 @@ int parseArguments(int argc, char** argv, Command* cmd) {
                 {"--drop-ack-every", &partnerOptions.dropAckEvery},
                 {"--silent-after", &partnerOptions.silentAfter},
                 {"--hangup-after", &partnerOptions.hangupAfter},
+                {"--free-kb", &partnerOptions.freeLimitKb},
                 {"--baud", &partnerOptions.baud}};
   for (int i = 1; i < argc; i++) {
     const char* a = argv[i];

@@ -21,6 +21,7 @@ struct PartnerOptions {
   long corruptBytes[MAX_CHOSEN_BYTES];
   long dropBytes[MAX_CHOSEN_BYTES];
   int fullVolume;          // report no free space, refuse data as disk full
+  long freeLimitKb;        // report at most this many free kilobytes
   int refuseWrites;        // every volume is locked
 };
 

@@ -81,7 +81,10 @@ void logStatus(int code, const char* arg, int ok, const uint8_t* detail, int det
 
 void currentFolderRequest(const uint8_t*, int, Answer* a) {
   settleOnExisting(&currentFolder);
-  const unsigned kb = partnerOptions.fullVolume ? 0 : freeKilobytes(&currentFolder);
+  unsigned kb = partnerOptions.fullVolume ? 0 : freeKilobytes(&currentFolder);
+  if (partnerOptions.freeLimitKb > 0 && kb > partnerOptions.freeLimitKb) {
+    kb = static_cast<unsigned>(partnerOptions.freeLimitKb);
+  }
   a->type = 0x08;
   put16(a->data, kb);
   const int n = macPathOf(&currentFolder, a->data + 2, ANSWER_CAPACITY - 2);

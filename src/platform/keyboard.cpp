@@ -17,6 +17,7 @@ constexpr int HEADLESS_IDLE_LIMIT = 100000;
 uint16_t queue[QUEUE_SIZE];
 int queueHead = 0;  // next word to take
 int queueCount = 0;
+void (*emptyRefill)() = nullptr;
 uint8_t shiftFlags = 0;
 int idleWaits = 0;
 
@@ -63,6 +64,12 @@ uint16_t keyWordForAscii(uint8_t ascii) {
   return ascii;  // 128-255: Alt and keypad digits, scan code 0
 }
 
+namespace {
+void refillIfEmpty() {
+  if (queueCount == 0 && emptyRefill && platformHeadless()) emptyRefill();
+}
+}  // namespace
+
 void keyboardPush(uint16_t word) {
   if (queueCount == QUEUE_SIZE) return;
   queue[(queueHead + queueCount) % QUEUE_SIZE] = word;
@@ -81,10 +88,14 @@ void keyboardClear() {
   queueHead = queueCount = 0;
   shiftFlags = 0;
   idleWaits = 0;
+  emptyRefill = nullptr;
 }
+
+void keyboardWhenEmpty(void (*refill)()) { emptyRefill = refill; }
 
 int keyboardHasKey() {
   if (terminalIsOpen()) terminalRenderIfDue();
+  refillIfEmpty();
   if (queueCount == 0) takeTerminalInput(0);
   return queueCount > 0;
 }
@@ -109,6 +120,7 @@ int keyboardTakeWord(uint16_t word) {
 }
 
 uint16_t keyboardReadWord() {
+  refillIfEmpty();
   while (queueCount == 0) {
     if (platformHeadless() || !terminalIsOpen()) {
       std::fprintf(stderr, "keyboard: a key was read but none was queued\n");
@@ -126,6 +138,7 @@ uint16_t keyboardReadWord() {
 uint8_t keyboardShiftFlags() { return terminalIsOpen() ? 0 : shiftFlags; }
 
 int keyboardWaitMs(int ms) {
+  refillIfEmpty();
   if (queueCount > 0) return 1;
   if (platformHeadless()) {
     if (++idleWaits > HEADLESS_IDLE_LIMIT) {

@@ -2,10 +2,15 @@
 
 #include "copy/copyone.h"
 #include "copy/copyscreen.h"
+#include "copy/groupcopy.h"
 #include "core/state.h"
+#include "files/erase.h"
 #include "files/log.h"
 #include "files/panes.h"
+#include "files/rename.h"
+#include "files/tagging.h"
 #include "files/tree.h"
+#include "files/view.h"
 #include "link/requests.h"
 #include "screen/commandbar.h"
 #include "screen/mainscreen.h"
@@ -35,6 +40,9 @@ enum After : unsigned {
   COPY_SUMMARY = 1u << 1,        // resultCode >= 0: the summary of this one file
   RELOAD_TARGET = 1u << 2,       // resultCode >= 0: reloadPane of the other pane
   RESTORE_BAR = 1u << 3,         // barIndex = paneSavedBar of the active pane
+  DRAW_ACTIVE_PANE = 1u << 4,    // drawPane of the active pane
+  BAR_TO_TOP = 1u << 5,          // barIndex = the first entry shown
+  DRAW_GROUP_BAR = 1u << 6,      // drawCommandBar with groupBar
 };
 
 // A key of a command table: what runs when the condition holds, what the
@@ -67,6 +75,9 @@ void afterCommand(unsigned steps) {
   }
   if ((steps & RELOAD_TARGET) && reached) reloadPane(activePane == PC_PANE ? MAC_PANE : PC_PANE);
   if (steps & RESTORE_BAR) barIndex = paneSavedBar[activePane];
+  if (steps & DRAW_ACTIVE_PANE) drawPane(activePane);
+  if (steps & BAR_TO_TOP) barIndex = paneTop[activePane];
+  if (steps & DRAW_GROUP_BAR) drawCommandBar(groupBar);
 }
 
 // --- The routines of the rows -------------------------------------------
@@ -90,6 +101,23 @@ void stepGroupBackward() {
 
 void copyCommand() { copyOneFile(0); }
 
+void viewKey() {
+  if (!viewCommand()) showError("", 1);
+}
+
+void eraseKey() {
+  eraseEntry(0);
+  reloadPane(activePane);
+}
+
+void renameKey() {
+  if (renameCommand()) {
+    drawPane(activePane);
+  } else {
+    showError("", 1);
+  }
+}
+
 void enterGroupMode() {
   groupMode = 1;
   showPrompt("");
@@ -102,6 +130,8 @@ void leaveGroupMode() {
   drawCommandBar(primaryBar);
 }
 
+void wildTagCommand() { wildTag(1); }
+void unwildTagCommand() { wildTag(0); }
 // T: the tree of the active pane (at Macintosh volume level, of the volume
 // under the bar), then the main screen again with the active pane reloaded
 // where the tree left it.
@@ -149,8 +179,12 @@ const CommandKey PRIMARY_KEYS[] = {
     {'T', PC_OR_LINKED, treeKey, NOTHING, NOTHING},
     {'C', LINKED, copyCommand, REPORT_IN_TELETYPE | COPY_SUMMARY | RELOAD_TARGET, RESTORE_BAR},
     {'X', PC_ACTIVE, translateCommand, NOTHING, RESTORE_BAR},
+    {'W', LINKED, wildCopy, NOTHING, RESTORE_BAR},
     {'G', ALWAYS, enterGroupMode, NOTHING, NOTHING},
     {'O', ALWAYS, optionsCommand, NOTHING, NOTHING},
+    {'V', PC_OR_LINKED, viewKey, NOTHING, NOTHING},
+    {'E', PC_OR_LINKED, eraseKey, NOTHING, NOTHING},
+    {'R', PC_OR_LINKED, renameKey, NOTHING, NOTHING},
     {KEY_ESC, ALWAYS, askQuit, NOTHING, NOTHING},
     {'Q', ALWAYS, askQuit, NOTHING, NOTHING},
 };
@@ -160,7 +194,15 @@ const CommandKey GROUP_KEYS[] = {
     {KEY_BACKSPACE, ALWAYS, stepGroupBackward, NOTHING, NOTHING},
     {KEY_F1, ALWAYS, groupHelpCommand, NOTHING, NOTHING},
     {'H', ALWAYS, groupHelpCommand, NOTHING, NOTHING},
+    {'C', LINKED, groupCopy, BAR_TO_TOP | DRAW_GROUP_BAR, NOTHING},
     {'X', PC_ACTIVE, groupTranslate, NOTHING, NOTHING},
+    {'E', ALWAYS, groupErase, NOTHING, NOTHING},
+    {'T', ALWAYS, tagUntag, NOTHING, NOTHING},
+    {'W', PC_OR_LINKED, wildTagCommand, DRAW_ACTIVE_PANE, NOTHING},
+    {'U', PC_OR_LINKED, unwildTagCommand, DRAW_ACTIVE_PANE, NOTHING},
+    {'R', PC_OR_LINKED, reverseTags, DRAW_ACTIVE_PANE, NOTHING},
+    {'A', PC_OR_LINKED, tagAll, DRAW_ACTIVE_PANE, NOTHING},
+    {'N', PC_OR_LINKED, tagNone, DRAW_ACTIVE_PANE, NOTHING},
     {KEY_ESC, ALWAYS, leaveGroupMode, NOTHING, NOTHING},
     {'Q', ALWAYS, leaveGroupMode, NOTHING, NOTHING},
 };

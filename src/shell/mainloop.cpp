@@ -7,6 +7,7 @@
 #include "files/commandkey.h"
 #include "files/navigation.h"
 #include "files/panes.h"
+#include "files/tagging.h"
 #include "screen/commandbar.h"
 #include "screen/mainscreen.h"
 #include "screen/textscreen.h"
@@ -25,7 +26,9 @@ void drawPassState() {
   drawEntryRow(barIndex, settings.barAttr, activePane);
   if (activePane == PC_PANE && pcEntries != nullptr) currentPcEntry = &pcEntries[barIndex];
   std::memcpy(primaryEraseWord, activePane == MAC_PANE && macPath[0] == 0 ? "Eject" : "Erase", 6);
-  if (!groupMode) {
+  if (groupMode) {
+    drawTagTotals();
+  } else {
     drawCommandBar(primaryBar);
     drawMessageLine();
   }

@@ -403,3 +403,17 @@ TEST_F(CopyOne, EscRemovesThePartialTargetOnEitherSide) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CopyOne, TheDemoMacBinaryFileArrivesAsItsForks) {
+  link();
+  fs::copy_file(std::string(ZTMAC_SOURCE_DIR) + "/demo/pc/CHART.BIN", pc + "/CHART.BIN");
+  ASSERT_EQ(send("CHART.BIN"), 1) << resultCode;
+  EXPECT_EQ(partner.contents("Disk/CHART.BIN").substr(0, 14), "Quarter\tSales\r");
+  std::string side = partner.contents("Disk/._CHART.BIN");
+  EXPECT_EQ(side.substr(50, 8), "TEXTttxt");
+  EXPECT_EQ(side.size(), APPLEDOUBLE_HEADER + 300u);
+}
+
+}  // namespace

@@ -50,19 +50,21 @@ TEST_F(Faults, PartnerFaultsEndExactOrWithTheirMessage) {
   }
 }
 
-TEST_F(Faults, AHangUpMidFileLeavesNoTarget) {
+TEST_F(Faults, APartnerThatHangsUpOrFallsSilentMidFileLeavesNoTarget) {
   const std::string body = pattern(20000);
   partner.file("Disk/Source", body);
   pcWrite("OUT", body);
-  for (int toPc = 0; toPc < 2; ++toPc) {
-    partner.stop();
-    // Well past the listing and the opens, well before the end of the file.
-    link({"--hangup-after", "6000"});
-    int copied = toPc ? receive("Source") : send("OUT");
-    EXPECT_EQ(copied, 0) << toPc;
-    EXPECT_EQ(resultCode, ERR_COMMUNICATION) << toPc;
-    EXPECT_EQ(pcNames(), (Strings{"OUT"})) << toPc;
-    EXPECT_EQ(macNames(), (Strings{"Source"})) << toPc;
+  // Well past the listing and the opens, well before the end of the file.
+  for (const char* fault : {"--hangup-after", "--silent-after"}) {
+    for (int toPc = 0; toPc < 2; ++toPc) {
+      partner.stop();
+      link({fault, "6000"});
+      int copied = toPc ? receive("Source") : send("OUT");
+      EXPECT_EQ(copied, 0) << fault << toPc;
+      EXPECT_EQ(resultCode, ERR_COMMUNICATION) << fault << toPc;
+      EXPECT_EQ(pcNames(), (Strings{"OUT"})) << fault << toPc;
+      EXPECT_EQ(macNames(), (Strings{"Source"})) << fault << toPc;
+    }
   }
 }
 

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/state.h"
+#include "files/lists.h"
+#include "files/log.h"
+#include "platform/dosfs.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "screen/commandbar.h"
@@ -15,6 +19,8 @@
 #include "../link/partner_link.h"
 
 namespace {
+
+using Strings = std::vector<std::string>;
 
 class MainLoop : public ::testing::Test {
  protected:
@@ -85,6 +91,7 @@ TEST_F(MainLoop, GroupModeBarAndLeaving) {
   mainLoopPass();
   EXPECT_EQ(commandLetter, 'Q');
   keyboardPushText("u");            // Unwildtag: the cursor moves there
+  keyboardPush(KEYWORD_ESC);        // and Esc cancels its prompt
   mainLoopPass();
   EXPECT_EQ(commandLetter, 'U');
   keyboardPush(KEYWORD_ESC);        // Esc leaves Group mode, no question
@@ -116,6 +123,49 @@ TEST_F(MainLoop, EjectOrEraseByPane) {
   EXPECT_STREQ(primaryEraseWord, "Erase");
 }
 
+// V, E and R on the Macintosh pane wait for the link; on the PC pane E asks
+// and reloads the pane; the group E asks its own question.
+TEST_F(MainLoop, ViewEraseAndRenameKeys) {
+  MacPartner partner;  // its temporary folder only
+  std::string pc = partner.dir + "/pc";
+  fs::create_directory(pc);
+  std::ofstream(pc + "/A.TXT") << "a";
+  std::ofstream(pc + "/B.TXT") << "b";
+  fs::path saved = fs::current_path();
+  fs::current_path(pc);
+  dosInitDrives();
+  static std::vector<std::string> questions;
+  questions.clear();
+  keyboardWhenEmpty([] {
+    std::string line = headlessRowText(23);
+    if (line.find("(Y/N) N") != std::string::npos) {  // not answered yet
+      questions.push_back(line.substr(0, line.find("  (Y/N)")));
+      keyboardPushText(line.find("tagged") != std::string::npos ? "n" : "y");
+    }
+  });
+  activePane = MAC_PANE;
+  paneCount[MAC_PANE] = 1;
+  macEntries[0] = MacEntry{};
+  std::strcpy(macEntries[0].name, "Report");
+  for (KeyCode key : {'V', 'E', 'R'}) EXPECT_EQ(runCommandKey(key), 1);
+  EXPECT_EQ(questions, Strings{});
+  char here[1] = "";
+  listPcDirectory(here);
+  activePane = PC_PANE;
+  barIndex = static_cast<int16_t>(paneCount[PC_PANE] - 2);  // A.TXT, after . and ..
+  keyboardPushText("e");
+  mainLoopPass();
+  EXPECT_FALSE(fs::exists(pc + "/A.TXT"));
+  EXPECT_EQ(std::string(pcEntries[paneCount[PC_PANE] - 1].name), "B.TXT");  // reloaded
+  keyboardPushText("ge");
+  mainLoopPass();
+  mainLoopPass();
+  EXPECT_EQ(questions, (Strings{"Ok to Erase A.TXT?", "Ok to erase tagged files?"}));
+  keyboardWhenEmpty(nullptr);
+  fs::current_path(saved);
+  dosInitDrives();
+}
+
 TEST(Switches, OnlyASingleSlashE) {
   struct Case {
     std::vector<const char*> args;
@@ -132,3 +182,55 @@ TEST(Switches, OnlyASingleSlashE) {
 }
 
 }  // namespace
+
+// Group mode over a real PC folder: the keys of the group bar, the totals
+// line, and tags that outlive leaving Group mode but not a new load.
+TEST_F(MainLoop, GroupKeysAndHowLongTagsLast) {
+  char pattern[] = "/tmp/ztmac-group-XXXXXX";
+  fs::path dir = mkdtemp(pattern), saved = fs::current_path();
+  fs::create_directory(dir / "SUB");
+  for (const char* name : {"A.BAT", "B.TXT", "C.TXT"}) std::ofstream(dir / name) << std::string(100, 'x');
+  fs::current_path(dir);
+  dosInitDrives();
+  char here[1] = "";
+  logPcDirectory(here);  // ".", "..", SUB, then the three files
+  auto tags = [] {
+    std::string s;
+    for (int i = 0; i < paneCount[PC_PANE]; ++i) s += pcEntries[i].tagged ? '1' : '0';
+    return s;
+  };
+  ASSERT_EQ(paneCount[PC_PANE], 6);
+  barIndex = 2;
+  keyboardPushText("gttt");  // SUB is not tagged; the bar moves on over it
+  for (int i = 0; i < 4; ++i) mainLoopPass();
+  EXPECT_EQ(tags(), "000110");
+  keyboardPushText("r");
+  mainLoopPass();  // the pass draws the totals before it reads R
+  EXPECT_EQ(headlessRowText(23).substr(0, 32), "     200 Bytes in 2 Tagged files");
+  EXPECT_EQ(tags(), "000001");
+  EXPECT_EQ(headlessChar(7, 1), 0x1A);  // the pane was redrawn with the mark
+  keyboardPushText("aq");
+  mainLoopPass();
+  mainLoopPass();
+  EXPECT_EQ(groupMode, 0);
+  EXPECT_EQ(tags(), "000111");  // leaving Group mode keeps them
+  keyboardPushText("g");
+  mainLoopPass();
+  keyboardPushText("w*.TXT");
+  keyboardPush(KEYWORD_ENTER);
+  keyboardPushText("u");
+  keyboardPushText("*.BAT");
+  keyboardPush(KEYWORD_ENTER);
+  mainLoopPass();
+  mainLoopPass();
+  EXPECT_EQ(tags(), "000011");
+  keyboardPushText("ql");       // the bar is on a file: Log's default reloads the folder
+  keyboardPush(KEYWORD_ENTER);
+  mainLoopPass();
+  mainLoopPass();
+  EXPECT_EQ(paneCount[PC_PANE], 6);
+  EXPECT_EQ(tags(), "000000");
+  fs::current_path(saved);
+  dosInitDrives();
+  fs::remove_all(dir);
+}

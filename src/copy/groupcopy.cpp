@@ -1,0 +1,164 @@
+#include "copy/groupcopy.h"
+
+#include <cstring>
+
+#include "copy/copyone.h"
+#include "copy/copyscreen.h"
+#include "core/settings.h"
+#include "core/state.h"
+#include "files/log.h"
+#include "files/names.h"
+#include "files/patterns.h"
+#include "files/tagging.h"
+#include "link/copyhooks.h"
+#include "screen/prompts.h"
+#include "screen/teletype.h"
+#include "screen/textscreen.h"
+
+CopyCounts lastRunCounts = {};
+
+namespace {
+
+constexpr uint8_t PLAIN_ATTR = 0x07;
+constexpr uint8_t BRIGHT_ATTR = 0x0F;
+
+int otherPane() { return activePane == PC_PANE ? MAC_PANE : PC_PANE; }
+
+// Esc between two files: shown as "Copy aborted....", which ends the run.
+int stoppedBetweenFiles() {
+  if (!hookStopRequested()) return 0;
+  resultCode = ERR_COPY_ABORTED;
+  showError("", 0);
+  return 1;
+}
+
+// Shows and counts one file's outcome; 1 when the run goes on.
+int recordOutcome(CopyCounts* counts) {
+  if (resultCode > 0) showError("", 0);
+  countCopyOutcome(counts, resultCode);
+  return copyRunGoesOn(resultCode);
+}
+
+// The summary, the other pane reloaded, the bar back; resultCode keeps the
+// outcome that ended the run.
+void finishRun(const CopyCounts* counts, int16_t bar) {
+  lastRunCounts = *counts;
+  int16_t outcome = resultCode;
+  copySummary(counts);
+  reloadPane(otherPane());
+  barIndex = bar;
+  resultCode = outcome;
+}
+
+// Wildcopy's block estimate: size / 128 + 1, also for a MacBinary stream.
+uint16_t wildEstimate = 0;
+void (*engineEstimateShown)(uint16_t) = nullptr;
+void showWildEstimate(uint16_t) {
+  if (engineEstimateShown != nullptr) engineEstimateShown(wildEstimate);
+}
+
+// "Ready to send NAME as TARGET" (with "as ASCII, " when converting), the
+// names bright.
+void showWildReadyLine(const char* source, const char* target) {
+  ttyPutChar('\n');
+  ttyPutChar('\n');
+  ttyPutString("Ready to ");
+  ttyPutString(activePane == PC_PANE ? "send " : "receive ");
+  if (settings.convertToAscii) ttyPutString("as ASCII, ");
+  setAttr(BRIGHT_ATTR);
+  ttyPutString(source);
+  setAttr(PLAIN_ATTR);
+  ttyPutString(" as ");
+  setAttr(BRIGHT_ATTR);
+  ttyPutString(target);
+  setAttr(PLAIN_ATTR);
+  ttyPutChar('\n');
+}
+
+// The source fields of entry index when it is a file of the active pane.
+int wildSource(int index, const char** name, uint32_t* size, uint16_t* date, uint16_t* time) {
+  if (!isTaggable(activePane, index)) return 0;
+  if (activePane == PC_PANE) {
+    currentPcEntry = &pcEntries[index];
+    const PcEntry& e = pcEntries[index];
+    *name = e.name, *size = e.size, *date = e.date, *time = e.time;
+  } else {
+    const MacEntry& e = macEntries[index];
+    *name = e.name, *size = e.size, *date = e.date, *time = e.time;
+  }
+  return 1;
+}
+
+// One matching file of Wildcopy; the outcome in resultCode. A file outside
+// the Copy Date Range is refused before its progress lines.
+void wildCopyFile(const char* name, uint32_t size, uint16_t date, uint16_t time) {
+  resultCode = RESULT_OK;
+  if (settings.copyDate != 0) {
+    checkDateRange(date);
+    if (resultCode != RESULT_OK) return;
+  }
+  char target[COPY_NAME_BYTES];
+  std::strncpy(target, name, COPY_NAME_BYTES - 1);
+  target[COPY_NAME_BYTES - 1] = '\0';
+  toTargetName(target, activePane == MAC_PANE);
+  showWildReadyLine(name, target);
+  wildEstimate = static_cast<uint16_t>(size / 128 + 1);
+  engineEstimateShown = copyHooks.estimateShown;
+  copyHooks.estimateShown = showWildEstimate;
+  copyNamedFile(name, target, size, date, time, activePane == PC_PANE);
+  copyHooks.estimateShown = engineEstimateShown;
+}
+
+}  // namespace
+
+int copyRunGoesOn(int16_t outcome) {
+  switch (outcome) {
+    case RESULT_NONE:
+    case RESULT_OK:
+    case ERR_OUT_OF_RANGE:
+    case ERR_SOURCE_OLDER:
+    case ERR_TARGET_UNMODIFIED:
+    case ERR_OVERWRITE_DECLINED: return 1;
+    default: return 0;
+  }
+}
+
+void groupCopy() {
+  openProgressScreen();
+  int16_t bar = barIndex;
+  int pane = activePane;
+  CopyCounts counts = {};
+  for (barIndex = 0; barIndex < paneCount[pane]; ++barIndex) {
+    if (pane == PC_PANE) currentPcEntry = &pcEntries[barIndex];
+    uint16_t* tag = tagOf(pane, barIndex);
+    if (*tag == 0) continue;
+    if (stoppedBetweenFiles()) break;
+    copyOneFile(1);
+    if (resultCode == RESULT_OK) *tag = 0;
+    if (!recordOutcome(&counts)) break;
+  }
+  finishRun(&counts, bar);
+}
+
+void wildCopy() {
+  char pattern[PATTERN_LENGTH + 1];
+  std::strcpy(pattern, activePane == PC_PANE ? "*.*" : "*");
+  resultCode = RESULT_NONE;
+  showPrompt("Wildcopy:");
+  if (!editLine(pattern, PATTERN_LENGTH) || pattern[0] == '\0') return;
+  preparePattern(pattern, activePane);
+  CopyCounts counts = {};
+  int16_t bar = barIndex;
+  openProgressScreen();
+  resultCode = RESULT_OK;
+  for (barIndex = 0; barIndex < paneCount[activePane]; ++barIndex) {
+    if (stoppedBetweenFiles()) break;
+    const char* name = nullptr;
+    uint32_t size = 0;
+    uint16_t date = 0, time = 0;
+    if (!wildSource(barIndex, &name, &size, &date, &time) || !matchPattern(name, pattern)) continue;
+    wildCopyFile(name, size, date, time);
+    if (!recordOutcome(&counts)) break;
+  }
+  finishRun(&counts, bar);
+}

@@ -30,6 +30,13 @@ void appendCut(char* buffer, const char* text) {
   buffer[used + length] = '\0';
 }
 
+// The default target name of a copy. A Macintosh name is received: the
+// whole of it becomes the DOS name, so that a second character ":" cannot
+// send the file to another drive.
+void defaultTarget(char* name) {
+  if (activePane == MAC_PANE) makeDosName(name);
+}
+
 void copyCut(char* buffer, const char* text) {
   buffer[0] = '\0';
   appendCut(buffer, text);
@@ -105,7 +112,7 @@ int copyOneFile(int noPrompt) {
   setAttr(PLAIN_ATTR);
   resultCode = RESULT_OK;
   std::strcpy(target, source);
-  toTargetName(target, activePane == MAC_PANE);
+  defaultTarget(target);
   if (!noPrompt && !askTargetName(source, target)) {
     resultCode = RESULT_NONE;
     return 0;

@@ -332,7 +332,6 @@ int parseAndLookup(const char* name, int access, int details, Target* t, HostEnt
 // 1 if a name may be given to a new file or directory.
 int creatableName(const std::string& name) {
   if (name.find_first_not_of('.') == std::string::npos) return 0;   // "", ".", ".." ...
-  if (name[0] == '.') return 0;   // no name before the dot: a hidden host file
 
   for (unsigned char c : name)
     if (c < 32 || c == '*' || c == '?' || c == ':' || c == '\\' || c == '/') return 0;

@@ -12,9 +12,7 @@
 #
 # A test that cannot go on after a failure sets stop_on_failure=1: its
 # first failure then ends it through session_end. With fail_screen set to
-# a target, every failure shows that window's screen. Older tests that set
-# sock, work and failures and their own trap before sourcing this file keep
-# working: session_begin is theirs to call or not.
+# a target, every failure shows that window's screen.
 #
 # TARGET names a tmux window (session) of the server "$sock".
 

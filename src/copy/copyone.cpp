@@ -139,6 +139,7 @@ int copyNamedFile(const char* source, const char* target, uint32_t size, uint16_
     resultCode = kept;
     return 0;
   }
+  if (!fromPc) dosDeleteIfEnded(target);
   uint32_t extra = isMacBinaryTransfer && !fromPc ? 3 : 1;
   hookEstimateShown(static_cast<uint16_t>(size / 128 + extra));
   if (settings.convertToAscii) {
@@ -153,6 +154,7 @@ int copyNamedFile(const char* source, const char* target, uint32_t size, uint16_
   if (kept == RESULT_OK) kept = resultCode;
   if (!fromPc && kept == RESULT_OK) stampPcTarget(target, date, time);
   if (kept != RESULT_OK) removeFile(target, !fromPc);
+  dosKeepIfEnded();
   resultCode = kept;
   return resultCode == RESULT_OK;
 }

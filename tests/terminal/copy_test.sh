@@ -61,4 +61,23 @@ cmp -s "$work/c/work/DATA.BIN" "$work/mac/Disk/Random Data" || fail "Random Data
 keys t q
 wait_for t "Ok to quit?"
 keys t y
+
+# 3. Ended by a signal in the middle of a copy from the Macintosh: the PC
+# target, not a whole copy, is not left behind.
+head -c 8000000 /dev/urandom >"$work/mac/Disk/Big"
+on_server kill-session -t t 2>/dev/null
+start_ztmac t "$work/c/work"
+wait_for t "MS-DOS Drive"
+wait_for t "Big"  # the partner is still in Disk
+mkey t Right ':'
+mkey t Down '::'
+mkey t Down 'Big'
+mkey t c "Copy  Big  as   BIG"
+keys t Enter
+wait_for t "62501 blocks" 100
+sleep 0.5
+screen t | grep -qF "Copy complete" && fail "the copy ended before the signal"
+kill -TERM "$(pgrep -P "$(on_server display-message -p -t t '#{pane_pid}')" -x ztmac)"
+wait_for t "EXIT=143"
+[ -e "$work/c/work/BIG" ] && fail "a partial BIG ($(wc -c <"$work/c/work/BIG") bytes) was left behind"
 session_end

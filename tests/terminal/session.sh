@@ -228,12 +228,13 @@ stop_partner() {
 # partner's link (or the held pseudo-terminal when no partner was started)
 # and no COM2; each VARIABLE=VALUE is set after these and so overrides them.
 # The command is "$ztmac_command" when set (a program found along PATH).
-# The window stays 30 s after the program ends, for its last screen.
+# Its exit code follows as "EXIT=N"; the window stays 30 s after the
+# program ends, for its last screen.
 start_ztmac() {
   _t=$1; _dir=$2; shift 2
   _env="ZTMAC_DRIVE_C='$work/c' ZTMAC_COM1='${partner_link:-${pty:-}}' ZTMAC_COM2=/nonexistent"
   for _a in "$@"; do _env="$_env ${_a%%=*}='${_a#*=}'"; done
   _cmd="'$bin/ztmac'"
   [ -n "${ztmac_command:-}" ] && _cmd=$ztmac_command
-  start_window "$_t" 80 25 "cd '$_dir' && env $_env $_cmd; sleep 30"
+  start_window "$_t" 80 25 "cd '$_dir' && env $_env $_cmd; echo EXIT=\$?; sleep 30"
 }

@@ -30,6 +30,14 @@ expect_row t 2 " ├A────────────X"
 expect_row t 3 " ├B"
 expect_row t 4 " └D"
 row t 24 | grep -qF "Change-drive" || fail "the PC tree bar"
+# A refusal with the selection on the root line stays on the message line
+# until the next key.
+keys t C
+wait_for t "Change to drive?"
+text t "q"
+keys t Enter
+sleep 0.5
+expect_row t 23 "Invalid drive"
 
 # 2. Make-dir under D: the new directory on D's row, on the disk too.
 keys t Down Down Down M

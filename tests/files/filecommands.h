@@ -7,25 +7,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "core/settings.h"
-#include "core/state.h"
 #include "files/lists.h"
 #include "link/requests.h"
 #include "platform/dosfs.h"
-#include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "screen/commandbar.h"
-#include "screen/textscreen.h"
-#include "../link/partner_link.h"
+#include "../link/pc_folder.h"
 
 // The refill of the key queue: the test's function, called when a reader
 // finds no key.
@@ -37,26 +29,11 @@ inline void callKeyRefill() {
   if (keyRefill()) keyRefill()();
 }
 
-// One screen row, trailing blanks cut.
-inline std::string screenRow(int r) {
-  std::string text = headlessRowText(r);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
-class FileCommands : public ::testing::Test {
+class FileCommands : public PcFolderTest {
  protected:
   void SetUp() override {
-    partner.folder("Disk");
-    pc = partner.dir + "/pc";
-    fs::create_directory(pc);
-    saved = fs::current_path();
-    fs::current_path(pc);
-    dosInitDrives();
-    headlessBegin();
-    detectVideo();
-    ASSERT_TRUE(allocateBuffers());
-    settingsFactoryValues(&settings);
+    PcFolderTest::SetUp();
+    if (HasFatalFailure()) return;
     activePane = previousPane = PC_PANE;
     barIndex = previousBarIndex = 0;
     paneTop[0] = paneTop[1] = paneCount[0] = paneCount[1] = 0;
@@ -67,9 +44,7 @@ class FileCommands : public ::testing::Test {
   void TearDown() override {
     keyRefill() = nullptr;
     keyboardWhenEmpty(nullptr);
-    settingsFactoryValues(&settings);
-    fs::current_path(saved);
-    dosInitDrives();
+    PcFolderTest::TearDown();
   }
 
   // Starts the partner, opens COM1 and enters the folder ("Disk:" by default).
@@ -111,37 +86,13 @@ class FileCommands : public ::testing::Test {
     return -1;
   }
 
-  void pcWrite(const std::string& name, const std::string& contents) {
-    std::ofstream(pc + "/" + name, std::ios::binary) << contents;
-  }
   void readOnly(const std::string& hostPath) { chmod(hostPath.c_str(), 0444); }
-  std::vector<std::string> names(const std::string& folder) {
-    std::vector<std::string> found;
-    for (const auto& e : fs::directory_iterator(folder)) {
-      std::string n = e.path().filename().string();
-      if (n[0] != '.') found.push_back(n);
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-  }
-  std::vector<std::string> pcNames() { return names(pc); }
-  std::vector<std::string> macNames() { return names(partner.root + "/Disk"); }
-
+  std::vector<std::string> names(const std::string& folder) { return folderNames(folder); }
+  std::vector<std::string> pcNames() { return folderNames(pc); }
   // Rows 0-23, trailing blanks cut, one line each, empty rows at the end cut.
   std::string screenText() {
-    std::string s;
-    for (int row = 0; row < 24; ++row) {
-      std::string r = headlessRowText(row);
-      r.erase(r.find_last_not_of(' ') + 1);
-      s += r + "\n";
-    }
+    std::string s = screenRows();
     s.erase(s.find_last_not_of('\n') + 1);
     return s;
   }
-
-  MacPartner partner;
-  std::string pc;
-  fs::path saved;
 };
-
-using Strings = std::vector<std::string>;

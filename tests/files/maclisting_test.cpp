@@ -15,34 +15,19 @@
 #include "platform/headless.h"
 #include "platform/uart.h"
 #include "../link/partner_link.h"
+#include "macpane.h"
 
 namespace {
 
 class MacListing : public ::testing::Test {
  protected:
-  void SetUp() override {
-    headlessBegin();
-    uartReset();
-    ASSERT_EQ(allocateBuffers(), 1);
-    saved = settings;
-    settings.sortBy = SORT_NAME;
-    settings.commPort = 0;
-    activePane = previousPane = MAC_PANE;
-    barIndex = previousBarIndex = 0;
-    for (int pane = 0; pane < 2; pane++) paneTop[pane] = paneCount[pane] = paneSavedBar[pane] = 0;
-    linkUp = 0;
-    resultCode = 0;
-  }
+  void SetUp() override { ASSERT_EQ(beginMacPane(&saved), 1); }
   void TearDown() override {
     partner.stop();
     uartReset();
     settings = saved;
   }
-  static std::vector<std::string> names() {
-    std::vector<std::string> out;
-    for (int i = 0; i < paneCount[MAC_PANE]; i++) out.push_back(macEntries[i].name);
-    return out;
-  }
+  static std::vector<std::string> names() { return macPaneNames(); }
   MacPartner partner;
   SettingsBlock saved;
 };

@@ -28,6 +28,7 @@
 #include "platform/keyboard.h"
 #include "platform/uart.h"
 #include "tests/partner/partner_process.h"
+#include "macpane.h"
 
 namespace fs = std::filesystem;
 
@@ -71,17 +72,7 @@ class MacList : public ::testing::Test {
     setenv("ZTMAC_COM1", com1.c_str(), 1);
     setenv("ZTMAC_COM2", "/nonexistent", 1);
     partner.start(mac, com1);
-    uartReset();
-    headlessBegin();
-    ASSERT_EQ(allocateBuffers(), 1);
-    savedSettings = settings;
-    settings.sortBy = 0;
-    settings.commPort = 0;
-    activePane = previousPane = MAC_PANE;
-    barIndex = previousBarIndex = 0;
-    for (int pane = 0; pane < 2; pane++) paneTop[pane] = paneCount[pane] = paneSavedBar[pane] = 0;
-    linkUp = 0;
-    resultCode = 0;
+    ASSERT_EQ(beginMacPane(&savedSettings), 1);
   }
   void TearDown() override {
     partner.stop();
@@ -89,11 +80,7 @@ class MacList : public ::testing::Test {
     settings = savedSettings;
     fs::remove_all(root);
   }
-  static std::vector<std::string> names() {
-    std::vector<std::string> out;
-    for (int i = 0; i < paneCount[MAC_PANE]; i++) out.push_back(macEntries[i].name);
-    return out;
-  }
+  static std::vector<std::string> names() { return macPaneNames(); }
   // Name and size columns of a Macintosh pane row.
   static std::string cell(int row) { return headlessText(row, MAC_PANE_COLUMN + 1, 20); }
   fs::path root, com1;

@@ -18,7 +18,7 @@
 #include "platform/keyboard.h"
 #include "screen/textscreen.h"
 #include "shell/mainloop.h"
-#include "../link/partner_link.h"
+#include "../link/pc_folder.h"
 
 namespace {
 
@@ -31,15 +31,9 @@ TEST(CopyKey, CopiesTheFileUnderTheBarAndReloadsTheTarget) {
   partner.file("Disk/Alpha", "alpha\r");
   partner.file("Disk/Beta", "beta");
   ASSERT_TRUE(partner.start());
-  std::string pc = partner.dir + "/pc";
-  fs::create_directory(pc);
-  fs::path saved = fs::current_path();
-  fs::current_path(pc);
-  dosInitDrives();
-  headlessBegin();
-  detectVideo();
-  ASSERT_TRUE(allocateBuffers());
-  settingsFactoryValues(&settings);
+  fs::path saved;
+  std::string pc = enterPcFolder(partner, &saved);
+  ASSERT_TRUE(beginHeadlessSession());
   setTeletypeCopyHooks();
   copyHooks.stopRequested = neverStop;
   groupMode = 0;
@@ -77,8 +71,7 @@ TEST(CopyKey, CopiesTheFileUnderTheBarAndReloadsTheTarget) {
   EXPECT_EQ(keyboardQueued(), 1);
   keyboardClear();
   setTeletypeCopyHooks();
-  fs::current_path(saved);
-  dosInitDrives();
+  leavePcFolder(saved);
 }
 
 }  // namespace

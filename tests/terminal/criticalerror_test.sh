@@ -5,8 +5,9 @@
 # after the question, Retry asks again, Abort fails the directory change
 # with its message, and the screen is as it was before the box.
 # Usage: criticalerror_test.sh BIN_DIR
-bin=$(cd "${1:?bin dir}" && pwd)
+bin=$(cd "${1:?usage: criticalerror_test.sh BIN_DIR}" && pwd)
 . "$(dirname "$0")/session.sh"
+need_programs ztmac
 session_begin "critical error test"
 # box ROW TEXT: the row holds TEXT from column 25 on, after blank cells
 # (the pane holds fewer entries); 5 s at most.
@@ -17,7 +18,6 @@ box() {
   while [ $i -lt 50 ] && ! on_row "$1" "$2"; do sleep 0.1; i=$((i + 1)); done
   on_row "$1" "$2" || { fail "box row $1: got '$(row main "$1")', expected '$2'"; screen main; }
 }
-line() { printf '%*s' "$1" '' | sed 's/ /═/g'; }
 
 hold_pty
 
@@ -32,12 +32,12 @@ before=$(screen main | sed -n 1,23p)
 keys main L
 settle_row main 23 "Log to: ."
 keys main 'A:\' Enter
-box 8 "╒$(line 31)╕"
+box 8 "╒$(double_line 31)╕"
 box 9 "│                               │"
 box 10 "│ Drive A: Drive not ready      │"
 box 11 "│ A)bort R)etry I)gnore         │"
 box 12 "│                               │"
-box 13 "╘$(line 31)╛"
+box 13 "╘$(double_line 31)╛"
 keys main x
 box 11 "│ A)bort R)etry I)gnore X       │"
 keys main 7

@@ -5,30 +5,11 @@
 # gone. $1 is the folder of the programs.
 set -u
 bin=$(cd "${1:?usage: groupcopy_test.sh BIN_DIR}" && pwd)
-for p in ztmac macpartner; do
-  [ -x "$bin/$p" ] || { echo "FAIL: $bin/$p not built"; exit 1; }
-done
 . "$(dirname "$0")/session.sh"
+need_programs ztmac macpartner
 session_begin groupcopy
 stop_on_failure=1
 fail_screen=t
-
-# On the Macintosh pane a key typed during a link probe is lost: mkey KEY
-# TEXT sends the key until the message line shows TEXT.
-mkey() {
-  n=0
-  while [ $n -lt 3 ]; do
-    keys t "$1"
-    i=0
-    while [ $i -lt 20 ]; do
-      row t 23 | grep -qF -- "$2" && return 0
-      sleep 0.1
-      i=$((i + 1))
-    done
-    n=$((n + 1))
-  done
-  fail "key $1 did not bring \"$2\" to the message line"
-}
 
 mkdir -p "$work/mac/Disk" "$work/c/work"
 head -c 3000 /dev/urandom >"$work/c/work/ALPHA.BIN"
@@ -36,14 +17,13 @@ head -c 700 /dev/urandom >"$work/c/work/BETA.BIN"
 printf 'one\r\ntwo\r\n' >"$work/c/work/GAMMA.TXT"
 printf 'left alone' >"$work/c/work/ZETA.TXT"
 start_partner "$work/mac"
-start_window t 80 25 "cd '$work/c/work' && ZTMAC_DRIVE_C='$work/c' ZTMAC_COM1='$partner_link' \
-ZTMAC_COM2=/nonexistent '$bin/ztmac'; sleep 30"
+start_ztmac t "$work/c/work"
 
 wait_for t "MS-DOS Drive"
 wait_for t "Disk"
 # The Macintosh pane into the volume, then back to the PC pane.
-mkey Right "Disk"
-mkey L "Log to: Disk"
+mkey t Right "Disk"
+mkey t L "Log to: Disk"
 keys t Enter
 wait_for t "::"
 keys t Left

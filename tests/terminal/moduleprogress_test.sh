@@ -4,8 +4,9 @@
 # scrolling by five lines when the cursor is low; without "/B" the bar stands
 # at its fixed row; with "/N", or without a terminal, nothing is drawn.
 # Usage: moduleprogress_test.sh BIN_DIR
-bin=$(cd "${1:?bin dir}" && pwd)
+bin=$(cd "${1:?usage: moduleprogress_test.sh BIN_DIR}" && pwd)
 . "$(dirname "$0")/session.sh"
+need_programs wp3read
 session_begin "module progress test"
 
 dots=$(printf '%51s' '' | tr ' ' .)

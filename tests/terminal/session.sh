@@ -3,18 +3,25 @@
 # a pseudo-terminal held open for COM1, macpartner behind a COM1 link, the
 # clean-up, and the one way a test ends.
 #
+#   bin=$(cd "${1:?usage: NAME_test.sh BIN_DIR}" && pwd)
 #   . "$(dirname "$0")/session.sh"
+#   need_programs ztmac ...     # each built in "$bin", or the test ends
 #   session_begin NAME          # sock, work, failures, the clean-up trap
 #   ...                         # fail records a failure and goes on
 #   session_end                 # "NAME ok" and 0, or "N failure(s)" and 1
 #
 # A test that cannot go on after a failure sets stop_on_failure=1: its
 # first failure then ends it through session_end. With fail_screen set to
-# a target, every failure shows that window's screen. Older tests that set
-# sock, work and failures and their own trap before sourcing this file keep
-# working: session_begin is theirs to call or not.
+# a target, every failure shows that window's screen.
 #
 # TARGET names a tmux window (session) of the server "$sock".
+
+# need_programs PROGRAM...: each is built in "$bin", or the test ends.
+need_programs() {
+  for _p in "$@"; do
+    [ -x "$bin/$_p" ] || { echo "FAIL: $bin/$_p not built"; exit 1; }
+  done
+}
 
 # session_begin NAME: the server name, a work folder and the failure count
 # (each kept when already set), and the clean-up on every way out.
@@ -79,12 +86,30 @@ start_window() {
   sleep 0.2
 }
 
+# on_server ARGUMENT...: a tmux command on the test's own server.
+on_server() { tmux -L "$sock" "$@"; }
 screen() { tmux -L "$sock" capture-pane -p -t "$1" 2>/dev/null; }
 # row TARGET N: row N (from 0) of the screen.
 row() { screen "$1" | sed -n "$(($2 + 1))p"; }
 # keys TARGET KEY...: tmux key names; text TARGET STRING: the characters.
 keys() { _t=$1; shift; tmux -L "$sock" send-keys -t "$_t" "$@"; }
 text() { tmux -L "$sock" send-keys -t "$1" -l "$2"; }
+# colours TARGET N: row N with its colours, tmux's SGR sequences, ESC
+# shown as "~"; has_colours TARGET N TEXT WHAT: the row holds TEXT so.
+colours() { tmux -L "$sock" capture-pane -p -e -t "$1" | sed -n "$(($2 + 1))p" | tr '\033' '~'; }
+has_colours() { colours "$1" "$2" | grep -qF -- "$3" || fail "row $2: $4"; }
+# pc_cell / mac_cell TARGET N: the PC pane (columns 1-37) and the Macintosh
+# pane (42-78) of row N (the frame line at column 40 is several bytes long:
+# cut after it).
+pc_cell() { row "$1" "$2" | cut -c2-38; }
+mac_cell() { row "$1" "$2" | sed 's/^[^║]*║.//' | cut -c1-37; }
+# double_line N: N double horizontal lines, as the frames draw them.
+double_line() { printf '%*s' "$1" '' | sed 's/ /═/g'; }
+# expect GOT WANTED WHAT: the value is what it should be.
+expect() { [ "$1" = "$2" ] || fail "$3: got '$1', expected '$2'"; }
+
+# show_unless_failing TARGET: the screen, unless fail shows it anyway.
+show_unless_failing() { [ "${fail_screen:-}" = "$1" ] || screen "$1"; }
 
 # wait_for TARGET TEXT [TENTHS]: until the screen shows TEXT (5 s unless
 # told); a failure shows the screen and returns 1.
@@ -94,7 +119,7 @@ wait_for() {
     screen "$1" | grep -qF -- "$2" && return 0
     sleep 0.1; _i=$((_i + 1))
   done
-  screen "$1"
+  show_unless_failing "$1"
   fail "waited for '$2'"
   return 1
 }
@@ -105,8 +130,8 @@ wait_row() {
     row "$1" "$2" | grep -qF -- "$3" && return 0
     sleep 0.1; _i=$((_i + 1))
   done
-  screen "$1"
-  fail "row $2 does not show '$3'"
+  show_unless_failing "$1"
+  fail "row $2 does not show '$3': '$(row "$1" "$2")'"
   return 1
 }
 # expect_row TARGET ROW TEXT: the row reads exactly TEXT (trailing blanks
@@ -123,11 +148,35 @@ settle_row() {
   done
   expect_row "$@"
 }
+# wait_file PATH: until the file holds something (5 s at most); 1 if not.
+wait_file() {
+  _i=0
+  while [ $_i -lt 50 ] && [ ! -s "$1" ]; do sleep 0.1; _i=$((_i + 1)); done
+  [ -s "$1" ]
+}
 # settled FILE: until a file of the work folder has been written (5 s).
 settled() {
-  _i=0
-  while [ $_i -lt 50 ] && [ ! -s "$work/$1" ]; do sleep 0.1; _i=$((_i + 1)); done
+  wait_file "$work/$1"
   sleep 0.1
+}
+# mkey TARGET KEY TEXT [TRIES]: while the Macintosh pane is active each key
+# read probes the link, and a key typed during a probe is lost (as on the
+# PC): sends KEY until the message line (row 23) shows TEXT, at most TRIES
+# times (3 unless told), 2 s each.
+mkey() {
+  _n=0
+  while [ $_n -lt "${4:-3}" ]; do
+    keys "$1" "$2"
+    _i=0
+    while [ $_i -lt 20 ]; do
+      row "$1" 23 | grep -qF -- "$3" && return 0
+      sleep 0.1; _i=$((_i + 1))
+    done
+    _n=$((_n + 1))
+  done
+  show_unless_failing "$1"
+  fail "key $2 did not bring '$3' to the message line"
+  return 1
 }
 # wait_exit TARGET: until a line begins with the printed exit code "EXIT=".
 wait_exit() {
@@ -136,7 +185,7 @@ wait_exit() {
     screen "$1" | grep -qE '^EXIT=[0-9]+' && return 0
     sleep 0.1; _i=$((_i + 1))
   done
-  screen "$1"
+  show_unless_failing "$1"
   fail "waited for the exit code"
   return 1
 }
@@ -146,8 +195,7 @@ wait_exit() {
 hold_pty() {
   script -qfc "tty >$work/pty; exec sleep 600" /dev/null </dev/null >/dev/null 2>&1 &
   holder=$!
-  _i=0
-  while [ ! -s "$work/pty" ] && [ $_i -lt 50 ]; do sleep 0.1; _i=$((_i + 1)); done
+  wait_file "$work/pty"
   pty=$(cat "$work/pty")
   [ -c "$pty" ] || { fail "no pseudo-terminal"; exit 1; }
 }
@@ -161,9 +209,7 @@ start_partner() {
   : >"$work/partner.pty"
   "$bin/macpartner" --root "$@" --pty >"$work/partner.pty" 2>>"$work/partner.log" &
   partner=$!
-  _i=0
-  while [ ! -s "$work/partner.pty" ] && [ $_i -lt 50 ]; do sleep 0.1; _i=$((_i + 1)); done
-  [ -s "$work/partner.pty" ] || { fail "macpartner printed no pseudo-terminal"; return 1; }
+  wait_file "$work/partner.pty" || { fail "macpartner printed no pseudo-terminal"; return 1; }
   ln -sfn "$(head -n 1 "$work/partner.pty")" "$partner_link"
 }
 # stop_partner: the link first, then the partner.
@@ -175,4 +221,20 @@ stop_partner() {
   fi
   partner=
   return 0
+}
+
+# start_ztmac TARGET FOLDER [VARIABLE=VALUE...]: ztmac in a new 80 x 25
+# window, started in FOLDER with drive C: the folder "$work/c", COM1 the
+# partner's link (or the held pseudo-terminal when no partner was started)
+# and no COM2; each VARIABLE=VALUE is set after these and so overrides them.
+# The command is "$ztmac_command" when set (a program found along PATH).
+# Its exit code follows as "EXIT=N"; the window stays 30 s after the
+# program ends, for its last screen.
+start_ztmac() {
+  _t=$1; _dir=$2; shift 2
+  _env="ZTMAC_DRIVE_C='$work/c' ZTMAC_COM1='${partner_link:-${pty:-}}' ZTMAC_COM2=/nonexistent"
+  for _a in "$@"; do _env="$_env ${_a%%=*}='${_a#*=}'"; done
+  _cmd="'$bin/ztmac'"
+  [ -n "${ztmac_command:-}" ] && _cmd=$ztmac_command
+  start_window "$_t" 80 25 "cd '$_dir' && env $_env $_cmd; echo EXIT=\$?; sleep 30"
 }

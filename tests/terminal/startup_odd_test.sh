@@ -5,8 +5,9 @@
 # mouse reports, the terminal made too small while it runs, and the
 # terminal going away without a hang-up signal reaching the program.
 # Usage: startup_odd_test.sh BIN_DIR
-bin=$(cd "${1:?bin dir}" && pwd)
+bin=$(cd "${1:?usage: startup_odd_test.sh BIN_DIR}" && pwd)
 . "$(dirname "$0")/session.sh"
+need_programs ztmac
 session_begin "odd start-up test"
 # The ztmac started on a window's terminal in a session of its own.
 session_cleanup_extra() { [ -s "$work/hup.pid" ] && kill -9 "$(cat "$work/hup.pid")" 2>/dev/null; }
@@ -47,7 +48,7 @@ run_own() {
   cmp -s "$work/before" "$work/after" || fail "its own terminal $1 as the port: modes changed"
 }
 run_own /dev/tty
-run_own "$(tmux -L "$sock" display -p -t main '#{pane_tty}')"
+run_own "$(on_server display -p -t main '#{pane_tty}')"
 
 # --- keys a PC keyboard lacks give nothing ------------------------------------
 run
@@ -83,9 +84,9 @@ keys main Escape
 settle_row main 23 "  COM1: 57600"
 
 # --- too small while running: says so; large enough again: the screen is back --
-tmux -L "$sock" resize-window -t main -x 60 -y 20
+on_server resize-window -t main -x 60 -y 20
 wait_for main "ZTMAC needs a terminal of at least 80 x 25 (this one is 60 x"
-tmux -L "$sock" resize-window -t main -x 80 -y 25
+on_server resize-window -t main -x 80 -y 25
 settle_row main 24 "CMDS: Help Log Tree Copy X-late Wildcopy Group Options View Erase Rename Quit"
 settle_row main 23 "  COM1: 57600"
 keys main q
@@ -99,18 +100,16 @@ alive() {  # alive PID: running (an ended process not yet waited for is not)
   st=$(ps -o stat= -p "$1" 2>/dev/null)
   [ -n "$st" ] && [ "${st#Z}" = "$st" ]
 }
-tmux -L "$sock" new-window -d -t main -n gone "tty >$work/gone.tty; exec sleep 600"
-i=0
-while [ ! -s "$work/gone.tty" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+on_server new-window -d -t main -n gone "tty >$work/gone.tty; exec sleep 600"
+wait_file "$work/gone.tty"
 gone=$(cat "$work/gone.tty")
 TERM=xterm ZTMAC_COM1=$pty ZTMAC_COM2=/nonexistent \
   setsid sh -c "echo \$\$ >$work/hup.pid; exec $bin/ztmac" <"$gone" >"$gone" 2>/dev/null &
-i=0
-while [ ! -s "$work/hup.pid" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+wait_file "$work/hup.pid"
 sleep 1
 hup=$(cat "$work/hup.pid")
 alive "$hup" || fail "ztmac did not start on the window's terminal"
-tmux -L "$sock" kill-window -t main:gone
+on_server kill-window -t main:gone
 i=0
 while alive "$hup" && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
 alive "$hup" && fail "still running 5 s after its terminal went away"

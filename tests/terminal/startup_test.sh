@@ -4,13 +4,13 @@
 # command cursor, the terminal given back (after Quit, a signal and a failed
 # start-up), and the start-up refusals (no serial port, a small terminal).
 # Usage: startup_test.sh BIN_DIR
-bin=$(cd "${1:?bin dir}" && pwd)
+bin=$(cd "${1:?usage: startup_test.sh BIN_DIR}" && pwd)
 . "$(dirname "$0")/session.sh"
+need_programs ztmac
 session_begin "startup test"
 
 hold_pty
 
-start() { start_window "$@"; }  # start NAME COLUMNS ROWS: a shell in a fresh window
 run_ztmac() {  # run_ztmac NAME COM1 [ARGS]: ztmac, then its exit code and the terminal modes
   t=$1; com1=$2; shift 2
   rm -f "$work/after.$t"
@@ -18,10 +18,8 @@ run_ztmac() {  # run_ztmac NAME COM1 [ARGS]: ztmac, then its exit code and the t
     "stty -g >before.$t; ZTMAC_COM1=$com1 ZTMAC_COM2=/nonexistent sh -c 'echo \$\$ >pid.$t; exec $bin/ztmac $*'; echo EXIT=\$?; stty -g >after.$t" Enter
 }
 
-line() { printf '%*s' "$1" '' | sed 's/ /═/g'; }
-
 # --- the main screen and Quit by Q -------------------------------------------
-start main 80 25
+start_window main 80 25
 run_ztmac main "$pty"
 wait_for main "COM1: 57600" || session_end
 title=$(row main 0)
@@ -32,23 +30,20 @@ esac
 [ "$(printf '%s' "$title" | cut -c74-80 | tr -d ' ')" = "" ] || fail "columns 73-79 of the title are not blank"
 r1=$(row main 1)
 case "$r1" in
-  "$(line 5) MS-DOS Drive (C:)"*" Free $(line 2)╦$(line 6) Macintosh "*" Free $(line 7)") ;;
+  "$(double_line 5) MS-DOS Drive (C:)"*" Free $(double_line 2)╦$(double_line 6) Macintosh "*" Free $(double_line 7)") ;;
   *) fail "row 1: '$r1'" ;;
 esac
 r22=$(row main 22)
 case "$r22" in
-  "═ C:\\"*"╩═  $(line 36)") ;;
+  "═ C:\\"*"╩═  $(double_line 36)") ;;
   *) fail "row 22: '$r22'" ;;
 esac
 expect_row main 23 "  COM1: 57600"
 expect_row main 24 "CMDS: Help Log Tree Copy X-late Wildcopy Group Options View Erase Rename Quit"
 # Colours: the selected command word black on light grey, the title bright.
-esc=$(printf '\033')
-colours=$(tmux -L "$sock" capture-pane -e -p -t main)
-printf '%s\n' "$colours" | sed -n 25p | grep -qE "CMDS: ${esc}\[(30m${esc}\[47m|30;47m)Help" ||
-  fail "selected word not black on grey: $(printf '%s\n' "$colours" | sed -n 25p | cat -v)"
-printf '%s\n' "$colours" | sed -n 1p | grep -qE "^${esc}\[(1m|97m|1;37m)" ||
-  fail "title not bright: $(printf '%s\n' "$colours" | sed -n 1p | cat -v)"
+colours main 24 | grep -qE 'CMDS: ~\[(30m~\[47m|30;47m)Help' ||
+  fail "selected word not black on grey: $(colours main 24)"
+colours main 0 | grep -qE '^~\[(1m|97m|1;37m)' || fail "title not bright: $(colours main 0)"
 for r in 2 11 21; do
   [ "$(row main $r | sed "s/^.\{40\}\(.\).*/\1/")" = "║" ] || fail "row $r column 40"
 done
@@ -99,7 +94,7 @@ cmp -s "$work/before.main" "$work/after.main" || fail "terminal modes not restor
 screen main | grep -q 'CMDS:' && fail "the program's screen was left behind after a failed start-up"
 
 # --- a terminal smaller than 80 x 25 is refused, left as it was ----------------
-start small 70 20
+start_window small 70 20
 run_ztmac small "$pty"
 wait_for small "EXIT=69"
 settled after.small
@@ -107,7 +102,7 @@ screen small | grep -q "at least 80 x 25 (this one is 70 x 20)" || fail "no size
 cmp -s "$work/before.small" "$work/after.small" || fail "small terminal's modes changed"
 
 # --- --help and --version answer on standard output, the screen untouched ------
-tmux -L "$sock" send-keys -t main clear Enter
+keys main clear Enter
 run_ztmac main "$pty" --help
 wait_for main "EXIT=0"
 settled after.main
@@ -118,7 +113,7 @@ for text in "ZTMAC moves files between this machine and an Apple Macintosh" "/E 
 done
 cmp -s "$work/before.main" "$work/after.main" || fail "terminal modes changed by --help"
 screen main | grep -q 'CMDS:' && fail "--help started the full screen"
-tmux -L "$sock" send-keys -t main clear Enter
+keys main clear Enter
 run_ztmac main "$pty" --version
 wait_for main "EXIT=0"
 screen main | grep -qx "ztmac 2\.00" || { fail "no version line"; screen main; }

@@ -6,10 +6,8 @@
 # $1 is the folder of the programs.
 set -u
 bin=$(cd "${1:?usage: zt_test.sh BIN_DIR}" && pwd)
-for p in zt macpartner; do
-  [ -x "$bin/$p" ] || { echo "FAIL: $bin/$p not built"; exit 1; }
-done
 . "$(dirname "$0")/session.sh"
+need_programs zt macpartner
 session_begin zt
 fail_screen=t
 

@@ -112,9 +112,13 @@ keys q
 wait_for "Ok to quit?"
 keys y
 
-# 3. Ended by a signal in the middle of a copy from the Macintosh: the PC
-# target, not a whole copy, is not left behind.
+# 3. Ended by a signal in the middle of a copy from the Macintosh onto an
+# existing PC file (no question: confirm-overwrite is off here): the old file stays as it was and nothing of the
+# unfinished copy is left beside it.
 head -c 8000000 /dev/urandom >"$tmp/mac/Disk/Big"
+printf 'the old BIG\r\n' >"$tmp/c/work/BIG"
+touch -d '1999-01-02 03:04:06' "$tmp/c/work/BIG"
+old_state=$(stat -c '%s %a %Y' "$tmp/c/work/BIG")
 tmux -L "$sock" kill-session -t t 2>/dev/null
 tmux -L "$sock" -f /dev/null new-session -d -s t -x 80 -y 25 \
   "cd '$tmp/c/work' && ZTMAC_DRIVE_C='$tmp/c' ZTMAC_COM1='$(head -n 1 "$tmp/pty")' ZTMAC_COM2=/nonexistent '$bin/ztmac'; echo EXIT=\$?; sleep 30"
@@ -130,5 +134,8 @@ sleep 0.5
 screen | grep -qF "Copy complete" && fail "the copy ended before the signal"
 kill -TERM "$(pgrep -P "$(tmux -L "$sock" display-message -p -t t '#{pane_pid}')" -x ztmac)"
 wait_for "EXIT=143"
-[ -e "$tmp/c/work/BIG" ] && fail "a partial BIG ($(wc -c <"$tmp/c/work/BIG") bytes) was left behind"
+[ "$(stat -c '%s %a %Y' "$tmp/c/work/BIG")" = "$old_state" ] || fail "BIG changed: $(stat -c '%s %a %Y' "$tmp/c/work/BIG")"
+[ "$(cat "$tmp/c/work/BIG")" = "$(printf 'the old BIG\r\n')" ] || fail "BIG lost its contents"
+left=$(ls -A "$tmp/c/work" | grep '^\.BIG' || true)
+[ -z "$left" ] || fail "the unfinished copy was left behind: $left"
 echo "copy terminal tests passed"

@@ -309,7 +309,11 @@ int dosRename(const char* oldName, const char* newName) {
       return failWith(DOS_ERR_NOT_SAME_DEVICE);
     }
     int same = clash && realOrNormal(joinHost(to.dir, other.host)) == realOrNormal(source);
-    if ((clash && !same) || !creatableName(to.last) || (e.isDir && holdsCurrentOfSomeDrive(source))) {
+    // A new name with nothing before its dot would hide the file from
+    // every listing as a host dot file.
+    int hiding = to.last[0] == '.' && e.host[0] != '.';
+    if ((clash && !same) || !creatableName(to.last) || hiding ||
+        (e.isDir && holdsCurrentOfSomeDrive(source))) {
       return failWith(DOS_ERR_ACCESS_DENIED);
     }
     std::string target = joinHost(to.dir, to.last);

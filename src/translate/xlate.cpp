@@ -113,6 +113,14 @@ void announceStep(const char* lead, const char* format, const char* document) {
   setCursor(ttyRow - 3, ttyColumn);
 }
 
+// The same DOS name, "NAME." being "NAME".
+int namesSameFile(const char* a, const char* b) {
+  size_t la = std::strlen(a), lb = std::strlen(b);
+  if (la > 0 && a[la - 1] == '.') --la;
+  if (lb > 0 && b[lb - 1] == '.') --lb;
+  return la == lb && std::strncmp(a, b, la) == 0;
+}
+
 int fileExists(const char* name) {
   uint8_t attr = 0;
   return dosGetAttributes(name, &attr) && attr != DOS_ATTR_DIRECTORY;
@@ -199,6 +207,13 @@ int translateFile(int noPrompt) {
   resultCode = RESULT_OK;
   setAttr(TTY_ATTR);
   ttyPutChar('\n');
+  // Unasked, a file with the TO extension would be replaced by its own
+  // translation: it is refused as a document that cannot be opened.
+  if (noPrompt && namesSameFile(source, target)) {
+    resultCode = MODULE_RESULT_OPEN_FAILED;
+    showModuleResult(resultCode);
+    return 0;
+  }
   return fromStep(source) && toStep(target);
 }
 

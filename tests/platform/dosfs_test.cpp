@@ -214,6 +214,11 @@ TEST_F(DosFs, CreatedNamesAndCaseInsensitiveReplacement) {
   EXPECT_FALSE(fs::exists(root / "REPORT.DOC"));
   EXPECT_FALSE(dosCreate("BAD*.TXT", 0, &h));
   EXPECT_FALSE(dosCreate("...", 0, &h));
+  // A new name with nothing before its dot would hide the file as a host
+  // dot file, gone from every listing.
+  EXPECT_FALSE(dosRename("NEWFILE.TXT", ".TXT"));
+  EXPECT_EQ(dosError, DOS_ERR_ACCESS_DENIED);
+  EXPECT_TRUE(fs::exists(root / "NEWFILE.TXT"));
   ASSERT_TRUE(dosCreate("PLAIN.", 0, &h));        // "NAME." is "NAME"
   EXPECT_TRUE(dosClose(h));
   EXPECT_TRUE(fs::exists(root / "PLAIN"));

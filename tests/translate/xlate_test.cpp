@@ -274,4 +274,18 @@ TEST_F(Xlate, GroupOfThreeWithTheSecondFailing) {
   for (int i = 0; i < paneCount[PC_PANE]; ++i) EXPECT_EQ(pcEntries[i].tagged, 0) << pcEntries[i].name;
 }
 
+// A tagged file that already has the TO format's extension would be its own
+// default target: the translation would replace the document it reads.
+TEST_F(Xlate, GroupLeavesAFileThatWouldBeItsOwnTarget) {
+  writeFile(work / "NOTES.TXT", "Kept as it is.\n");
+  writeFile(work / "OTHER.DOC", "Other.\n");
+  choose("text (plain)", "text (plain)");
+  select("NOTES.TXT");
+  for (int i = 0; i < paneCount[PC_PANE]; ++i) pcEntries[i].tagged = pcEntries[i].attr != 0x10;
+  keyboardPush(KEYWORD_ENTER);
+  translateTagged();
+  EXPECT_EQ(readFile(work / "NOTES.TXT"), "Kept as it is.\n");
+  EXPECT_EQ(readFile(work / "OTHER.TXT"), "Other.\r\n");
+}
+
 }  // namespace

@@ -139,7 +139,6 @@ int copyNamedFile(const char* source, const char* target, uint32_t size, uint16_
     resultCode = kept;
     return 0;
   }
-  if (!fromPc) dosDeleteIfEnded(target);
   uint32_t extra = isMacBinaryTransfer && !fromPc ? 3 : 1;
   hookEstimateShown(static_cast<uint16_t>(size / 128 + extra));
   if (settings.convertToAscii) {
@@ -150,11 +149,13 @@ int copyNamedFile(const char* source, const char* target, uint32_t size, uint16_
   int16_t kept = resultCode;
   resultCode = RESULT_OK;
   closeTransferFile(from);
+  if (kept != RESULT_OK) transferError = TRANSFER_FAILED;  // an unfinished PC target is dropped
   closeTransferFile(to);
   if (kept == RESULT_OK) kept = resultCode;
   if (!fromPc && kept == RESULT_OK) stampPcTarget(target, date, time);
-  if (kept != RESULT_OK) removeFile(target, !fromPc);
-  dosKeepIfEnded();
+  // A failed PC target never took the place of its name; the Macintosh
+  // target is removed, as the partner may hold part of it.
+  if (kept != RESULT_OK && fromPc) removeFile(target, 0);
   resultCode = kept;
   return resultCode == RESULT_OK;
 }

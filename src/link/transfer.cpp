@@ -87,8 +87,9 @@ uint16_t openPc(const char* name, int mode, uint16_t date, uint16_t time) {
   pcWriting = pcCount = pcIndex = 0;
   transferError = TRANSFER_OK;
   int handle = 0;
-  if (mode == TRANSFER_WRITE && dosCreate(name, 0, &handle) && handle > 0) dosClose(handle);
-  if (!dosOpen(name, mode == TRANSFER_WRITE ? DOS_OPEN_WRITE : DOS_OPEN_READ, &handle)) {
+  // A target is written beside the file it replaces and takes its place
+  // only once whole, so a copy that fails leaves the old file as it was.
+  if (mode == TRANSFER_WRITE ? !dosCreateReplacement(name, &handle) : !dosOpen(name, DOS_OPEN_READ, &handle)) {
     fail(ERR_FILE_CREATE);
     return 0;
   }
@@ -105,10 +106,18 @@ uint16_t openPc(const char* name, int mode, uint16_t date, uint16_t time) {
 }
 
 void closePc(uint16_t handle) {
-  if (pcWriting == 1 && !transferError) flushPc(handle);
   int writing = pcWriting;
   pcWriting = pcCount = 0;
-  if (!dosClose(handle) && writing && !transferError) fail(ERR_FILE_WRITE);
+  if (!writing) {
+    dosClose(handle);
+    return;
+  }
+  if (!transferError) flushPc(handle);
+  if (transferError) {
+    dosDiscardReplacement(handle);
+  } else if (!dosCommitReplacement(handle)) {
+    fail(ERR_FILE_WRITE);
+  }
 }
 
 // --- Macintosh side ----------------------------------------------------------

@@ -52,8 +52,9 @@ extern uint16_t statusPending;
 // Opens name for reading (mode TRANSFER_READ) or writing (TRANSFER_WRITE) on
 // the PC (pcSide nonzero) or the Macintosh, with the source's packed DOS
 // date and time. Reading primes the stream with the first buffer or block.
-// Writing an existing target first runs checkExistingTarget; a new or
-// replaced PC file is created empty, a Macintosh file is selected with the
+// Writing an existing target first runs checkExistingTarget; a PC target
+// is written into a new hidden file beside it (dosCreateReplacement), a
+// Macintosh file is selected with the
 // date and time (and the creatorIndex type and creator) and opened as
 // decideMacBinary says. A Macintosh target is opened after its source: the
 // decision reads the source's first bytes from transferBuffer. Returns the
@@ -70,7 +71,10 @@ void putTransferByte(uint8_t byte, uint16_t handle);
 // 1 when the file being read has no more bytes: the end was found, or the
 // last buffer or block was short and is used up (no further read is made).
 int transferAtEnd(uint16_t handle);
-// Writes what is left, collects the partner's last answer and closes.
+// Writes what is left, collects the partner's last answer and closes. A
+// PC target takes the place of the file of its name only when all of it
+// was written and closed; after any failure (transferError) it is deleted
+// and an existing file of that name is left as it was.
 // A Macintosh file being read is closed with 02h unless the partner ended
 // it (an empty or failed read). After a link failure the Macintosh file is
 // left to the partner (a delete of it abandons the write).

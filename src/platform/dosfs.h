@@ -216,12 +216,21 @@ int dosDelete(const char* name);
 int dosRename(const char* oldName, const char* newName);
 // Attribute byte of a file or directory. 0 with error 2 or 3.
 int dosGetAttributes(const char* name, uint8_t* attr);
-// Marks a file being written that is not yet whole (a copy's target): a
-// signal that ends the program deletes it. One file at a time; a new mark
-// replaces the old. 0 with error 3 when the name maps to no host path.
-int dosDeleteIfEnded(const char* name);
-// Drops the mark: the file is whole, or already removed.
-void dosKeepIfEnded();
+// Creates the file that will replace name once it is whole: a new empty
+// file beside it (beside the file a symbolic link at name points to) under
+// a host name beginning with "." (hidden, so the DOS side does not list it),
+// open for reading and writing; name itself is not touched. A signal that
+// ends the program deletes it. handle > 0; 0 with the errors of dosCreate.
+int dosCreateReplacement(const char* name, int* handle);
+// Closes a handle of dosCreateReplacement (as dosClose, the stamp included)
+// and renames the file over name; it takes the permissions of the file it
+// replaces, or those of a new file. 0 with error 6 (no such handle) or 5
+// (the close or the rename failed: the replacement is deleted, name stays
+// as it was).
+int dosCommitReplacement(int handle);
+// Closes a handle of dosCreateReplacement and deletes the file, leaving
+// name as it was (dosClose of such a handle does the same). 0 with error 6.
+int dosDiscardReplacement(int handle);
 
 // --- Names and the environment -----------------------------------------
 

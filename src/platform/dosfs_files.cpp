@@ -1,12 +1,16 @@
 // Handles and file I/O of the DOS file services: a fixed table of open
 // files, each a host descriptor with the drive it lies on and the stamp to
-// give it at close; creating, opening, deleting and renaming by DOS name.
+// give it at close; creating, opening, deleting and renaming by DOS name;
+// replacing a file through a hidden copy beside it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -27,17 +31,35 @@ struct OpenFile {
   int stampSet;          // dosSetFileStamp was called: apply again at close
   uint16_t time, date;
   int makeReadOnly;      // created with attribute 01h
+  std::string target;    // dosCreateReplacement: the host path the file replaces
 };
 
 OpenFile files[MAX_HANDLES];
 
-// The file dosDeleteIfEnded marked, as a host path, read by the signal
-// handler only while unfinishedSet is 1.
-char unfinishedPath[4096];
-volatile sig_atomic_t unfinishedSet = 0;
+// The host paths of the replacements being written, one per handle slot,
+// read by the signal handler only while their flag is 1: a signal that
+// ends the program deletes them.
+char replacementPath[MAX_HANDLES][PATH_MAX];
+volatile sig_atomic_t replacementSet[MAX_HANDLES];
 
-void deleteUnfinished() {
-  if (unfinishedSet) unlink(unfinishedPath);
+void deleteReplacements() {
+  for (int i = 0; i < MAX_HANDLES; ++i)
+    if (replacementSet[i]) unlink(replacementPath[i]);
+}
+
+// Closes the slot's replacement: deleted unless kept (it has been renamed).
+void dropReplacement(int slot, int kept) {
+  if (!replacementSet[slot]) return;
+  replacementSet[slot] = 0;
+  if (!kept) unlink(replacementPath[slot]);
+  files[slot].target.clear();
+}
+
+// The permissions a newly created file gets (0666 less the umask).
+mode_t newFileMode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
 }
 
 OpenFile* fileOf(int handle) {
@@ -60,7 +82,7 @@ int dosfs_private::freeHandleSlot() {
 
 int dosfs_private::takeHandle(int fd, int drive, int* handle) {
   int i = freeHandleSlot();
-  files[i] = OpenFile{fd, drive, 0, 0, 0, 0};
+  files[i] = OpenFile{fd, drive, 0, 0, 0, 0, std::string()};
   *handle = FIRST_HANDLE + i;
   return DONE;
 }
@@ -70,6 +92,7 @@ void dosfs_private::closeAllHandles(int wereOpen) {
     if (wereOpen && f.fd >= 0) close(f.fd);
     f.fd = -1;
   }
+  for (int i = 0; i < MAX_HANDLES; ++i) dropReplacement(i, !wereOpen);
 }
 
 int dosCreate(const char* name, uint8_t attr, int* handle) {
@@ -204,6 +227,7 @@ int dosClose(int handle) {
   }
   int closed = close(f->fd) == 0 || errno == EINTR;
   f->fd = -1;
+  dropReplacement(static_cast<int>(f - files), 0);
   if (!closed) {   // the host could not keep what was written (a network file system)
     dosError = DOS_ERR_ACCESS_DENIED;
     return 0;
@@ -319,12 +343,68 @@ int dosGetAttributes(const char* name, uint8_t* attr) {
   return outcome == DONE;
 }
 
-int dosDeleteIfEnded(const char* name) {
-  unfinishedSet = 0;
-  if (!dosHostPath(name, unfinishedPath, sizeof unfinishedPath)) return 0;
-  signalsRestoreOnFatal(deleteUnfinished);
-  unfinishedSet = 1;
-  return 1;
+int dosCreateReplacement(const char* name, int* handle) {
+  ensureInit();
+  int outcome = runAttempt([&]() {
+    Target t;
+    HostEntry e;
+    int found;
+    int o = parseAndLookup(name, ACCESS_WRITE, 1, &t, &e, &found);
+    if (o != DONE) return o;
+    if (freeHandleSlot() < 0) return failWith(DOS_ERR_TOO_MANY_FILES);
+    if ((found && (e.isDir || (e.attr & DOS_ATTR_READONLY))) || (!found && !creatableName(t.last))) {
+      return failWith(DOS_ERR_ACCESS_DENIED);
+    }
+    // The file a symbolic link names is the one replaced, in its own folder.
+    std::string target = found ? realOrNormal(joinHost(t.dir, e.host)) : joinHost(t.dir, t.last);
+    size_t slash = target.rfind('/');
+    std::string hidden = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".XXXXXX";
+    if (hidden.size() >= PATH_MAX) return failWith(DOS_ERR_PATH_NOT_FOUND);
+    int slot = freeHandleSlot();
+    std::strcpy(replacementPath[slot], hidden.c_str());
+    int fd = mkostemp(replacementPath[slot], O_CLOEXEC);
+    if (fd < 0) return hostFailure(errno, t.drive, ACCESS_WRITE, DOS_ERR_PATH_NOT_FOUND);
+    signalsRestoreOnFatal(deleteReplacements);
+    replacementSet[slot] = 1;
+    takeHandle(fd, t.drive, handle);
+    files[slot].target = target;
+    return static_cast<int>(DONE);
+  });
+  return outcome == DONE;
 }
 
-void dosKeepIfEnded() { unfinishedSet = 0; }
+int dosCommitReplacement(int handle) {
+  OpenFile* f = fileOf(handle);
+  if (!f) return 0;
+  int slot = static_cast<int>(f - files);
+  if (!replacementSet[slot]) {
+    dosError = DOS_ERR_INVALID_HANDLE;
+    return 0;
+  }
+  std::string target = f->target;
+  int drive = f->drive;
+  replacementSet[slot] = 0;   // dosClose must not delete it yet
+  int closed = dosClose(handle);
+  replacementSet[slot] = 1;
+  int outcome = closed ? runAttempt([&]() {
+    struct stat st;
+    mode_t mode = stat(target.c_str(), &st) == 0 ? st.st_mode & 07777 : newFileMode();
+    if (chmod(replacementPath[slot], mode) != 0 || rename(replacementPath[slot], target.c_str()) != 0)
+      return hostFailure(errno, drive, ACCESS_WRITE, DOS_ERR_ACCESS_DENIED);
+    return static_cast<int>(DONE);
+  }) : static_cast<int>(FAILED);
+  dropReplacement(slot, outcome == DONE);
+  return outcome == DONE;
+}
+
+int dosDiscardReplacement(int handle) {
+  OpenFile* f = fileOf(handle);
+  if (!f) return 0;
+  int slot = static_cast<int>(f - files);
+  if (!replacementSet[slot]) {
+    dosError = DOS_ERR_INVALID_HANDLE;
+    return 0;
+  }
+  dosClose(handle);   // deletes the replacement
+  return 1;
+}

@@ -62,9 +62,13 @@ keys t q
 wait_for t "Ok to quit?"
 keys t y
 
-# 3. Ended by a signal in the middle of a copy from the Macintosh: the PC
-# target, not a whole copy, is not left behind.
+# 3. Ended by a signal in the middle of a copy from the Macintosh onto an
+# existing PC file (no question: confirm-overwrite is off here): the old
+# file stays as it was and nothing of the unfinished copy is left beside it.
 head -c 8000000 /dev/urandom >"$work/mac/Disk/Big"
+printf 'the old BIG\r\n' >"$work/c/work/BIG"
+touch -d '1999-01-02 03:04:06' "$work/c/work/BIG"
+old_state=$(stat -c '%s %a %Y' "$work/c/work/BIG")
 on_server kill-session -t t 2>/dev/null
 start_ztmac t "$work/c/work"
 wait_for t "MS-DOS Drive"
@@ -79,5 +83,8 @@ sleep 0.5
 screen t | grep -qF "Copy complete" && fail "the copy ended before the signal"
 kill -TERM "$(pgrep -P "$(on_server display-message -p -t t '#{pane_pid}')" -x ztmac)"
 wait_for t "EXIT=143"
-[ -e "$work/c/work/BIG" ] && fail "a partial BIG ($(wc -c <"$work/c/work/BIG") bytes) was left behind"
+[ "$(stat -c '%s %a %Y' "$work/c/work/BIG")" = "$old_state" ] || fail "BIG changed: $(stat -c '%s %a %Y' "$work/c/work/BIG")"
+[ "$(cat "$work/c/work/BIG")" = "$(printf 'the old BIG\r\n')" ] || fail "BIG lost its contents"
+left=$(ls -A "$work/c/work" | grep '^\.BIG' || true)
+[ -z "$left" ] || fail "the unfinished copy was left behind: $left"
 session_end

@@ -8,6 +8,8 @@
 #include "partner/requests.h"
 
 std::vector<uint8_t> wireOutput;
+void (*wireRequestFilter)(uint8_t, uint8_t*, int*) = nullptr;
+void (*wireAnswerFilter)(uint8_t, Answer*) = nullptr;
 
 namespace {
 
@@ -113,7 +115,16 @@ void frameComplete(int64_t now) {
                         memcmp(wire.frame, wire.request, n) == 0;
   if (!repeated) {
     static Answer a;
-    serveRequest(wire.frame[0], wire.frame + 3, n - 4, &a);
+    static uint8_t data[REQUEST_CAPACITY];
+    int length = n - 4;
+    const uint8_t* request = wire.frame + 3;
+    if (wireRequestFilter && length <= REQUEST_CAPACITY) {
+      memcpy(data, request, length);
+      wireRequestFilter(wire.frame[0], data, &length);
+      request = data;
+    }
+    serveRequest(wire.frame[0], request, length, &a);
+    if (wireAnswerFilter) wireAnswerFilter(wire.frame[0], &a);
     buildAnswer(&a);
     memcpy(wire.request, wire.frame, n);
     wire.requestLength = n;

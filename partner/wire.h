@@ -45,6 +45,15 @@ const int ANNOUNCE_REPEATS = 30;
 // Bytes to send, appended by the engine; the caller removes what it wrote.
 extern std::vector<uint8_t> wireOutput;
 
+// When set, every good request passes through the first (its type, data and
+// length, which it may change up to REQUEST_CAPACITY) before it is served,
+// and every answer through the second before it is framed: in-process tests
+// use them to play a partner that answers what no real one would. nullptr
+// leaves requests and answers alone.
+struct Answer;
+extern void (*wireRequestFilter)(uint8_t requestType, uint8_t* data, int* length);
+extern void (*wireAnswerFilter)(uint8_t requestType, Answer* answer);
+
 // Forgets any frame in progress and any answer held, and restarts the
 // fault counts.
 void wireReset();

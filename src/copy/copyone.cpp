@@ -30,6 +30,13 @@ void appendCut(char* buffer, const char* text) {
   buffer[used + length] = '\0';
 }
 
+// The default target name of a copy. A Macintosh name is received: the
+// whole of it becomes the DOS name, so that a second character ":" cannot
+// send the file to another drive.
+void defaultTarget(char* name) {
+  if (activePane == MAC_PANE) makeDosName(name);
+}
+
 void copyCut(char* buffer, const char* text) {
   buffer[0] = '\0';
   appendCut(buffer, text);
@@ -105,7 +112,7 @@ int copyOneFile(int noPrompt) {
   setAttr(PLAIN_ATTR);
   resultCode = RESULT_OK;
   std::strcpy(target, source);
-  toTargetName(target, activePane == MAC_PANE);
+  defaultTarget(target);
   if (!noPrompt && !askTargetName(source, target)) {
     resultCode = RESULT_NONE;
     return 0;
@@ -132,6 +139,7 @@ int copyNamedFile(const char* source, const char* target, uint32_t size, uint16_
     resultCode = kept;
     return 0;
   }
+  if (!fromPc) dosDeleteIfEnded(target);
   uint32_t extra = isMacBinaryTransfer && !fromPc ? 3 : 1;
   hookEstimateShown(static_cast<uint16_t>(size / 128 + extra));
   if (settings.convertToAscii) {
@@ -146,6 +154,7 @@ int copyNamedFile(const char* source, const char* target, uint32_t size, uint16_
   if (kept == RESULT_OK) kept = resultCode;
   if (!fromPc && kept == RESULT_OK) stampPcTarget(target, date, time);
   if (kept != RESULT_OK) removeFile(target, !fromPc);
+  dosKeepIfEnded();
   resultCode = kept;
   return resultCode == RESULT_OK;
 }

@@ -22,7 +22,8 @@ int copyOneFile(int noPrompt);
 // side's free space (2 when size >= it), the opens (5, or the refusals 3,
 // 4, 20, 24 of an existing target), the block estimate (copyHooks), the
 // copy loop of convertToAscii, the closes, the source's date and time on a
-// PC target. Any failure (a failed close too) removes the target, so
+// PC target. Any failure (a failed close too) removes the target, and a
+// signal that ends the program removes a PC target being written, so
 // nothing is left that is not a whole copy. 1 copied; 0 with resultCode.
 int copyNamedFile(const char* source, const char* target, uint32_t size, uint16_t date, uint16_t time,
                   int fromPc);

@@ -100,7 +100,8 @@ void wildCopyFile(const char* name, uint32_t size, uint16_t date, uint16_t time)
   char target[COPY_NAME_BYTES];
   std::strncpy(target, name, COPY_NAME_BYTES - 1);
   target[COPY_NAME_BYTES - 1] = '\0';
-  toTargetName(target, activePane == MAC_PANE);
+  // A received name is made a DOS name whole: no drive prefix of its own.
+  if (activePane == MAC_PANE) makeDosName(target);
   showWildReadyLine(name, target);
   wildEstimate = static_cast<uint16_t>(size / 128 + 1);
   engineEstimateShown = copyHooks.estimateShown;

@@ -46,10 +46,19 @@ void addSyntheticEntry(const char *name, uint8_t kind) {
   entry->kind = kind;
 }
 
-// Adds the entry of the last entry answer; 0 when it has no name or the
-// table is full.
+// 1 when the answered name, without a folder's final ":", fits an entry:
+// a name cut to fit would name another item (or none) when sent back.
+int answeredNameFits() {
+  int length = answerItemNameLength();
+  if (answerItemLastChar() == KIND_FOLDER) length--;
+  return length < static_cast<int>(sizeof(MacEntry::name));
+}
+
+// Adds the entry of the last entry answer, passing over a name too long to
+// keep; 0 when it has no name or the table is full.
 int addAnsweredEntry(int volumeLevel) {
   if (paneCount[MAC_PANE] >= MAX_ENTRIES) return 0;
+  if (answerItemNameLength() > 0 && !answeredNameFits()) return 1;
   if (!takeMacEntry(volumeLevel, &macEntries[paneCount[MAC_PANE]])) return 0;
   paneCount[MAC_PANE]++;
   return 1;

@@ -51,7 +51,9 @@ int listPcDirectory(char *path);
 int takeMacEntry(int volumeLevel, MacEntry *entry);
 
 // Loads macEntries from the partner's current folder, with ":" and "::"
-// first inside a volume, and sorts it; resets the Macintosh pane state and
+// first inside a volume, and sorts it (an item whose name, without a
+// folder's final ":", is longer than 63 characters is left out: it could
+// not be named back); resets the Macintosh pane state and
 // barIndex. Returns 0 with the request's resultCode when queryCurrentFolder
 // fails (table empty) or an entry request fails (the listing is cut short:
 // the table holds what has arrived).

@@ -283,8 +283,9 @@ int adjustTreeWindow() {
     moved = 1;
   }
   if (s.row <= treeTop) {
-    treeTop = s.row - 1 < -1 ? -1 : s.row - 1;
-    moved = 1;
+    int top = s.row - 1 < -1 ? -1 : s.row - 1;
+    if (top != treeTop) moved = 1;
+    treeTop = top;
   }
   return moved;
 }

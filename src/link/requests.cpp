@@ -86,10 +86,11 @@ int entryRequest(uint8_t subFunction) {
   return answerItemNameLength() > 0;
 }
 
-// Steps on with nextMacEntry until the last answer is a folder; then its
+// Steps on with nextMacEntry until the last answer is a folder whose name
+// fits MAC_NAME_BYTES (a cut name would name another folder); then its
 // name into name. 0 when the entries ran out or a request failed.
 int folderFromHere(char* name) {
-  while (!answerFolderName(name)) {
+  while (answerItemNameLength() > MAC_NAME_BYTES || !answerFolderName(name)) {
     if (!nextMacEntry()) return 0;
   }
   return 1;

@@ -103,8 +103,8 @@ int firstMacEntry();
 // 00h sub 2: the next entry, as firstMacEntry.
 int nextMacEntry();
 // For the tree: queryCurrentFolder, 00h sub 3 and then nextMacEntry until
-// an entry is a folder; its name without the final ":" goes into name
-// (MAC_NAME_BYTES, cut to fit). 0 when there is no folder (resultCode 0)
+// an entry is a folder whose name without the final ":" fits name
+// (MAC_NAME_BYTES; a longer one is passed over). 0 when there is no folder (resultCode 0)
 // or a request failed.
 int firstMacFolder(char* name);
 // The next entry that is a folder, as firstMacFolder; name is emptied first.

@@ -123,7 +123,7 @@ void refillMac() {
   }
   uint16_t n = answerLength();
   if (n > MAC_BLOCK_BYTES) {
-    sourceAtEnd = 1;
+    // The partner still holds the file open: the close sends 02h.
     fail(ERR_BLOCK_TRANSFER);
     return;
   }
@@ -166,6 +166,8 @@ void flushMac() {
   macIndex = 0;
 }
 
+void closeMac();
+
 uint16_t openMac(const char* name, int mode, uint16_t date, uint16_t time) {
   transferError = TRANSFER_OK;
   lineFailed = 0;
@@ -194,6 +196,12 @@ uint16_t openMac(const char* name, int mode, uint16_t date, uint16_t time) {
   if (mode == TRANSFER_READ) {
     sourceAtEnd = 0;
     refillMac();
+    if (transferError) {
+      // A failed open leaves no file open: the partner's is closed too.
+      int16_t kept = resultCode;
+      closeMac();
+      fail(kept);
+    }
   }
   return MAC_HANDLE;
 }

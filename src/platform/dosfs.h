@@ -216,6 +216,12 @@ int dosDelete(const char* name);
 int dosRename(const char* oldName, const char* newName);
 // Attribute byte of a file or directory. 0 with error 2 or 3.
 int dosGetAttributes(const char* name, uint8_t* attr);
+// Marks a file being written that is not yet whole (a copy's target): a
+// signal that ends the program deletes it. One file at a time; a new mark
+// replaces the old. 0 with error 3 when the name maps to no host path.
+int dosDeleteIfEnded(const char* name);
+// Drops the mark: the file is whole, or already removed.
+void dosKeepIfEnded();
 
 // --- Names and the environment -----------------------------------------
 

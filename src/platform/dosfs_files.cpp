@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <ctime>
 #include <string>
 
 #include "platform/dosfs.h"
 #include "platform/dosfs_private.h"
 #include "platform/dosnames.h"
+#include "platform/signals.h"
 
 using namespace dosfs_private;
 
@@ -28,6 +30,15 @@ struct OpenFile {
 };
 
 OpenFile files[MAX_HANDLES];
+
+// The file dosDeleteIfEnded marked, as a host path, read by the signal
+// handler only while unfinishedSet is 1.
+char unfinishedPath[4096];
+volatile sig_atomic_t unfinishedSet = 0;
+
+void deleteUnfinished() {
+  if (unfinishedSet) unlink(unfinishedPath);
+}
 
 OpenFile* fileOf(int handle) {
   ensureInit();
@@ -303,3 +314,13 @@ int dosGetAttributes(const char* name, uint8_t* attr) {
   });
   return outcome == DONE;
 }
+
+int dosDeleteIfEnded(const char* name) {
+  unfinishedSet = 0;
+  if (!dosHostPath(name, unfinishedPath, sizeof unfinishedPath)) return 0;
+  signalsRestoreOnFatal(deleteUnfinished);
+  unfinishedSet = 1;
+  return 1;
+}
+
+void dosKeepIfEnded() { unfinishedSet = 0; }

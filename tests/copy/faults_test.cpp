@@ -68,7 +68,8 @@ TEST_F(Faults, APartnerThatHangsUpOrFallsSilentMidFileLeavesNoTarget) {
   }
 }
 
-// A partner that answers a read with more than 512 bytes.
+// A partner that answers a read with more than 512 bytes: the open fails
+// and, as after any failed open, leaves no file open on the partner.
 TEST(LongReadBlock, FailsTheCopyWithBlockTransferError) {
   PtyPeer peer;
   peer.openLink();
@@ -90,15 +91,19 @@ TEST(LongReadBlock, FailsTheCopyWithBlockTransferError) {
   request(4 + 20, 0x00, select);
   request(5, 0x01, {0x00});
   request(4, 0x03, Bytes(513, 'x'));
+  request(4, 0x12, {0x00});
   peer.run(script);
   activePane = MAC_PANE;
   openTransferFile("F", TRANSFER_READ, 0, 0, 0);
-  peer.finish();
-  EXPECT_FALSE(peer.shortRead);
   EXPECT_EQ(transferError, TRANSFER_FAILED);
   EXPECT_EQ(resultCode, ERR_BLOCK_TRANSFER);
   EXPECT_STREQ(errorMessages[resultCode], "Block transfer error!");
   EXPECT_EQ(getTransferByte(MAC_HANDLE), -1);
+  EXPECT_EQ(macMode, MAC_CLOSED);
+  Bytes taken = peer.finish();
+  EXPECT_FALSE(peer.shortRead);
+  const Bytes close = {REQUEST_CLOSE, 0, 0, static_cast<uint8_t>(~REQUEST_CLOSE)};
+  EXPECT_NE(std::search(taken.begin(), taken.end(), close.begin(), close.end()), taken.end());
 }
 
 // Injects one critical error on the current drive when the copy reaches

@@ -106,6 +106,36 @@ TEST_F(GroupCopy, EachWayRefusedAndDeclinedFilesKeepTheirTags) {
   EXPECT_EQ(tagTotals(PC_PANE).count, 0);  // the PC pane was reloaded
 }
 
+// A received name that looks like a drive prefix ("B:EVIL", which the
+// partner resolves as the file EVIL of its volume B) must not steer the
+// copy to another PC drive: neither command asks for the target name.
+TEST_F(GroupCopy, AReceivedNameNeverNamesAnotherDrive) {
+  const std::string other = partner.dir + "/drive-b";
+  fs::create_directory(other);
+  setenv("ZTMAC_DRIVE_B", other.c_str(), 1);
+  dosInitDrives();
+  link();
+  partner.file("B/EVIL", "elsewhere");
+  partner.file("Disk/Evil", "here");
+  for (int wild = 0; wild < 2; ++wild) {
+    tag(MAC_PANE, {"Evil"});
+    for (int i = 0; i < paneCount[MAC_PANE]; ++i) {
+      if (std::string(macEntries[i].name) == "Evil") std::strcpy(macEntries[i].name, "B:EVIL");
+    }
+    keyboardPushText(wild ? "B:*\r " : " ");
+    if (wild) {
+      wildCopy();
+    } else {
+      groupCopy();
+    }
+    EXPECT_EQ(lastRunCounts.copied, 1) << wild;
+    EXPECT_TRUE(fs::is_empty(other)) << wild;
+    EXPECT_EQ(pcRead("B-EVIL"), "elsewhere") << wild;
+    fs::remove(pc + "/B-EVIL");
+  }
+  unsetenv("ZTMAC_DRIVE_B");
+}
+
 TEST_F(GroupCopy, WildcopyCountsARefusedLastMatch) {
   link();
   settings.copyNewerOnly = 1;

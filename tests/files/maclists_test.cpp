@@ -23,6 +23,7 @@
 #include "files/log.h"
 #include "files/panes.h"
 #include "files/rowformat.h"
+#include "link/requests.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/uart.h"
@@ -165,6 +166,26 @@ TEST_F(MacList, OnlyTheFirst512EntriesAreLoaded) {
   logMacFolder("Disk One:Many:");
   EXPECT_EQ(paneCount[MAC_PANE], 512);
   EXPECT_STREQ(macEntries[0].name, ":");
+}
+
+// A name longer than an entry holds (63 characters) cannot be sent back
+// whole: cut, it would name another item, here the one whose name is the
+// cut. Such files and folders are left out of the pane and the tree; a
+// folder of exactly 63 characters is kept (without its final ":").
+TEST_F(MacList, NamesTooLongToSendBackAreLeftOut) {
+  fs::path disk = root / "mac" / "Many Names";
+  const std::string fits(63, 'n');
+  fs::create_directories(disk / fits);
+  fs::create_directories(disk / (fits + "-folder"));
+  writeFile(disk / (fits + ".txt"), "long");
+  writeFile(disk / "Short", "x");
+  logMacFolder("Many Names:");
+  EXPECT_EQ(names(), (std::vector<std::string>{":", "::", fits, "Short"}));
+  EXPECT_EQ(macEntries[2].kind, KIND_FOLDER);
+  std::vector<std::string> folders;
+  char name[MAC_NAME_BYTES];
+  for (int more = firstMacFolder(name); more; more = nextMacFolder(name)) folders.push_back(name);
+  EXPECT_EQ(folders, (std::vector<std::string>{fits}));
 }
 
 TEST_F(MacList, FreeSpaceOfBothSides) {

@@ -111,4 +111,24 @@ cmp -s "$tmp/c/work/DATA.BIN" "$tmp/mac/Disk/Random Data" || fail "Random Data d
 keys q
 wait_for "Ok to quit?"
 keys y
+
+# 3. Ended by a signal in the middle of a copy from the Macintosh: the PC
+# target, not a whole copy, is not left behind.
+head -c 8000000 /dev/urandom >"$tmp/mac/Disk/Big"
+tmux -L "$sock" kill-session -t t 2>/dev/null
+tmux -L "$sock" -f /dev/null new-session -d -s t -x 80 -y 25 \
+  "cd '$tmp/c/work' && ZTMAC_DRIVE_C='$tmp/c' ZTMAC_COM1='$(head -n 1 "$tmp/pty")' ZTMAC_COM2=/nonexistent '$bin/ztmac'; echo EXIT=\$?; sleep 30"
+wait_for "MS-DOS Drive"
+wait_for "Big"  # the partner is still in Disk
+mkey Right ':'
+mkey Down '::'
+mkey Down 'Big'
+mkey c "Copy  Big  as   BIG"
+keys Enter
+wait_for "62501 blocks" 100
+sleep 0.5
+screen | grep -qF "Copy complete" && fail "the copy ended before the signal"
+kill -TERM "$(pgrep -P "$(tmux -L "$sock" display-message -p -t t '#{pane_pid}')" -x ztmac)"
+wait_for "EXIT=143"
+[ -e "$tmp/c/work/BIG" ] && fail "a partial BIG ($(wc -c <"$tmp/c/work/BIG") bytes) was left behind"
 echo "copy terminal tests passed"

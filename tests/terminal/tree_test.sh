@@ -71,6 +71,14 @@ row_is 2 " ├A────────────X"
 row_is 3 " ├B"
 row_is 4 " └D"
 row 24 | grep -qF "Change-drive" || fail "the PC tree bar"
+# A refusal with the selection on the root line stays on the message line
+# until the next key.
+keys C
+wait_for "Change to drive?"
+text "q"
+keys Enter
+sleep 0.5
+row_is 23 "Invalid drive"
 
 # 2. Make-dir under D: the new directory on D's row, on the disk too.
 keys Down Down Down M

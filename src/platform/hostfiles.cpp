@@ -1,0 +1,143 @@
+#include "platform/hostfiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "platform/uart.h"
+
+namespace {
+
+int lastError = 0;
+
+int failed() {
+  lastError = errno;
+  return 0;
+}
+
+void packStamp(time_t t, uint16_t* date, uint16_t* time) {
+  struct tm tm;
+  localtime_r(&t, &tm);
+  if (tm.tm_year < 80) {
+    *date = (1 << 5) | 1;
+    *time = 0;
+    return;
+  }
+  *date = static_cast<uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+  *time = static_cast<uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+}
+
+volatile sig_atomic_t stopCount = 0;
+char cleanupPath[4096];
+
+void onInterrupt(int) {
+  stopCount = stopCount + 1;
+  if (stopCount < 2) return;
+  if (cleanupPath[0] != '\0') unlink(cleanupPath);
+  uartRestoreLines();
+  _exit(130);
+}
+
+}  // namespace
+
+int hostFileInfo(const char* path, HostFileInfo* info) {
+  struct stat st;
+  if (lstat(path, &st) != 0) return failed();
+  info->isDir = S_ISDIR(st.st_mode);
+  info->isLink = S_ISLNK(st.st_mode);
+  info->isRegular = S_ISREG(st.st_mode);
+  info->size = static_cast<uint64_t>(st.st_size);
+  packStamp(st.st_mtime, &info->date, &info->time);
+  return 1;
+}
+
+int hostRename(const char* from, const char* to) { return rename(from, to) == 0 ? 1 : failed(); }
+
+int hostRemove(const char* path) { return remove(path) == 0 ? 1 : failed(); }
+
+int hostMakeDir(const char* path) { return mkdir(path, 0777) == 0 ? 1 : failed(); }
+
+int hostSetStamp(const char* path, uint16_t date, uint16_t time) {
+  struct tm tm;
+  std::memset(&tm, 0, sizeof tm);
+  tm.tm_year = (date >> 9) + 80;
+  tm.tm_mon = ((date >> 5) & 15) - 1;
+  tm.tm_mday = date & 31;
+  tm.tm_hour = time >> 11;
+  tm.tm_min = (time >> 5) & 63;
+  tm.tm_sec = (time & 31) * 2;
+  tm.tm_isdst = -1;
+  time_t t = mktime(&tm);
+  if (t == static_cast<time_t>(-1)) return 0;
+  struct timespec times[2] = {{t, 0}, {t, 0}};
+  return utimensat(AT_FDCWD, path, times, AT_SYMLINK_NOFOLLOW) == 0 ? 1 : failed();
+}
+
+int hostReadHead(const char* path, uint8_t* buffer, int count) {
+  int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return failed() - 1;
+  int got = 0;
+  while (got < count) {
+    ssize_t n = read(fd, buffer + got, static_cast<size_t>(count - got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<int>(n);
+  }
+  close(fd);
+  return got;
+}
+
+int hostListDir(const char* path, void (*each)(const char* name, void* context), void* context) {
+  DIR* d = opendir(path);
+  if (d == nullptr) return failed();
+  std::vector<std::string> names;
+  while (struct dirent* e = readdir(d)) {
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  for (const std::string& n : names) each(n.c_str(), context);
+  return 1;
+}
+
+const char* hostErrorText() { return std::strerror(lastError); }
+
+int hostProcessId() { return static_cast<int>(getpid()); }
+
+int hostIsTerminal(int fd) { return isatty(fd); }
+
+int hostTerminalColumns(int fd) {
+  struct winsize ws;
+  if (ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0) return 80;
+  return ws.ws_col;
+}
+
+void hostCatchInterrupt() {
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = onInterrupt;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
+
+int hostStopRequested() { return stopCount > 0; }
+
+void hostSetCleanupPath(const char* path) {
+  if (path == nullptr) {
+    cleanupPath[0] = '\0';
+    return;
+  }
+  std::strncpy(cleanupPath, path, sizeof cleanupPath - 1);
+  cleanupPath[sizeof cleanupPath - 1] = '\0';
+}

@@ -1,0 +1,65 @@
+// zt: the transfers of ztmac from the shell, for scripts and whole-volume
+// backups: list, get, put, make, remove, eject, free space, back up, restore.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/state.h"
+#include "link/linkcheck.h"
+#include "platform/hostfiles.h"
+#include "platform/uart.h"
+#include "zt/ztcommands.h"
+#include "zt/ztoptions.h"
+#include "zt/ztprogress.h"
+
+namespace {
+
+// COM1 is the device asked for; COM2 is left without one, so that a missing
+// device is not replaced by another port.
+int openLine() {
+  setenv("ZTMAC_COM1", ztOptions.port, 1);
+  setenv("ZTMAC_COM2", "/nonexistent/zt-second-port", 1);
+  if (biosSerialPortWord(0) == 0) {
+    std::fprintf(stderr, "zt: %s: cannot open the serial line\n", ztOptions.port);
+    return 0;
+  }
+  if (!linkCheck()) {
+    std::fprintf(stderr, "zt: %s: the Macintosh does not answer\n", ztOptions.port);
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!parseZtOptions(argc, argv)) return ZT_EXIT_USAGE;
+  if (ztOptions.version) {
+    printZtVersion();
+    return ZT_EXIT_OK;
+  }
+  if (ztOptions.help) {
+    printZtHelp(ztOptions.command);
+    return ZT_EXIT_OK;
+  }
+  if (!checkZtOperands()) return ZT_EXIT_USAGE;
+  if (!allocateBuffers()) {
+    std::fprintf(stderr, "zt: not enough memory\n");
+    return ZT_EXIT_SOME_FAILED;
+  }
+  applyZtSettings();
+  if (!openLine()) return ZT_EXIT_NO_PARTNER;
+  hostCatchInterrupt();
+  char startFolder[PATH_BYTES];
+  std::strcpy(startFolder, macPath);
+  progressSetUp(!ztOptions.quiet && hostIsTerminal(2));
+  runZtCommand();
+  progressTotal();
+  restoreMacFolder(startFolder);
+  std::fflush(stdout);
+  if (ztInterrupted || hostStopRequested()) {
+    std::fprintf(stderr, "zt: interrupted\n");
+    return ZT_EXIT_INTERRUPTED;
+  }
+  return ztFailures ? ZT_EXIT_SOME_FAILED : ZT_EXIT_OK;
+}

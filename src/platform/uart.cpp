@@ -159,7 +159,7 @@ void openWaitDescriptor(Uart& u) {
 }
 
 // Whether the device dev is the controlling terminal of some process: a
-// terminal in use (a pseudo-terminal's name is taken again by the next one
+// terminal in use (a pseudo-terminal's name is taken by the next one
 // opened, a window's shell for instance), whose session stray probes would
 // disturb. Read from /proc, as the kernel tells a terminal's session only
 // to that session; without /proc, 0.
@@ -197,20 +197,23 @@ int someonesTerminal(dev_t dev) {
   return found;
 }
 
-int openDevice(Uart& u) {
+// Opens the port's device; reopening: after a hang-up, when the name may
+// lead to another device than the one first opened.
+int openDevice(Uart& u, int reopening) {
   int fd;
   do {
     fd = open(devicePath(u), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return 0;
   // Only a character device (a serial port, a pseudo-terminal) is a line: a
-  // regular file or a disk named by mistake is left untouched, and so are
-  // the terminal the program itself runs on and any other in use.
+  // regular file or a disk named by mistake is left untouched, and so is
+  // the terminal the program itself runs on; after a hang-up, so is any
+  // terminal in use that now has the name.
   struct stat st, input;
   int line = fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
   int ownTerminal = tcgetsid(fd) == getsid(0) ||
                     (line && fstat(STDIN_FILENO, &input) == 0 && S_ISCHR(input.st_mode) && st.st_rdev == input.st_rdev);
-  if (!line || ownTerminal || someonesTerminal(st.st_rdev)) {
+  if (!line || ownTerminal || (reopening && someonesTerminal(st.st_rdev))) {
     close(fd);
     return 0;
   }
@@ -250,7 +253,7 @@ void probeTable() {
   tableProbed = 1;
   const char* dsr = std::getenv(UART_DSR_VARIABLE);
   dsrIgnored = dsr != nullptr && std::strcmp(dsr, "ignore") == 0;
-  for (Uart& u : ports) u.present = openDevice(u);
+  for (Uart& u : ports) u.present = openDevice(u, 0);
   if (!exitHookInstalled) {
     exitHookInstalled = 1;
     std::atexit(uartRestoreLines);
@@ -572,7 +575,7 @@ uint16_t biosSerialPortWord(int index) {
   // that the looks of a link check that follow need no system call.
   if (u.fd >= 0 && !u.modemLines && !takeFromDevice(u) && u.rxCount > 0) otherEndThere(u);
   if (u.fd >= 0 && u.hungUp) closeDevice(u);
-  if (u.fd < 0) openDevice(u);
+  if (u.fd < 0) openDevice(u, 1);
   return u.base;
 }
 

@@ -26,22 +26,39 @@ volatile sig_atomic_t routineCount = 0;
 int installed = 0;
 struct sigaction previous[NSIG];
 
-void onFatalSignal(int sig, siginfo_t* info, void* context) {
-  for (int i = 0; i < routineCount; ++i) routines[i]();
+// A fault comes again at the same instruction and an abort ends the
+// process once its handler returns: these end the program whatever an
+// earlier handler does.
+int endsAnyway(int sig) {
+  return sig == SIGILL || sig == SIGTRAP || sig == SIGABRT || sig == SIGBUS || sig == SIGFPE ||
+         sig == SIGSEGV || sig == SIGSYS;
+}
+
+int hasEarlierHandler(int sig) {
   const struct sigaction& prev = previous[sig];
-  if (prev.sa_flags & SA_SIGINFO) {
-    if (prev.sa_sigaction != nullptr) {
-      prev.sa_sigaction(sig, info, context);
-      return;
-    }
-  } else if (prev.sa_handler != SIG_DFL && prev.sa_handler != SIG_IGN) {
-    prev.sa_handler(sig);
-    return;
+  if (prev.sa_flags & SA_SIGINFO) return prev.sa_sigaction != nullptr;
+  return prev.sa_handler != SIG_DFL && prev.sa_handler != SIG_IGN;
+}
+
+void onFatalSignal(int sig, siginfo_t* info, void* context) {
+  // Any other signal with an earlier handler is that handler's to decide:
+  // when it returns, the program goes on and must find its terminal and
+  // lines as it left them; when it exits, the exit hooks give them back.
+  int earlier = hasEarlierHandler(sig);
+  if (!earlier || endsAnyway(sig)) {
+    for (int i = 0; i < routineCount; ++i) routines[i]();
   }
-  // The default effect: taken as soon as the handler returns (the signal is
-  // blocked until then); a fault comes again at the same instruction.
-  signal(sig, SIG_DFL);
-  raise(sig);
+  const struct sigaction& prev = previous[sig];
+  if (earlier && (prev.sa_flags & SA_SIGINFO)) {
+    prev.sa_sigaction(sig, info, context);
+  } else if (earlier) {
+    prev.sa_handler(sig);
+  } else {
+    // The default effect: taken as soon as the handler returns (the signal
+    // is blocked until then); a fault comes again at the same instruction.
+    signal(sig, SIG_DFL);
+    raise(sig);
+  }
 }
 
 void install(int sig) {

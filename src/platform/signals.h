@@ -4,7 +4,10 @@
 // hands the signal on to the handler that was there before it (one installed
 // with SA_SIGINFO gets the signal's information and context), or lets it take
 // its default effect. Signals ignored when the handler is installed stay
-// ignored.
+// ignored. A signal that a handler installed earlier takes, other than a
+// fault or an abort (SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV,
+// SIGSYS), goes to that handler alone: the program may go on after it, with
+// its terminal and lines as they were (if it exits, the exit hooks restore).
 //
 // The signals: those whose default effect ends a process (SIGHUP, SIGINT,
 // SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV,

@@ -1,14 +1,17 @@
 #include "platform/uart.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -155,7 +158,48 @@ void openWaitDescriptor(Uart& u) {
   }
 }
 
-int openDevice(Uart& u) {
+// Whether the device dev is the controlling terminal of some process: a
+// terminal in use (a pseudo-terminal's name is taken by the next one
+// opened, a window's shell for instance), whose session stray probes would
+// disturb. Read from /proc, as the kernel tells a terminal's session only
+// to that session; without /proc, 0.
+int someonesTerminal(dev_t dev) {
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return 0;
+  int found = 0;
+  while (!found) {
+    const dirent* e = readdir(proc);
+    if (e == nullptr) break;
+    if (e->d_name[0] < '1' || e->d_name[0] > '9') continue;
+    char path[300];
+    std::snprintf(path, sizeof path, "/proc/%s/stat", e->d_name);
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    char text[512];
+    ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0) continue;
+    text[n] = 0;
+    // After the name in parentheses: state, parent, group, session, terminal.
+    const char* rest = std::strrchr(text, ')');
+    char state;
+    int parent, group, session;
+    unsigned terminal;
+    if (rest == nullptr ||
+        std::sscanf(rest + 1, " %c %d %d %d %u", &state, &parent, &group, &session, &terminal) != 5 ||
+        terminal == 0)
+      continue;
+    unsigned ttyMajor = (terminal >> 8) & 0xFFF;
+    unsigned ttyMinor = (terminal & 0xFF) | ((terminal >> 12) & 0xFFF00);
+    found = ttyMajor == major(dev) && ttyMinor == minor(dev);
+  }
+  closedir(proc);
+  return found;
+}
+
+// Opens the port's device; reopening: after a hang-up, when the name may
+// lead to another device than the one first opened.
+int openDevice(Uart& u, int reopening) {
   int fd;
   do {
     fd = open(devicePath(u), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -163,12 +207,13 @@ int openDevice(Uart& u) {
   if (fd < 0) return 0;
   // Only a character device (a serial port, a pseudo-terminal) is a line: a
   // regular file or a disk named by mistake is left untouched, and so is
-  // the terminal the program itself runs on.
+  // the terminal the program itself runs on; after a hang-up, so is any
+  // terminal in use that now has the name.
   struct stat st, input;
   int line = fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
   int ownTerminal = tcgetsid(fd) == getsid(0) ||
                     (line && fstat(STDIN_FILENO, &input) == 0 && S_ISCHR(input.st_mode) && st.st_rdev == input.st_rdev);
-  if (!line || ownTerminal) {
+  if (!line || ownTerminal || (reopening && someonesTerminal(st.st_rdev))) {
     close(fd);
     return 0;
   }
@@ -208,7 +253,7 @@ void probeTable() {
   tableProbed = 1;
   const char* dsr = std::getenv(UART_DSR_VARIABLE);
   dsrIgnored = dsr != nullptr && std::strcmp(dsr, "ignore") == 0;
-  for (Uart& u : ports) u.present = openDevice(u);
+  for (Uart& u : ports) u.present = openDevice(u, 0);
   if (!exitHookInstalled) {
     exitHookInstalled = 1;
     std::atexit(uartRestoreLines);
@@ -530,7 +575,7 @@ uint16_t biosSerialPortWord(int index) {
   // that the looks of a link check that follow need no system call.
   if (u.fd >= 0 && !u.modemLines && !takeFromDevice(u) && u.rxCount > 0) otherEndThere(u);
   if (u.fd >= 0 && u.hungUp) closeDevice(u);
-  if (u.fd < 0) openDevice(u);
+  if (u.fd < 0) openDevice(u, 1);
   return u.base;
 }
 

@@ -5,13 +5,15 @@
 //   COM1 and COM2 are the devices named by ZTMAC_COM1 and ZTMAC_COM2
 //   (defaults /dev/ttyS0, /dev/ttyS1); a pseudo-terminal works like a real
 //   port; only a character device counts (a regular file named by mistake,
-//   or the terminal the program runs on, is left untouched). The first
-//   look at the BIOS port table opens both: a port whose device opens gets
+//   or the terminal the program runs on, is left untouched). The first look
+//   at the BIOS port table opens both: a port whose device opens gets
 //   its usual base address (3F8h, 2F8h) in the table, one that does not
 //   gets 0, and the table then stays as it is, as the BIOS fixes it at
 //   boot. A port whose device goes away (the other end of a pseudo-terminal
 //   closed) stays in the table with DSR off; each later look at its table
-//   word tries to open the device again.
+//   word tries to open the device again, and refuses a terminal that is
+//   now some process's controlling terminal (a pseudo-terminal's name
+//   taken by a window's shell, for instance).
 //
 //   The UART is a small register file at base + offset. Loading the divisor
 //   latch and the line control sets the host line (termios, raw, at

@@ -1,7 +1,11 @@
 #include "link/serial.h"
 
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
+
+#include <cerrno>
 
 #include "pty_peer.h"
 
@@ -187,6 +191,56 @@ TEST(SerialDriver, DsrFollowsTheOtherEnd) {
   // The port stays in the table; nothing can come now.
   EXPECT_EQ(biosSerialPortWord(0), 0x3F8);
   EXPECT_EQ(receiveByte(), NO_BYTE);
+}
+
+// After a hang-up COM1's name leads to another pseudo-terminal, one that a
+// session uses (a shell's window): it is not taken as the line, and nothing
+// is written to it. Once no session has it, it is (a partner restarted).
+TEST(SerialPortTable, ATerminalInUseBehindTheNameIsNotReopened) {
+  PtyPeer peer;
+  peer.openLink();
+  ASSERT_TRUE(readLineStatus() & STATUS_DSR);
+  peer.hangUpNow();
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  std::string path = ptsname(master);
+  int ready[2], release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    close(release[1]);
+    setsid();
+    int fd = open(path.c_str(), O_RDWR);
+    if (fd < 0 || ioctl(fd, TIOCSCTTY, 0) != 0) _exit(1);
+    char c = 'T';
+    if (write(ready[1], &c, 1) != 1) _exit(2);
+    while (read(release[0], &c, 1) < 0 && errno == EINTR) {
+    }
+    _exit(0);
+  }
+  close(ready[1]);
+  close(release[0]);
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_TRUE(pointPtyLink(peer.comPath, path));
+  usleep(1000);  // past the moment a look goes by the last read
+  EXPECT_FALSE(readLineStatus() & STATUS_DSR);
+  EXPECT_EQ(biosSerialPortWord(0), 0x3F8);
+  EXPECT_FALSE(readLineStatus() & STATUS_DSR);
+  EXPECT_TRUE(slaveSettings(path).c_lflag & ICANON);  // not opened: still in its own modes
+
+  close(release[1]);
+  int status = -1;
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(biosSerialPortWord(0), 0x3F8);
+  EXPECT_TRUE(readLineStatus() & STATUS_DSR);
+  EXPECT_FALSE(slaveSettings(path).c_lflag & ICANON);
+  close(ready[0]);
+  close(master);
 }
 
 }  // namespace

@@ -28,20 +28,21 @@ void plain(int) {
   report('P');
   _exit(43);
 }
+void returns(int) { report('R'); }
 
-enum Previous { WITH_INFO, PLAIN, NONE, IGNORED };
+enum Previous { WITH_INFO, PLAIN, RETURNS, NONE, IGNORED };
 
 // A child opens COM1 on a pseudo-terminal (which registers the serial
-// layer's restoring) over the given earlier handler of SIGUSR1, then gets
-// SIGUSR1 with a value. What the earlier handler reported, how the child
-// ended, and whether the line was given back.
+// layer's restoring) over the given earlier handler of sig, then gets sig
+// with a value. What the earlier handler reported, how the child ended,
+// and whether the line was given back.
 struct Outcome {
   std::string reported;
   int status;
   bool lineRestored;
 };
 
-Outcome signalChild(Previous previous) {
+Outcome signalChild(int sig, Previous previous) {
   int master = posix_openpt(O_RDWR | O_NOCTTY);
   EXPECT_GE(master, 0);
   grantpt(master);
@@ -58,17 +59,20 @@ Outcome signalChild(Previous previous) {
       action.sa_sigaction = withInfo;
       action.sa_flags = SA_SIGINFO;
     } else {
-      action.sa_handler = previous == PLAIN ? plain : previous == IGNORED ? SIG_IGN : SIG_DFL;
+      action.sa_handler = previous == PLAIN     ? plain
+                          : previous == RETURNS ? returns
+                          : previous == IGNORED ? SIG_IGN
+                                                : SIG_DFL;
     }
-    sigaction(SIGUSR1, &action, nullptr);
+    sigaction(sig, &action, nullptr);
     setenv("ZTMAC_COM1", slave.c_str(), 1);
     setenv("ZTMAC_COM2", "/nonexistent/ztmac-com2", 1);
     uartReset();
     if (uartPortCount() != 1) _exit(8);
     union sigval value;
     value.sival_int = 77;
-    sigqueue(getpid(), SIGUSR1, value);
-    report('S');  // still running: the signal was ignored
+    sigqueue(getpid(), sig, value);
+    report('S');  // still running: the signal was ignored or handled
     _exit(0);
   }
   close(pipeFds[1]);
@@ -79,7 +83,7 @@ Outcome signalChild(Previous previous) {
   waitpid(child, &out.status, 0);
   termios t{};
   int fd = open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-  tcgetattr(fd, &t);
+  EXPECT_EQ(tcgetattr(fd, &t), 0);
   out.lineRestored = (t.c_lflag & ICANON) != 0;
   close(fd);
   close(master);
@@ -87,24 +91,36 @@ Outcome signalChild(Previous previous) {
 }
 
 TEST(FatalSignals, TheLineIsGivenBackAndTheSignalGoesOnToTheEarlierHandler) {
-  Outcome info = signalChild(WITH_INFO);
+  Outcome info = signalChild(SIGABRT, WITH_INFO);
   EXPECT_EQ(info.reported, "I");  // the handler got the signal's information
   EXPECT_TRUE(WIFEXITED(info.status) && WEXITSTATUS(info.status) == 42);
   EXPECT_TRUE(info.lineRestored);
 
-  Outcome plainHandler = signalChild(PLAIN);
+  Outcome plainHandler = signalChild(SIGABRT, PLAIN);
   EXPECT_EQ(plainHandler.reported, "P");
   EXPECT_TRUE(WIFEXITED(plainHandler.status) && WEXITSTATUS(plainHandler.status) == 43);
   EXPECT_TRUE(plainHandler.lineRestored);
 
-  Outcome none = signalChild(NONE);
+  Outcome none = signalChild(SIGUSR1, NONE);
   EXPECT_EQ(none.reported, "");
   EXPECT_TRUE(WIFSIGNALED(none.status) && WTERMSIG(none.status) == SIGUSR1);
   EXPECT_TRUE(none.lineRestored);
 
-  Outcome ignored = signalChild(IGNORED);
+  Outcome ignored = signalChild(SIGUSR1, IGNORED);
   EXPECT_EQ(ignored.reported, "S");
   EXPECT_TRUE(WIFEXITED(ignored.status) && WEXITSTATUS(ignored.status) == 0);
+}
+
+// An earlier handler that returns (a timer's, a profiler's) lets the program
+// go on: the line it uses stays raw, or it would echo the partner's bytes and
+// turn a 0Ah sent into 0Dh 0Ah.
+TEST(FatalSignals, AnEarlierHandlerThatReturnsLeavesTheLineAsItIs) {
+  for (int sig : {SIGALRM, SIGUSR1}) {
+    Outcome handled = signalChild(sig, RETURNS);
+    EXPECT_EQ(handled.reported, "RS") << sig;
+    EXPECT_TRUE(WIFEXITED(handled.status) && WEXITSTATUS(handled.status) == 0) << sig;
+    EXPECT_FALSE(handled.lineRestored) << sig;
+  }
 }
 
 }  // namespace

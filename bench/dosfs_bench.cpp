@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "platform/dosfs.h"
-#include "platform/dosnames.h"
 #include "platform/dosfs_private.h"
+#include "platform/dosnames.h"
 
 namespace fs = std::filesystem;
 
@@ -100,16 +100,18 @@ int main() {
   double small = measure("small", SMALL);
   double large = measure("large", LARGE);
   std::printf("dosfs.open_alias.%d_to_%d: %.2f ratio\n", LARGE, SMALL, large / small);
-  std::printf("dosfs.list_directory.%d: %.1f ms\n", LARGE, microsecondsPer(10, [] {
+  std::printf("dosfs.list_directory.%d: %.1f ms\n", LARGE,
+              microsecondsPer(10, [] {
                 DosFindRecord r;
                 int n = 0;
                 int ok = dosFindFirst("D:\\LARGE\\*.*", DOS_ATTR_DIRECTORY, &r);
                 for (; ok; ok = dosFindNext(&r)) ++n;
-                if (n != LARGE + 4) std::exit(1);   // ".", "..", the two short names
+                if (n != LARGE + 4) std::exit(1);  // ".", "..", the two short names
               }) / 1000);
   // Each open right after a change of the folder reads it.
   fs::path marker = root / "large" / "changed";
-  std::printf("dosfs.open_alias.%d.after_change: %.1f ms\n", LARGE, microsecondsPer(20, [&] {
+  std::printf("dosfs.open_alias.%d.after_change: %.1f ms\n", LARGE,
+              microsecondsPer(20, [&] {
                 std::ofstream(marker) << "x";
                 fs::remove(marker);
                 openClose("D:\\LARGE\\REPORT~1.TEX");

@@ -36,7 +36,8 @@ int openMaster(std::string* slaveName) {
 int drain(int master, int ms, std::string* seen, const char* text) {
   auto end = Clock::now() + std::chrono::milliseconds(ms);
   for (;;) {
-    int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+    int left = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
     if (left <= 0) break;
     pollfd p = {master, POLLIN, 0};
     if (poll(&p, 1, left) <= 0) continue;
@@ -62,8 +63,8 @@ void usage(pid_t pid, long* ticks, long* wakeups) {
     const char* p = std::strrchr(line, ')');
     long utime = 0, stime = 0;
     // Fields after the name: state is 3; utime 14, stime 15.
-    if (p != nullptr &&
-        std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &utime, &stime) == 2) {
+    if (p != nullptr && std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld",
+                                    &utime, &stime) == 2) {
       *ticks = utime + stime;
     }
   }
@@ -84,7 +85,8 @@ void measure(const char* name, pid_t pid, int master, std::string* seen) {
   drain(master, IDLE_SECONDS * 1000, seen, nullptr);
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   usage(pid, &ticks1, &wakes1);
-  double cpu = 100.0 * static_cast<double>(ticks1 - ticks0) / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds;
+  double cpu = 100.0 * static_cast<double>(ticks1 - ticks0) /
+               static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds;
   std::printf("idle.%s.cpu: %.2f %%\n", name, cpu);
   std::printf("idle.%s.wakeups: %.1f /s\n", name, static_cast<double>(wakes1 - wakes0) / seconds);
 }

@@ -26,7 +26,6 @@
 
 namespace {
 
-
 // Exchanges a request of type with dataLength bytes for seconds.
 Run measure(uint8_t type, uint16_t dataLength, double seconds = RUN_SECONDS) {
   Run r;
@@ -103,7 +102,8 @@ int main() {
   Run pacedUp = measure(0x04, BLOCK, PACED_SECONDS);
   stopLink(child);
 
-  if (down.failed || up.failed || small.failed || ideal.failed || pacedDown.failed || pacedUp.failed) {
+  if (down.failed || up.failed || small.failed || ideal.failed || pacedDown.failed ||
+      pacedUp.failed) {
     std::fprintf(stderr, "an exchange failed (resultCode %d)\n", resultCode);
     return 1;
   }
@@ -118,7 +118,8 @@ int main() {
   double idealMB = ideal.exchanges * double(BLOCK) / 1e6;
   std::printf("link.ideal_exchange: %.2f MB/s\n", idealMB / ideal.seconds);
   std::printf("link.ideal_exchange.cpu_per_megabyte: %.1f ms/MB\n", 1000.0 * ideal.cpu / idealMB);
-  std::printf("link.unpaced_to_ideal: %.2f ratio\n", (downMB / down.seconds) / (idealMB / ideal.seconds));
+  std::printf("link.unpaced_to_ideal: %.2f ratio\n",
+              (downMB / down.seconds) / (idealMB / ideal.seconds));
 
   // On the line per 512-byte read: 04h, the 4-byte request, 06h, 06h from
   // the PC; 06h, 06h, 04h and the 516-byte answer from the partner. Per
@@ -127,7 +128,8 @@ int main() {
   double pacedDownRate = pacedDown.exchanges * double(BLOCK) / pacedDown.seconds;
   double pacedUpRate = pacedUp.exchanges * double(BLOCK) / pacedUp.seconds;
   std::printf("link.paced_57600: %.0f B/s\n", pacedDownRate);
-  std::printf("link.paced_57600.of_protocol_limit: %.1f %%\n", 100.0 * pacedDownRate / protocolLimit(downLineBytes));
+  std::printf("link.paced_57600.of_protocol_limit: %.1f %%\n",
+              100.0 * pacedDownRate / protocolLimit(downLineBytes));
   std::printf("link.paced_57600.upload: %.0f B/s\n", pacedUpRate);
   std::printf("link.paced_57600.upload.of_protocol_limit: %.1f %%\n",
               100.0 * pacedUpRate / protocolLimit(upLineBytes));

@@ -74,7 +74,8 @@ int exchange(uint8_t type, const uint8_t* data, int n, uint8_t* answer) {
 uint8_t answer[3 + 1024 + 1];
 
 int request(uint8_t type, const std::string& data = std::string()) {
-  return exchange(type, reinterpret_cast<const uint8_t*>(data.data()), static_cast<int>(data.size()), answer);
+  return exchange(type, reinterpret_cast<const uint8_t*>(data.data()),
+                  static_cast<int>(data.size()), answer);
 }
 
 std::string selectOf(const std::string& name) { return std::string(19, '\0') + name; }
@@ -104,11 +105,13 @@ double writeFile(const char* name, double seconds) {
   memset(block, 'w', sizeof block);
   const auto start = std::chrono::steady_clock::now();
   double bytes = 0;
-  while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds) {
+  while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
+         seconds) {
     exchange(0x04, block, 512, answer);
     bytes += 512;
   }
-  const double rate = bytes / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double rate =
+      bytes / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   request(0x02);
   return rate;
 }
@@ -155,9 +158,10 @@ int main() {
     close(master);
     if (run.pace) {
       const double allowed = 5760.0 * 512 / 527;
-      printf("partner.read.%s: %.0f B/s (%.1f %% of %.0f)\n", run.name, readRate, 100 * readRate / allowed, allowed);
-      printf("partner.write.%s: %.0f B/s (%.1f %% of %.0f)\n", run.name, writeRate, 100 * writeRate / allowed,
-             allowed);
+      printf("partner.read.%s: %.0f B/s (%.1f %% of %.0f)\n", run.name, readRate,
+             100 * readRate / allowed, allowed);
+      printf("partner.write.%s: %.0f B/s (%.1f %% of %.0f)\n", run.name, writeRate,
+             100 * writeRate / allowed, allowed);
     } else {
       printf("partner.read.%s: %.2f MB/s\n", run.name, readRate / 1e6);
       printf("partner.write.%s: %.2f MB/s\n", run.name, writeRate / 1e6);

@@ -50,7 +50,9 @@ constexpr uint32_t PACED_BYTES = 256u << 10;
 constexpr int PACED_BAUD = 57600;
 constexpr double IDEAL_SECONDS = 2.0;
 
-double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 void writeAll(int fd, const uint8_t* p, size_t n) {
   while (n > 0) {
@@ -295,7 +297,9 @@ double zmodem(const fs::path& dir, uint32_t size, int baud) {
   return status == 0 && receiverStatus == 0 && same ? size / seconds : 0;
 }
 
-int haveLrzsz() { return system("command -v sz >/dev/null 2>&1 && command -v rz >/dev/null 2>&1") == 0; }
+int haveLrzsz() {
+  return system("command -v sz >/dev/null 2>&1 && command -v rz >/dev/null 2>&1") == 0;
+}
 
 }  // namespace
 
@@ -344,7 +348,8 @@ int main() {
     std::printf("zmodem.unpaced: %.2f MB/s\n", z / 1e6);
     std::printf("zmodem.paced57600: %.1f %%\n", 100.0 * zPaced / limit);
     std::printf("transfer.unpaced.receive_to_zmodem: %.2f ratio\n", z > 0 ? receive / z : 0);
-    std::printf("transfer.paced57600.receive_to_zmodem: %.2f ratio\n", zPaced > 0 ? pacedReceive / zPaced : 0);
+    std::printf("transfer.paced57600.receive_to_zmodem: %.2f ratio\n",
+                zPaced > 0 ? pacedReceive / zPaced : 0);
   } else {
     std::fprintf(stderr, "lrzsz (sz, rz) is not installed: no ZMODEM figures\n");
   }

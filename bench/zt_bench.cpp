@@ -43,13 +43,15 @@ int runProgram(const std::vector<std::string>& args, const char* out) {
 // macpartner serving root, started in the background; its pseudo-terminal.
 std::string startPartner(const std::string& root, const std::string& dir, pid_t* pid) {
   std::string ptyFile = dir + "/pty";
-  std::vector<std::string> args = {std::string(ZTMAC_BIN_DIR) + "/macpartner", "--root", root, "--pty"};
+  std::vector<std::string> args = {std::string(ZTMAC_BIN_DIR) + "/macpartner", "--root", root,
+                                   "--pty"};
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, ptyFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 1, ptyFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
   int failed = posix_spawn(pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (failed) return "";
@@ -89,8 +91,10 @@ int main() {
     fs::remove(host + "/big");
     auto start = std::chrono::steady_clock::now();
     int status = runProgram({std::string(ZTMAC_BIN_DIR) + "/zt", "--port", pty, "--quiet", "--text",
-                             "get", "Disk:big", host}, nullptr);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                             "get", "Disk:big", host},
+                            nullptr);
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::error_code ec;
     if (status != 0 || fs::file_size(host + "/big", ec) != static_cast<uintmax_t>(FILE_BYTES)) {
       std::fprintf(stderr, "zt get failed (exit %d)\n", status);

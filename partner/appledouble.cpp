@@ -1,11 +1,12 @@
 #include "partner/appledouble.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "partner/status.h"
 
@@ -82,7 +83,8 @@ int readSidecar(int dirFd, const char* hostName, AppleDouble* out) {
   char name[1024];
   if (!sidecarName(hostName, name, sizeof name)) return 1;
   const int fd = openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT || errno == ELOOP || errno == ENAMETOOLONG ? 1 : failWithErrno(errno);
+  if (fd < 0)
+    return errno == ENOENT || errno == ELOOP || errno == ENAMETOOLONG ? 1 : failWithErrno(errno);
   struct stat st;
   // macOS puts extended attributes into the Finder information entry, so
   // its header can reach a few kilobytes; 64 KB covers any real one.
@@ -90,6 +92,7 @@ int readSidecar(int dirFd, const char* hostName, AppleDouble* out) {
   ssize_t n = -1;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) n = pread(fd, buffer, sizeof buffer, 0);
   close(fd);
-  if (n > 0) parseAppleDouble(buffer, static_cast<size_t>(n), static_cast<uint64_t>(st.st_size), out);
+  if (n > 0)
+    parseAppleDouble(buffer, static_cast<size_t>(n), static_cast<uint64_t>(st.st_size), out);
   return 1;
 }

@@ -1,9 +1,10 @@
 #include "partner/log.h"
 
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
 
 #include "partner/names.h"
 

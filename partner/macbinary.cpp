@@ -58,8 +58,8 @@ void encodeMacBinaryHeader(const MacFileInfo* info, uint8_t header[MACBINARY_HEA
   const int nameLength = info->nameLength > 63 ? 63 : info->nameLength;
   header[1] = static_cast<uint8_t>(nameLength);
   memcpy(header + 2, info->name, nameLength);
-  memcpy(header + 65, info->finderInfo, 8);  // type, creator
-  header[73] = info->finderInfo[8];          // Finder flags, high byte
+  memcpy(header + 65, info->finderInfo, 8);       // type, creator
+  header[73] = info->finderInfo[8];               // Finder flags, high byte
   memcpy(header + 75, info->finderInfo + 10, 6);  // location, folder
   header[81] = info->locked ? 1 : 0;
   put32(header + 83, info->dataLength);

@@ -14,15 +14,15 @@
 const int MACBINARY_HEADER = 128;
 
 struct MacFileInfo {
-  uint8_t name[64];       // Macintosh name, 1-63 bytes
+  uint8_t name[64];  // Macintosh name, 1-63 bytes
   int nameLength;
-  uint8_t finderInfo[16]; // type, creator, flags, location, folder (FInfo)
-  uint8_t locked;         // the "protected" bit
+  uint8_t finderInfo[16];  // type, creator, flags, location, folder (FInfo)
+  uint8_t locked;          // the "protected" bit
   uint32_t dataLength;
   uint32_t resourceLength;
-  uint32_t created;       // Macintosh seconds
+  uint32_t created;  // Macintosh seconds
   uint32_t modified;
-  uint16_t commentLength;  // Get Info comment that follows the resource fork
+  uint16_t commentLength;          // Get Info comment that follows the resource fork
   uint16_t secondaryHeaderLength;  // extra header before the data fork
 };
 

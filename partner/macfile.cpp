@@ -1,11 +1,12 @@
 #include "partner/macfile.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "partner/appledouble.h"
 #include "partner/charset.h"
@@ -19,8 +20,15 @@ namespace {
 enum { CLOSED = 0, WRITING = 1, READING = 3 };
 
 // Pieces of a MacBinary stream, in stream order.
-enum Segment { SEG_HEADER, SEG_SECONDARY, SEG_DATA, SEG_DATA_PAD, SEG_RESOURCE, SEG_RESOURCE_PAD,
-               SEG_REST };
+enum Segment {
+  SEG_HEADER,
+  SEG_SECONDARY,
+  SEG_DATA,
+  SEG_DATA_PAD,
+  SEG_RESOURCE,
+  SEG_RESOURCE_PAD,
+  SEG_REST
+};
 
 struct OpenFile {
   int state;
@@ -46,7 +54,7 @@ struct OpenFile {
   uint8_t finderInfo[FINDER_INFO_SIZE];
   MacFileInfo info;  // of the MacBinary stream being written
   int headerDone;
-  int failed;        // the first error of a failed write, or 0
+  int failed;  // the first error of a failed write, or 0
 };
 
 OpenFile file = {};
@@ -88,7 +96,8 @@ int segmentAt(uint64_t position) {
 // ---- reading ----
 
 int openForReading(const Item* item) {
-  if (item->kind != ITEM_FILE) return failWith(item->kind == ITEM_NONE ? MAC_NOT_FOUND : MAC_PARAMETER);
+  if (item->kind != ITEM_FILE)
+    return failWith(item->kind == ITEM_NONE ? MAC_NOT_FOUND : MAC_PARAMETER);
   file.dirFd = openFolder(&item->parent);
   if (file.dirFd < 0) return 0;
   file.dataFd = openat(file.dirFd, item->hostName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -140,7 +149,8 @@ int takeData(uint8_t* out, int n) {
     file.bufferCount = static_cast<int>(got);
     if (got == 0) return 0;
   }
-  const int take = n < file.bufferCount - file.bufferIndex ? n : file.bufferCount - file.bufferIndex;
+  const int take =
+      n < file.bufferCount - file.bufferIndex ? n : file.bufferCount - file.bufferIndex;
   memcpy(out, file.buffer + file.bufferIndex, take);
   file.bufferIndex += take;
   return take;
@@ -211,7 +221,8 @@ int writeAll(int fd, const uint8_t* p, size_t n) {
 
 int openForWriting(const Item* item, const SelectInfo* info) {
   if (partnerOptions.refuseWrites) return failWith(MAC_VOLUME_LOCKED);
-  if (item->kind == ITEM_NONE && !validNewMacName(item->macName, item->macLength)) return failWith(MAC_BAD_NAME);
+  if (item->kind == ITEM_NONE && !validNewMacName(item->macName, item->macLength))
+    return failWith(MAC_BAD_NAME);
   if (item->kind != ITEM_NONE && item->kind != ITEM_FILE) return failWith(MAC_DUPLICATE);
   if (item->locked) return failWith(MAC_FILE_LOCKED);
   if (item->parent.depth < 0) return failWith(MAC_PARAMETER);  // no files beside volumes
@@ -219,7 +230,8 @@ int openForWriting(const Item* item, const SelectInfo* info) {
   if (file.dirFd < 0) return 0;
   // The select said no such item: an entry of that name that is not shown
   // (a link, a FIFO, a device) is not replaced.
-  if (item->kind == ITEM_NONE && hostNameTaken(file.dirFd, item->hostName)) return failWith(MAC_DUPLICATE);
+  if (item->kind == ITEM_NONE && hostNameTaken(file.dirFd, item->hostName))
+    return failWith(MAC_DUPLICATE);
   file.select = *info;
   memset(file.finderInfo, 0, sizeof file.finderInfo);
   memcpy(file.finderInfo, info->type, 4);
@@ -258,7 +270,8 @@ int takeHeader() {
   memcpy(file.finderInfo, file.info.finderInfo, 16);
   file.headerDone = 1;
   if (!anyNonZero(file.finderInfo, FINDER_INFO_SIZE) && file.info.resourceLength == 0) return 1;
-  if (!makeTemp(file.tempSidecar, sizeof file.tempSidecar, &file.sidecarFd)) return failWrite(partnerStatus);
+  if (!makeTemp(file.tempSidecar, sizeof file.tempSidecar, &file.sidecarFd))
+    return failWrite(partnerStatus);
   uint8_t header[APPLEDOUBLE_HEADER];
   buildAppleDouble(file.finderInfo, file.info.resourceLength, header);
   return writeAll(file.sidecarFd, header, sizeof header) ? 1 : failWrite(partnerStatus);
@@ -281,7 +294,8 @@ int writeMacBinary(const uint8_t* bytes, int n) {
     const uint64_t left = file.segmentEnd[seg] - file.position;
     const int take = left < static_cast<uint64_t>(n - i) ? static_cast<int>(left) : n - i;
     if (seg == SEG_DATA && !writeAll(file.dataFd, bytes + i, take)) return failWrite(partnerStatus);
-    if (seg == SEG_RESOURCE && !writeAll(file.sidecarFd, bytes + i, take)) return failWrite(partnerStatus);
+    if (seg == SEG_RESOURCE && !writeAll(file.sidecarFd, bytes + i, take))
+      return failWrite(partnerStatus);
     file.position += take;
     i += take;
   }
@@ -324,7 +338,8 @@ void removeTemps() {
 // file: whatever took the name meanwhile, shown or not, stays as it is.
 int putInPlace() {
   if (!file.replacing) {
-    if (renameat2(file.dirFd, file.tempName, file.dirFd, file.hostName, RENAME_NOREPLACE) == 0) return 1;
+    if (renameat2(file.dirFd, file.tempName, file.dirFd, file.hostName, RENAME_NOREPLACE) == 0)
+      return 1;
     if (errno != EINVAL && errno != ENOSYS) return failWithErrno(errno);
     if (hostNameTaken(file.dirFd, file.hostName)) return failWith(MAC_DUPLICATE);
   } else {
@@ -333,7 +348,8 @@ int putInPlace() {
       return failWith(MAC_DUPLICATE);
     }
   }
-  return renameat(file.dirFd, file.tempName, file.dirFd, file.hostName) == 0 ? 1 : failWithErrno(errno);
+  return renameat(file.dirFd, file.tempName, file.dirFd, file.hostName) == 0 ? 1
+                                                                             : failWithErrno(errno);
 }
 
 int finishWriting() {
@@ -355,7 +371,8 @@ int finishWriting() {
   if (!putInPlace()) return 0;
   file.tempName[0] = 0;
   if (file.tempSidecar[0]) {
-    if (renameat(file.dirFd, file.tempSidecar, file.dirFd, sidecar) != 0) return failWithErrno(errno);
+    if (renameat(file.dirFd, file.tempSidecar, file.dirFd, sidecar) != 0)
+      return failWithErrno(errno);
     file.tempSidecar[0] = 0;
   } else {
     unlinkat(file.dirFd, sidecar, 0);  // a replaced file's old sidecar
@@ -407,7 +424,8 @@ int writeMacBlock(const uint8_t* bytes, int n) {
   if (!file.mode.convert) return writeAll(file.dataFd, bytes, n) ? 1 : failWrite(partnerStatus);
   uint8_t converted[4096];
   for (int i = 0; i < n; i += static_cast<int>(sizeof converted)) {
-    const int take = n - i < static_cast<int>(sizeof converted) ? n - i : static_cast<int>(sizeof converted);
+    const int take =
+        n - i < static_cast<int>(sizeof converted) ? n - i : static_cast<int>(sizeof converted);
     memcpy(converted, bytes + i, take);
     convertPcToMac(converted, take);
     if (!writeAll(file.dataFd, converted, take)) return failWrite(partnerStatus);

@@ -1,15 +1,16 @@
 // macpartner: serves host folders as Macintosh volumes over a serial line or
 // a pseudo-terminal, as the Macintosh partner of ZTMAC.
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "partner/options.h"
 #include "partner/serve.h"
@@ -141,7 +142,8 @@ int parseArguments(int argc, char** argv, Command* cmd) {
     bool done = false;
     for (const Valued& v : counts) {
       if (strcmp(a, v.name) != 0) continue;
-      if (!hasValue || !parseCount(argv[i + 1], v.target)) return usageError("needs a positive number", a);
+      if (!hasValue || !parseCount(argv[i + 1], v.target))
+        return usageError("needs a positive number", a);
       i++;
       done = true;
     }
@@ -165,7 +167,8 @@ int parseArguments(int argc, char** argv, Command* cmd) {
       partnerOptions.fullVolume = 1;
     } else if (strcmp(a, "--refuse-writes") == 0) {
       partnerOptions.refuseWrites = 1;
-    } else if ((strcmp(a, "--root") == 0 || strcmp(a, "--device") == 0 || strcmp(a, "--log") == 0)) {
+    } else if ((strcmp(a, "--root") == 0 || strcmp(a, "--device") == 0 ||
+                strcmp(a, "--log") == 0)) {
       if (!hasValue) return usageError("needs a value", a);
       const char* v = argv[++i];
       if (a[2] == 'r') partnerOptions.root = v;
@@ -176,8 +179,10 @@ int parseArguments(int argc, char** argv, Command* cmd) {
     }
   }
   if (!partnerOptions.root) return usageError("--root is required", nullptr);
-  if (cmd->pty == (cmd->device != nullptr)) return usageError("give exactly one of --pty and --device", nullptr);
-  if (!speedOf(partnerOptions.baud)) return usageError("--baud must be 9600, 19200, 38400 or 57600", nullptr);
+  if (cmd->pty == (cmd->device != nullptr))
+    return usageError("give exactly one of --pty and --device", nullptr);
+  if (!speedOf(partnerOptions.baud))
+    return usageError("--baud must be 9600, 19200, 38400 or 57600", nullptr);
   return 0;
 }
 

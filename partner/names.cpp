@@ -127,9 +127,7 @@ int encodeUtf8(uint32_t cp, char* out) {
   return 3;
 }
 
-uint32_t unicodeOfMacByte(uint8_t b) {
-  return b < 0x80 ? b : macRomanUnicode[b - 0x80];
-}
+uint32_t unicodeOfMacByte(uint8_t b) { return b < 0x80 ? b : macRomanUnicode[b - 0x80]; }
 
 }  // namespace
 

@@ -1,11 +1,12 @@
 #include "partner/requests.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "partner/appledouble.h"
 #include "partner/dates.h"
@@ -49,8 +50,8 @@ void answerStatus(Answer* a, uint8_t type, int status) {
 }
 
 // An item record: 19 header bytes and the name, ":" after a folder's.
-void answerRecord(Answer* a, int sub, int kind, uint64_t size, time_t modified,
-                  const uint8_t* name, int nameLength) {
+void answerRecord(Answer* a, int sub, int kind, uint64_t size, time_t modified, const uint8_t* name,
+                  int nameLength) {
   a->type = 0x00;
   memset(a->data, 0, ITEM_RECORD);
   a->data[0] = static_cast<uint8_t>(sub);
@@ -108,7 +109,8 @@ void selectName(const uint8_t* data, int length, Answer* a) {
   if (kind == ITEM_VOLUME_LEVEL) {
     answerRecord(a, 0, kind, 0, 0, volumeLevelName, 0);
   } else {
-    answerRecord(a, 0, kind, selected.size, selected.modified, selected.macName, selected.macLength);
+    answerRecord(a, 0, kind, selected.size, selected.modified, selected.macName,
+                 selected.macLength);
   }
   logRequest(0x00, "0", kind == ITEM_NONE ? "none" : "ok", name, nameLength);
 }
@@ -234,7 +236,8 @@ int deleteFolder(int dirFd) {
   if (sidecarName(selected.hostName, sidecar, sizeof sidecar)) unlinkat(dirFd, sidecar, 0);
   // The folder may be the current one (a tree scan leaves the partner in
   // the last folder it listed): the current folder becomes its parent.
-  if (pathWithin(&currentFolder, &selected.parent, selected.hostName)) currentFolder = selected.parent;
+  if (pathWithin(&currentFolder, &selected.parent, selected.hostName))
+    currentFolder = selected.parent;
   return 1;
 }
 
@@ -285,7 +288,8 @@ int enterSelected() {
     currentFolder.host[0] = 0;
     return 1;
   }
-  if (selected.kind != ITEM_FOLDER && selected.kind != ITEM_VOLUME) return failWith(MAC_FOLDER_NOT_FOUND);
+  if (selected.kind != ITEM_FOLDER && selected.kind != ITEM_VOLUME)
+    return failWith(MAC_FOLDER_NOT_FOUND);
   HostPath next;
   if (!childPath(&selected.parent, selected.hostName, &next)) return 0;
   uint8_t path[MAC_PATH_MAX + 1];
@@ -368,7 +372,8 @@ int renameEntry(int dirFd, const char* from, const char* to) {
   if (errno != EINVAL && errno != ENOSYS) return failWithErrno(errno);
   struct stat a, b;
   if (fstatat(dirFd, to, &b, AT_SYMLINK_NOFOLLOW) == 0 &&
-      (fstatat(dirFd, from, &a, AT_SYMLINK_NOFOLLOW) != 0 || a.st_ino != b.st_ino || a.st_dev != b.st_dev)) {
+      (fstatat(dirFd, from, &a, AT_SYMLINK_NOFOLLOW) != 0 || a.st_ino != b.st_ino ||
+       a.st_dev != b.st_dev)) {
     return failWith(MAC_DUPLICATE);
   }
   return renameat(dirFd, from, dirFd, to) == 0 ? 1 : failWithErrno(errno);
@@ -393,8 +398,10 @@ int renameSelected(const uint8_t* data, int length) {
   if (itself) {
     // The same item under another spelling (a change of case): take the
     // new spelling, or nothing to do when it is the same.
-    if (nameLength == selected.macLength && memcmp(name, selected.macName, nameLength) == 0) return 1;
-    if (hostNameFromMac(name, nameLength, target.hostName, HOST_NAME_CAP) < 0) return failWith(MAC_BAD_NAME);
+    if (nameLength == selected.macLength && memcmp(name, selected.macName, nameLength) == 0)
+      return 1;
+    if (hostNameFromMac(name, nameLength, target.hostName, HOST_NAME_CAP) < 0)
+      return failWith(MAC_BAD_NAME);
   }
   const int dirFd = openFolder(&selected.parent);
   if (dirFd < 0) return 0;
@@ -431,20 +438,20 @@ typedef void (*RequestHandler)(const uint8_t* data, int length, Answer* a);
 
 // The catalogue, indexed by request code.
 const RequestHandler handlers[] = {
-    itemRequest,         // 00h select, first, next, first for the tree
-    openRequest,         // 01h open the selected file
-    closeRequest,        // 02h close
-    readRequest,         // 03h next block
-    writeRequest,        // 04h store a block
-    deleteRequest,       // 05h delete, or eject a volume
-    nullptr,             // 06h
-    nullptr,             // 07h
+    itemRequest,           // 00h select, first, next, first for the tree
+    openRequest,           // 01h open the selected file
+    closeRequest,          // 02h close
+    readRequest,           // 03h next block
+    writeRequest,          // 04h store a block
+    deleteRequest,         // 05h delete, or eject a volume
+    nullptr,               // 06h
+    nullptr,               // 07h
     currentFolderRequest,  // 08h free space and current path
-    enterRequest,        // 09h enter the selected folder
-    volumeLevelRequest,  // 0Ah go to the volume level
-    makeFolderRequest,   // 0Bh make a folder of the selected name
-    nullptr,             // 0Ch
-    renameRequest,       // 0Dh rename the selected item
+    enterRequest,          // 09h enter the selected folder
+    volumeLevelRequest,    // 0Ah go to the volume level
+    makeFolderRequest,     // 0Bh make a folder of the selected name
+    nullptr,               // 0Ch
+    renameRequest,         // 0Dh rename the selected item
 };
 const int HANDLER_COUNT = sizeof handlers / sizeof handlers[0];
 static_assert(sizeof handlers / sizeof handlers[0] == 0x0E, "one handler slot per code 00h-0Dh");

@@ -1,15 +1,16 @@
 #include "partner/serve.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <fcntl.h>
-#include <poll.h>
-#include <time.h>
-#include <unistd.h>
 #include <vector>
 
 #include "partner/log.h"
@@ -39,13 +40,13 @@ struct PacedByte {
 // The line between the descriptor and the engine.
 struct Line {
   int fd;
-  int64_t byteNs;         // time of one byte (start, 8 data, stop bit) when paced
-  std::deque<PacedByte> in;   // paced input not yet delivered
-  std::deque<PacedByte> out;  // paced output not yet written
-  int64_t inFree, outFree;    // when the line is next free in each direction
+  int64_t byteNs;                // time of one byte (start, 8 data, stop bit) when paced
+  std::deque<PacedByte> in;      // paced input not yet delivered
+  std::deque<PacedByte> out;     // paced output not yet written
+  int64_t inFree, outFree;       // when the line is next free in each direction
   std::vector<uint8_t> pending;  // output waiting for the descriptor
-  long onLine;            // bytes moved in both directions
-  long sent;              // bytes the engine has given out
+  long onLine;                   // bytes moved in both directions
+  long sent;                     // bytes the engine has given out
   bool silent;
 };
 
@@ -59,7 +60,9 @@ long budget(long n) {
   return n < 0 ? 0 : n;
 }
 
-bool hungUp() { return partnerOptions.hangupAfter > 0 && line.onLine >= partnerOptions.hangupAfter; }
+bool hungUp() {
+  return partnerOptions.hangupAfter > 0 && line.onLine >= partnerOptions.hangupAfter;
+}
 
 void countBytes(long n) {
   line.onLine += n;
@@ -193,7 +196,8 @@ int serve() {
     struct pollfd fds[2] = {{line.fd, POLLIN, 0}, {wakeRead.load(), POLLIN, 0}};
     if (!line.pending.empty()) fds[0].events |= POLLOUT;
     const int64_t wait = nextWait(now);
-    struct timespec timeout = {static_cast<time_t>(wait / 1000000000), static_cast<long>(wait % 1000000000)};
+    struct timespec timeout = {static_cast<time_t>(wait / 1000000000),
+                               static_cast<long>(wait % 1000000000)};
     const int r = ppoll(fds, fds[1].fd >= 0 ? 2 : 1, wait < 0 ? nullptr : &timeout, nullptr);
     if (r < 0 && errno != EINTR) return SERVE_LINE_LOST;
     if (r <= 0) continue;
@@ -229,10 +233,13 @@ int runPartner(int fd) {
     if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     line = Line();
     line.fd = fd;
-    line.byteNs = partnerOptions.pace && partnerOptions.baud > 0 ? 10000000000LL / partnerOptions.baud : 0;
+    line.byteNs =
+        partnerOptions.pace && partnerOptions.baud > 0 ? 10000000000LL / partnerOptions.baud : 0;
     wireReset();
     result = serve();
-    logNote(result == SERVE_STOPPED ? "stopped" : result == SERVE_HUNG_UP ? "fault: hung up" : "line lost");
+    logNote(result == SERVE_STOPPED   ? "stopped"
+            : result == SERVE_HUNG_UP ? "fault: hung up"
+                                      : "line lost");
     stopPartner();
   }
   closeLog();

@@ -9,22 +9,22 @@
 
 enum MacStatus {
   MAC_OK = 0,
-  MAC_DISK_FULL = 34,        // dskFulErr
-  MAC_NO_VOLUME = 35,        // nsvErr
-  MAC_IO_ERROR = 36,         // ioErr
-  MAC_BAD_NAME = 37,         // bdNamErr
-  MAC_NOT_OPEN = 38,         // fnOpnErr
-  MAC_END_OF_FILE = 39,      // eofErr
-  MAC_NOT_FOUND = 43,        // fnfErr
-  MAC_WRITE_PROTECTED = 44,  // wPrErr
-  MAC_FILE_LOCKED = 45,      // fLckdErr
-  MAC_VOLUME_LOCKED = 46,    // vLckdErr
-  MAC_BUSY = 47,             // fBsyErr: open, or a folder that is not empty
-  MAC_DUPLICATE = 48,        // dupFNErr
-  MAC_ALREADY_OPEN = 49,     // opWrErr
-  MAC_PARAMETER = 50,        // paramErr: a malformed request or stream
-  MAC_PERMISSION = 54,       // permErr
-  MAC_FOLDER_NOT_FOUND = 120 // dirNFErr
+  MAC_DISK_FULL = 34,         // dskFulErr
+  MAC_NO_VOLUME = 35,         // nsvErr
+  MAC_IO_ERROR = 36,          // ioErr
+  MAC_BAD_NAME = 37,          // bdNamErr
+  MAC_NOT_OPEN = 38,          // fnOpnErr
+  MAC_END_OF_FILE = 39,       // eofErr
+  MAC_NOT_FOUND = 43,         // fnfErr
+  MAC_WRITE_PROTECTED = 44,   // wPrErr
+  MAC_FILE_LOCKED = 45,       // fLckdErr
+  MAC_VOLUME_LOCKED = 46,     // vLckdErr
+  MAC_BUSY = 47,              // fBsyErr: open, or a folder that is not empty
+  MAC_DUPLICATE = 48,         // dupFNErr
+  MAC_ALREADY_OPEN = 49,      // opWrErr
+  MAC_PARAMETER = 50,         // paramErr: a malformed request or stream
+  MAC_PERMISSION = 54,        // permErr
+  MAC_FOLDER_NOT_FOUND = 120  // dirNFErr
 };
 
 // Reason of the last failure (a MacStatus value).

@@ -1,14 +1,15 @@
 #include "partner/volumes.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <string>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "partner/status.h"
@@ -218,7 +219,7 @@ int resolveMacPathIn(const HostPath* base, const uint8_t* path, int length, Item
     pos = 1;
   }
   int end = length;
-  if (end > pos && path[end - 1] == ':') end--;  // a trailing ":" marks a folder
+  if (end > pos && path[end - 1] == ':') end--;        // a trailing ":" marks a folder
   if (pos == length) return itemOfFolder(&walk, out);  // ":" is the folder itself
   for (;;) {
     const uint8_t* colon =

@@ -108,9 +108,11 @@ void buildAnswer(const Answer* a) {
 }
 
 void frameComplete(int64_t now) {
-  if (wire.expected > FRAME_CAPACITY) return reject("rejected: frame longer than the partner takes", now);
+  if (wire.expected > FRAME_CAPACITY)
+    return reject("rejected: frame longer than the partner takes", now);
   const int n = wire.expected;
-  if (frameChecksum(wire.frame, n - 1) != wire.frame[n - 1]) return reject("rejected: bad checksum", now);
+  if (frameChecksum(wire.frame, n - 1) != wire.frame[n - 1])
+    return reject("rejected: bad checksum", now);
   const bool repeated = wire.held && !wire.fetched && n == wire.requestLength &&
                         memcmp(wire.frame, wire.request, n) == 0;
   if (!repeated) {

@@ -16,8 +16,8 @@ constexpr uint16_t PROGRESS_BLOCK = 128;
 struct LoopState {
   uint16_t source;
   uint16_t target;
-  int toMac;           // the source is a PC file
-  int afterCr;         // the last byte handed on was CR
+  int toMac;             // the source is a PC file
+  int afterCr;           // the last byte handed on was CR
   uint16_t byteCounter;  // bytes of the block under way; starts full, so block 1 shows first
   uint16_t blockNumber;
 };

@@ -121,8 +121,8 @@ int copyOneFile(int noPrompt) {
   return copyNamedFile(source, target, size, date, time, activePane == PC_PANE);
 }
 
-int copyNamedFile(const char* source, const char* target, uint32_t size, uint16_t date, uint16_t time,
-                  int fromPc) {
+int copyNamedFile(const char* source, const char* target, uint32_t size, uint16_t date,
+                  uint16_t time, int fromPc) {
   resultCode = RESULT_OK;
   if (settings.copyDate != 0) {
     checkDateRange(date);

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-constexpr int COPY_NAME_BYTES = 128;   // source and target name buffers
+constexpr int COPY_NAME_BYTES = 128;  // source and target name buffers
 constexpr int TARGET_FIELD_LENGTH = 56;
 
 // The Copy command on the entry under the bar (PC: currentPcEntry): the
@@ -26,8 +26,8 @@ int copyOneFile(int noPrompt);
 // a PC target is written beside the file of its name and takes its place
 // only when whole, so a failure, or a signal that ends the program, leaves
 // an existing PC file as it was and no new one. 1 copied; 0 with resultCode.
-int copyNamedFile(const char* source, const char* target, uint32_t size, uint16_t date, uint16_t time,
-                  int fromPc);
+int copyNamedFile(const char* source, const char* target, uint32_t size, uint16_t date,
+                  uint16_t time, int fromPc);
 
 // resultCode 0 when date passes the Copy Date Range (dateRangeOp against
 // copyDate, unsigned packed dates), else 1.

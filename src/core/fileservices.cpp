@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int PATH_VALUE_BYTES = 4096;
-constexpr int SAVE_PATH_BYTES = 80;     // the path of the file to save into
+constexpr int SAVE_PATH_BYTES = 80;  // the path of the file to save into
 
 int copyIfFits(const char* text, char* result, int size) {
   size_t length = std::strlen(text);
@@ -28,8 +28,10 @@ int isNormalFile(const char* name) {
 int markerAt(int handle, uint32_t offset, const char* marker, int length) {
   char found[SETTINGS_MARKER_BYTES];
   uint32_t position = 0, got = 0;
-  return length <= SETTINGS_MARKER_BYTES && dosSeek(handle, static_cast<int32_t>(offset), DOS_SEEK_START, &position) &&
-         dosRead(handle, found, static_cast<uint32_t>(length), &got) && got == static_cast<uint32_t>(length) &&
+  return length <= SETTINGS_MARKER_BYTES &&
+         dosSeek(handle, static_cast<int32_t>(offset), DOS_SEEK_START, &position) &&
+         dosRead(handle, found, static_cast<uint32_t>(length), &got) &&
+         got == static_cast<uint32_t>(length) &&
          std::memcmp(found, marker, static_cast<size_t>(length)) == 0;
 }
 
@@ -100,5 +102,6 @@ int saveSettingsRecord() {
     resultCode = ERR_SETTINGS_NOT_SAVED;
     return 0;
   }
-  return saveSettings(PROGRAM_FILE_NAME, settingsBlockOffset, &settings.baudCode, SETTINGS_WORDS_BYTES);
+  return saveSettings(PROGRAM_FILE_NAME, settingsBlockOffset, &settings.baudCode,
+                      SETTINGS_WORDS_BYTES);
 }

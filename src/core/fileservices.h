@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-constexpr int CANDIDATE_BYTES = 128;     // a PATH element, "\" and the name
+constexpr int CANDIDATE_BYTES = 128;  // a PATH element, "\" and the name
 // The program's own file, as Save looks for it (case does not matter).
 constexpr const char* PROGRAM_FILE_NAME = "ZTMAC";
 
@@ -34,11 +34,10 @@ extern uint32_t settingsBlockOffset;
 // cannot be read or holds no marker there.
 int locateSettingsBlock();
 // Writes length bytes from source into the file found by findOnPath under
-// name (a path of at most 79 characters), just behind the marker at offset: the marker must stand there. The
-// file keeps its mode, size, date and time (a copy with the new bytes
-// replaces it, since a running program cannot be written in place). 1; 0
-// with resultCode 22 (not found, read-only, no marker at offset, or any
-// write failure), the file unchanged.
+// name (a path of at most 79 characters), just behind the marker at offset: the marker must stand
+// there. The file keeps its mode, size, date and time (a copy with the new bytes replaces it, since
+// a running program cannot be written in place). 1; 0 with resultCode 22 (not found, read-only, no
+// marker at offset, or any write failure), the file unchanged.
 int saveSettings(const char* name, uint32_t offset, const void* source, int length);
 // Saves the current settings words into the program file found under
 // PROGRAM_FILE_NAME: saveSettings with settingsBlockOffset and the 36 bytes

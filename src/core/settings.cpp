@@ -23,12 +23,9 @@ SettingsBlock settings = {
 };
 
 const CreatorEntry creatorTable[CREATOR_COUNT] = {
-    {" None ", "????", "TEXT"},
-    {" MacWrite ", "MACA", "TEXT"},
-    {" MS-Word ", "MSWD", "TEXT"},
-    {" Word Perfect ", "SSIW", "WPPC"},
-    {" Excel ", "XCEL", "TEXT"},
-    {" PageMaker 2.0 ", "ALD2", "PUBF"},
+    {" None ", "????", "TEXT"},    {" MacWrite ", "MACA", "TEXT"},
+    {" MS-Word ", "MSWD", "TEXT"}, {" Word Perfect ", "SSIW", "WPPC"},
+    {" Excel ", "XCEL", "TEXT"},   {" PageMaker 2.0 ", "ALD2", "PUBF"},
 };
 
 char copyDateText[9] = "mm/dd/yy";

@@ -9,28 +9,28 @@
 #pragma once
 #include <cstdint>
 
-constexpr int SETTINGS_MARKER_BYTES = 10;   // "ZantorCfg" and NUL
-constexpr int SETTINGS_WORDS_BYTES = 36;    // the 18 words after it
+constexpr int SETTINGS_MARKER_BYTES = 10;  // "ZantorCfg" and NUL
+constexpr int SETTINGS_WORDS_BYTES = 36;   // the 18 words after it
 
 struct SettingsBlock {
   char marker[SETTINGS_MARKER_BYTES];
-  uint16_t baudCode;          // 0 57600, 1 38400, 2 19200, 3 9600 baud
-  uint16_t commPort;          // 0 COM1, 1 COM2
-  uint16_t convertCrLf;       // 0 No, 1 Yes
+  uint16_t baudCode;     // 0 57600, 1 38400, 2 19200, 3 9600 baud
+  uint16_t commPort;     // 0 COM1, 1 COM2
+  uint16_t convertCrLf;  // 0 No, 1 Yes
   uint16_t convertToAscii;
-  uint16_t creatorIndex;      // 0-5, index of creatorTable
+  uint16_t creatorIndex;  // 0-5, index of creatorTable
   uint16_t copyNewerOnly;
   uint16_t confirmOverwrite;
-  uint16_t dateRangeOp;       // 0 "=", 1 ">", 2 "<", 3 ">=", 4 "<=", 5 "<>"
-  uint16_t sortBy;            // 0 Name, 1 .Ext, 2 Size, 3 Date, 4 None
+  uint16_t dateRangeOp;  // 0 "=", 1 ">", 2 "<", 3 ">=", 4 "<=", 5 "<>"
+  uint16_t sortBy;       // 0 Name, 1 .Ext, 2 Size, 3 Date, 4 None
   uint16_t removeSnow;
-  uint16_t copyDate;          // packed DOS date, 0 none
-  uint16_t loLightAttr;       // background x 16 + LoLight colour
-  uint16_t hiLightAttr;       // background x 16 + HiLight colour + 8
-  uint16_t barAttr;           // HiLight colour x 16
-  uint16_t transferMethod;    // 0 Text, 1 MacBinary
+  uint16_t copyDate;        // packed DOS date, 0 none
+  uint16_t loLightAttr;     // background x 16 + LoLight colour
+  uint16_t hiLightAttr;     // background x 16 + HiLight colour + 8
+  uint16_t barAttr;         // HiLight colour x 16
+  uint16_t transferMethod;  // 0 Text, 1 MacBinary
   uint16_t convertIntlChars;
-  int16_t fromTranslator;     // indexes of the translator table
+  int16_t fromTranslator;  // indexes of the translator table
   int16_t toTranslator;
 };
 static_assert(sizeof(SettingsBlock) == SETTINGS_MARKER_BYTES + SETTINGS_WORDS_BYTES);
@@ -49,8 +49,8 @@ uint16_t hiLightFromColours(int hiLight, int background);
 uint16_t barFromColours(int hiLight);
 
 struct CreatorEntry {
-  char label[16];     // as shown, NUL-padded
-  char creator[6];    // 4 characters and two NULs
+  char label[16];   // as shown, NUL-padded
+  char creator[6];  // 4 characters and two NULs
   char fileType[6];
 };
 static_assert(sizeof(CreatorEntry) == 28);

@@ -14,8 +14,8 @@ constexpr int MAC_PANE = 0;
 constexpr int PC_PANE = 1;
 constexpr int PATH_BYTES = 256;
 
-constexpr int PC_ENTRIES_BYTES = 13312;       // 512 x 26
-constexpr int MAC_ENTRIES_BYTES = 38912;      // 512 x 76
+constexpr int PC_ENTRIES_BYTES = 13312;   // 512 x 26
+constexpr int MAC_ENTRIES_BYTES = 38912;  // 512 x 76
 constexpr int TRANSFER_BUFFER_BYTES = 32768;
 constexpr int SCREEN_SAVE_BYTES = 4000;
 static_assert(PC_ENTRIES_BYTES == MAX_ENTRIES * sizeof(PcEntry));
@@ -26,7 +26,7 @@ static_assert(MAC_ENTRIES_BYTES == MAX_ENTRIES * sizeof(MacEntry));
 // report). The values, in the order of the message table:
 constexpr int16_t RESULT_NONE = -1;
 constexpr int16_t RESULT_OK = 0;
-constexpr int16_t ERR_OUT_OF_RANGE = 1;        // not within the time frame
+constexpr int16_t ERR_OUT_OF_RANGE = 1;  // not within the time frame
 constexpr int16_t ERR_DISK_FULL = 2;
 constexpr int16_t ERR_SOURCE_OLDER = 3;
 constexpr int16_t ERR_TARGET_UNMODIFIED = 4;
@@ -51,26 +51,26 @@ constexpr int16_t ERR_SETTINGS_NOT_SAVED = 22;
 constexpr int16_t ERR_NOT_EMPTY = 23;
 constexpr int16_t ERR_OVERWRITE_DECLINED = 24;  // no text
 constexpr int16_t ERR_ERASE_ABORTED = 25;
-constexpr int16_t ERR_UNUSED_26 = 26;           // no text
+constexpr int16_t ERR_UNUSED_26 = 26;  // no text
 constexpr int ERROR_MESSAGE_COUNT = 27;
 extern int16_t resultCode;
 
-extern uint16_t activePane;        // pane with the bar cursor; starts 1 (PC)
-extern uint16_t previousPane;      // activePane before the last key
-extern int16_t barIndex;           // entry under the bar cursor
-extern int16_t previousBarIndex;   // barIndex before the last key
-extern int16_t paneTop[2];         // first entry shown, per pane
-extern int16_t paneCount[2];       // entries listed, per pane
-extern int16_t paneSavedBar[2];    // bar index remembered, per pane
-extern uint16_t linkUp;            // nonzero while the partner answers
-extern uint8_t commandLetter;      // first letter of the word under the command cursor
+extern uint16_t activePane;              // pane with the bar cursor; starts 1 (PC)
+extern uint16_t previousPane;            // activePane before the last key
+extern int16_t barIndex;                 // entry under the bar cursor
+extern int16_t previousBarIndex;         // barIndex before the last key
+extern int16_t paneTop[2];               // first entry shown, per pane
+extern int16_t paneCount[2];             // entries listed, per pane
+extern int16_t paneSavedBar[2];          // bar index remembered, per pane
+extern uint16_t linkUp;                  // nonzero while the partner answers
+extern uint8_t commandLetter;            // first letter of the word under the command cursor
 extern uint16_t exceptionListRequested;  // set by the /E switch
 extern char startDirectory[PATH_BYTES];  // drive and directory at start-up
 extern char pcDirectory[PATH_BYTES];     // "C:\PATH" of the PC pane
 extern char macPath[PATH_BYTES];         // "Volume:Folder:", empty at volume level
 extern uint32_t pcFreeBytes;
 extern uint32_t macFreeBytes;
-extern PcEntry* currentPcEntry;    // the PC entry a PC-side command works on
+extern PcEntry* currentPcEntry;  // the PC entry a PC-side command works on
 
 // The four buffers (null until allocateBuffers).
 extern PcEntry* pcEntries;         // MAX_ENTRIES records

@@ -26,8 +26,7 @@ int readPcDirectory();
 
 // Free bytes from DOS's free-space figures, multiplied without overflow
 // (more than 32767 clusters included) and kept within 32 bits.
-uint32_t freeSpaceBytes(uint16_t sectorsPerCluster, uint16_t bytesPerSector,
-                        uint16_t freeClusters);
+uint32_t freeSpaceBytes(uint16_t sectorsPerCluster, uint16_t bytesPerSector, uint16_t freeClusters);
 
 // pcFreeBytes <- free space of the drive (0 = current, 1 = A, ...); 0 for an
 // invalid drive. Clears criticalErrorFlag afterwards.

@@ -36,7 +36,8 @@ void pageDown() {
   for (int i = 0; i < PAGE_STEPS; i++) {
     if (barIndex < count() - 1) {
       barIndex++;
-      if (barIndex >= top() + PANE_ROWS - 1) drawEntryRow(barIndex, settings.loLightAttr, activePane);
+      if (barIndex >= top() + PANE_ROWS - 1)
+        drawEntryRow(barIndex, settings.loLightAttr, activePane);
     }
   }
 }
@@ -81,9 +82,15 @@ struct NavigationKey {
 };
 
 constexpr NavigationKey navigationKeys[] = {
-    {KEY_UP, lineUp},           {KEY_DOWN, lineDown},      {KEY_PGUP, pageUp},
-    {KEY_PGDN, pageDown},       {KEY_HOME, firstShown},    {KEY_END, lastShown},
-    {KEY_CTRL_HOME, firstEntry}, {KEY_CTRL_END, lastEntry}, {KEY_LEFT, switchPane},
+    {KEY_UP, lineUp},
+    {KEY_DOWN, lineDown},
+    {KEY_PGUP, pageUp},
+    {KEY_PGDN, pageDown},
+    {KEY_HOME, firstShown},
+    {KEY_END, lastShown},
+    {KEY_CTRL_HOME, firstEntry},
+    {KEY_CTRL_END, lastEntry},
+    {KEY_LEFT, switchPane},
     {KEY_RIGHT, switchPane},
 };
 

@@ -61,7 +61,8 @@ void drawPane(int pane) {
 
 void showLinkState() {
   if (linkUp) return;
-  setAttr(static_cast<uint8_t>(activePane == PC_PANE ? settings.loLightAttr : settings.hiLightAttr));
+  setAttr(
+      static_cast<uint8_t>(activePane == PC_PANE ? settings.loLightAttr : settings.hiLightAttr));
   gotoRowCol(9, 44);
   putString("Attempting link to Macintosh....");
   gotoRowCol(10, 48);

@@ -67,7 +67,8 @@ void drawRow(int row, int screenRow) {
     gotoRowCol(screenRow, screenColumn(column));
     const char* text = treeLines[row].cells[column].text;
     int length = 0;
-    for (; text[length] != '\0' && length < TREE_COLUMN_WIDTH; length++) putChar(static_cast<uint8_t>(text[length]));
+    for (; text[length] != '\0' && length < TREE_COLUMN_WIDTH; length++)
+      putChar(static_cast<uint8_t>(text[length]));
     if (treeCellNamed(row, column) && column < last) {
       for (; length < TREE_COLUMN_WIDTH; length++) putChar(TREE_ONLY);
     }
@@ -308,7 +309,8 @@ void drawTree() {
   for (int shown = 0; shown < TREE_WINDOW_ROWS && row < treeLineCount; shown++, row++) {
     drawRow(row, shown + 2);
   }
-  if (row == treeTop + 1 + TREE_WINDOW_ROWS && row < treeLineCount) drawColumnMarks(22, row, MARK_DOWN);
+  if (row == treeTop + 1 + TREE_WINDOW_ROWS && row < treeLineCount)
+    drawColumnMarks(22, row, MARK_DOWN);
 }
 
 void makeDirectory() {
@@ -321,10 +323,12 @@ void makeDirectory() {
     }
   }
   char path[TREE_PATH_BYTES];
-  int made = newDirectoryPath(name, path) && (onMacintosh() ? makeMacFolder(path) : dosMakeDir(path));
+  int made =
+      newDirectoryPath(name, path) && (onMacintosh() ? makeMacFolder(path) : dosMakeDir(path));
   if (!made) {
     char text[TREE_PATH_BYTES];
-    std::snprintf(text, sizeof text, "Can not create %s %s", onMacintosh() ? "folder" : "subdirectory", name);
+    std::snprintf(text, sizeof text, "Can not create %s %s",
+                  onMacintosh() ? "folder" : "subdirectory", name);
     message(text);
     return;
   }
@@ -335,7 +339,8 @@ void makeDirectory() {
     return;
   }
   treeSelection = child;
-  if (child.column >= treeLeft + TREE_WINDOW_COLUMNS) treeLeft = child.column - (TREE_WINDOW_COLUMNS - 1);
+  if (child.column >= treeLeft + TREE_WINDOW_COLUMNS)
+    treeLeft = child.column - (TREE_WINDOW_COLUMNS - 1);
   if (child.row > treeTop + TREE_WINDOW_ROWS) treeTop = child.row - TREE_WINDOW_ROWS;
   drawTree();
 }
@@ -346,7 +351,8 @@ void eraseDirectory() {
     return;
   }
   char text[TREE_PATH_BYTES + 32];
-  const char* name = treeSelection.row < 0 ? treeRoot : treeCellName(treeSelection.row, treeSelection.column);
+  const char* name =
+      treeSelection.row < 0 ? treeRoot : treeCellName(treeSelection.row, treeSelection.column);
   std::snprintf(text, sizeof text, "Can't erase subdirectory %s", name);
   if (treeSelection.row < 0) {  // the root cannot leave the grid
     message(text);
@@ -355,10 +361,9 @@ void eraseDirectory() {
   char path[TREE_PATH_BYTES];
   int fits = selectionPath(path);
   if (!askYesNo("Ok to erase? ")) return;
-  int erased = fits && (onMacintosh()
-                            ? queryCurrentFolder() && selectMacName(path, 0, 0) && macNameExists() &&
-                                  deleteMacItem()
-                            : dosRemoveDir(path));
+  int erased = fits && (onMacintosh() ? queryCurrentFolder() && selectMacName(path, 0, 0) &&
+                                            macNameExists() && deleteMacItem()
+                                      : dosRemoveDir(path));
   if (!erased) {
     message(text);
     return;
@@ -391,8 +396,14 @@ void treeKeys() {
       case KEY_DOWN: moveDown(); break;
       case KEY_LEFT: moveLeft(); break;
       case KEY_RIGHT: moveRight(); break;
-      case KEY_HOME: toRootLine(); moved = 1; break;
-      case KEY_END: moveEnd(); moved = 1; break;
+      case KEY_HOME:
+        toRootLine();
+        moved = 1;
+        break;
+      case KEY_END:
+        moveEnd();
+        moved = 1;
+        break;
       case KEY_SPACE:
         stepCommandCursor(bar, 1);
         drawCommandBar(bar);
@@ -431,7 +442,8 @@ void takeRootOfLoggedPath() {
 int keptTreeFits() {
   size_t length = std::strlen(treeRoot);
   if (length == 0 || std::strncmp(loggedPath, treeRoot, length) != 0) return 0;
-  return loggedPath[length] == treeSeparator || (treeSeparator == ':' && loggedPath[length] == '\0');
+  return loggedPath[length] == treeSeparator ||
+         (treeSeparator == ':' && loggedPath[length] == '\0');
 }
 
 void backToLoggedFolder() {

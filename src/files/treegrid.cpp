@@ -235,16 +235,12 @@ void treeRemove(TreePlace place, TreePlace* selection, TreePlace* marker) {
       treeLines[r].cellCount = static_cast<int16_t>(c);
       *selection = {r, c - 1};
       break;
-    case TREE_LAST:
-      removeLastOfSeveral(place, selection, marker);
-      break;
+    case TREE_LAST: removeLastOfSeveral(place, selection, marker); break;
     case TREE_MIDDLE:
       deleteRows(r, r);
       keepAcrossRemoval(marker, r, r);
       *selection = {r, c};
       break;
-    case TREE_FIRST:
-      removeFirstOfSeveral(place, selection, marker);
-      break;
+    case TREE_FIRST: removeFirstOfSeveral(place, selection, marker); break;
   }
 }

@@ -46,9 +46,7 @@ void noteMacFailure() {
   if (resultCode == ERR_COPY_ABORTED || resultCode == ERR_COMMUNICATION) treeAbort = 1;
 }
 
-int isSubdirectory(const DosFindRecord* record) {
-  return (record->attr & DOS_ATTR_DIRECTORY) != 0;
-}
+int isSubdirectory(const DosFindRecord* record) { return (record->attr & DOS_ATTR_DIRECTORY) != 0; }
 
 int nextPcSubdir(char* name) {
   while (dosFindNext(&findRecord)) {
@@ -180,7 +178,8 @@ void locateLogged() {
   treeLogged = {-1, 0};
   size_t rootLength = std::strlen(treeRoot);
   size_t length = std::strlen(loggedPath);
-  if (length == 0 || (length - 1 <= rootLength && std::strncmp(loggedPath, treeRoot, length - 1) == 0)) {
+  if (length == 0 ||
+      (length - 1 <= rootLength && std::strncmp(loggedPath, treeRoot, length - 1) == 0)) {
     return;
   }
   const char* rest = std::strchr(loggedPath, treeSeparator);

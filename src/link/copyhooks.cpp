@@ -12,4 +12,6 @@ void hookEstimateShown(uint16_t blocks) {
   if (copyHooks.estimateShown) copyHooks.estimateShown(blocks);
 }
 
-KeyCode hookOverwriteAnswer() { return copyHooks.overwriteAnswer ? copyHooks.overwriteAnswer() : KEY_NONE; }
+KeyCode hookOverwriteAnswer() {
+  return copyHooks.overwriteAnswer ? copyHooks.overwriteAnswer() : KEY_NONE;
+}

@@ -63,7 +63,8 @@ int awaitPartnerByte(uint32_t waitMs) {
 }
 
 void sendRequestBytes() {
-  uint16_t count = static_cast<uint16_t>(FRAME_HEADER + (requestFrame.length[0] << 8 | requestFrame.length[1]));
+  uint16_t count =
+      static_cast<uint16_t>(FRAME_HEADER + (requestFrame.length[0] << 8 | requestFrame.length[1]));
   const uint8_t* bytes = &requestFrame.type;
   uint8_t sum = 0;
   for (uint16_t i = 0; i < count; ++i) {
@@ -127,7 +128,9 @@ int takeFrame() {
   unmaskAfterPacket();
   if (ringCount() != n + 1) return 0;
   for (uint16_t i = 0; i <= n; ++i) answerFrame.data[i] = static_cast<uint8_t>(receiveByte());
-  if (frameChecksum(&answerFrame.type, static_cast<uint16_t>(FRAME_HEADER + n)) != answerFrame.data[n]) return 0;
+  if (frameChecksum(&answerFrame.type, static_cast<uint16_t>(FRAME_HEADER + n)) !=
+      answerFrame.data[n])
+    return 0;
   sendByte(ACK);
   return 1;
 }
@@ -140,7 +143,9 @@ void setRequest(uint8_t type, uint16_t dataLength) {
   requestFrame.length[1] = static_cast<uint8_t>(dataLength & 0xFF);
 }
 
-uint16_t answerLength() { return static_cast<uint16_t>(answerFrame.length[0] << 8 | answerFrame.length[1]); }
+uint16_t answerLength() {
+  return static_cast<uint16_t>(answerFrame.length[0] << 8 | answerFrame.length[1]);
+}
 
 uint8_t frameChecksum(const uint8_t* bytes, uint16_t count) {
   uint8_t sum = 0;
@@ -179,8 +184,9 @@ int sendFrame() {
     }
     if (answer != ACK) continue;
     sendRequestBytes();
-    if (!awaitPartnerByte(frameAckWaitMs(static_cast<uint32_t>(requestFrame.length[0] << 8 | requestFrame.length[1]),
-                                         lineBaud())))
+    if (!awaitPartnerByte(frameAckWaitMs(
+            static_cast<uint32_t>(requestFrame.length[0] << 8 | requestFrame.length[1]),
+            lineBaud())))
       return 0;
     if (receiveByte() == ACK) return 1;
   }

@@ -24,14 +24,14 @@ constexpr uint16_t ANSWER_DATA_MAX = 524;
 
 struct RequestFrame {
   uint8_t type;
-  uint8_t length[2];                 // big-endian
+  uint8_t length[2];  // big-endian
   uint8_t data[REQUEST_DATA_MAX];
 };
 
 struct AnswerFrame {
   uint8_t type;
-  uint8_t length[2];                 // big-endian
-  uint8_t data[ANSWER_DATA_MAX + 1]; // data, then the received checksum
+  uint8_t length[2];                  // big-endian
+  uint8_t data[ANSWER_DATA_MAX + 1];  // data, then the received checksum
 };
 
 extern RequestFrame requestFrame;
@@ -56,8 +56,8 @@ int lineReady();
 int sendFrame();
 // Receives one frame into answerFrame, acknowledging it. 1 when received;
 // 0 with resultCode 8 (8 bad frames, the line lost, or no 04h within
-// announcementWaitMs) or 20 (Esc; then the ring is left as it is). A frame announcing more than ANSWER_DATA_MAX data
-// bytes is rejected like a bad one.
+// announcementWaitMs) or 20 (Esc; then the ring is left as it is). A frame announcing more than
+// ANSWER_DATA_MAX data bytes is rejected like a bad one.
 int receiveFrame();
 // sendFrame, then receiveFrame if it succeeded; 1 or 0 as they leave it.
 int exchange();

@@ -73,7 +73,9 @@ int statusOk() { return dataLength() > 0 && answerFrame.data[0] == 0; }
 // The data byte at offset, 0 beyond the answer's data.
 uint8_t answerByte(int offset) { return offset < dataLength() ? answerFrame.data[offset] : 0; }
 
-uint16_t answerWord(int offset) { return static_cast<uint16_t>(answerByte(offset) << 8 | answerByte(offset + 1)); }
+uint16_t answerWord(int offset) {
+  return static_cast<uint16_t>(answerByte(offset) << 8 | answerByte(offset + 1));
+}
 
 // An entry request: 00h with the sub-function. 1 when the answer names an
 // entry; 0 with resultCode 0 when it carries none, 9 for a status answer.

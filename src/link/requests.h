@@ -14,7 +14,7 @@
 #include "link/packet.h"
 
 // Request codes.
-constexpr uint8_t REQUEST_SELECT = 0x00;        // sub-functions below
+constexpr uint8_t REQUEST_SELECT = 0x00;  // sub-functions below
 constexpr uint8_t REQUEST_OPEN = 0x01;
 constexpr uint8_t REQUEST_CLOSE = 0x02;
 constexpr uint8_t REQUEST_READ_BLOCK = 0x03;
@@ -36,7 +36,7 @@ constexpr uint8_t SELECT_FIRST_FOLDER = 3;
 constexpr uint8_t STATUS_ANSWER = 0x12;
 
 // openMacFile modes: write or read, plus one of the stream forms.
-constexpr uint8_t MAC_OPEN_WRITE = 1;      // create or replace, then write
+constexpr uint8_t MAC_OPEN_WRITE = 1;  // create or replace, then write
 constexpr uint8_t MAC_OPEN_READ = 3;
 constexpr uint8_t MAC_OPEN_MACBINARY = 4;  // the whole file as a MacBinary stream
 constexpr uint8_t MAC_OPEN_INTL = 8;       // the partner converts the characters
@@ -50,13 +50,13 @@ constexpr int MAC_NAME_BYTES = 64;  // a name as kept here: 63 characters and NU
 
 #pragma pack(push, 1)
 struct ItemRecord {
-  uint8_t subFunction;   // request: 0 for select; answer: not used
+  uint8_t subFunction;  // request: 0 for select; answer: not used
   uint8_t zero1;
-  uint8_t size[4];       // answer: the item's size in bytes
-  uint8_t fileType[4];   // request: 4 characters or zeros
-  uint8_t creator[4];    // request: 4 characters or zeros
-  uint8_t date[2];       // packed DOS date, or 0
-  uint8_t time[2];       // packed DOS time, or 0
+  uint8_t size[4];      // answer: the item's size in bytes
+  uint8_t fileType[4];  // request: 4 characters or zeros
+  uint8_t creator[4];   // request: 4 characters or zeros
+  uint8_t date[2];      // packed DOS date, or 0
+  uint8_t time[2];      // packed DOS time, or 0
   uint8_t zero2;
   uint8_t name[ITEM_NAME_MAX];
 };

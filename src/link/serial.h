@@ -11,7 +11,7 @@
 #pragma once
 #include <cstdint>
 
-constexpr uint16_t NO_BYTE = 256;      // receiveByte: nothing came in time
+constexpr uint16_t NO_BYTE = 256;  // receiveByte: nothing came in time
 constexpr uint16_t RING_SIZE = 1024;
 constexpr uint16_t RING_MASK = RING_SIZE - 1;
 constexpr int RATE_COUNT = 9;
@@ -19,22 +19,22 @@ constexpr uint16_t RESET_RATE_INDEX = 5;  // 9600 baud, used by every reset
 constexpr uint8_t LINE_8N1 = 0x03;
 
 // Modem-control values and the bits the packet layer reads.
-constexpr uint8_t MODEM_LINES_ON = 0x03;        // DTR, RTS; OUT2 off
-constexpr uint8_t MODEM_LINES_INTERRUPT = 0x0B; // DTR, RTS, OUT2
+constexpr uint8_t MODEM_LINES_ON = 0x03;         // DTR, RTS; OUT2 off
+constexpr uint8_t MODEM_LINES_INTERRUPT = 0x0B;  // DTR, RTS, OUT2
 constexpr uint8_t MODEM_OUT2 = 0x08;
-constexpr uint16_t STATUS_DSR = 0x0020;         // in readLineStatus's low byte
+constexpr uint16_t STATUS_DSR = 0x0020;  // in readLineStatus's low byte
 
 struct SerialPort {
-  uint16_t portIndex;        // 0 = COM1, 1 = COM2; set by the callers
-  uint16_t portBase;         // UART base from the BIOS table; 0: absent
-  uint8_t irqEnableMask;     // AND mask that unmasks the port's line
-  uint8_t irqVector;         // 0Bh (IRQ 3) or 0Ch (IRQ 4)
-  uint8_t startupMask;       // controller mask saved at start-up
-  uint8_t packetMask;        // controller mask saved around a frame
-  uint16_t interruptReceive; // 0: poll the UART; 1: read the ring
-  uint16_t pollCount;        // inner count of the receive wait; never changed
-  uint16_t ringHead;         // written only by the handler (and enableReceiveInterrupt)
-  uint16_t ringTail;         // written only by the readers
+  uint16_t portIndex;         // 0 = COM1, 1 = COM2; set by the callers
+  uint16_t portBase;          // UART base from the BIOS table; 0: absent
+  uint8_t irqEnableMask;      // AND mask that unmasks the port's line
+  uint8_t irqVector;          // 0Bh (IRQ 3) or 0Ch (IRQ 4)
+  uint8_t startupMask;        // controller mask saved at start-up
+  uint8_t packetMask;         // controller mask saved around a frame
+  uint16_t interruptReceive;  // 0: poll the UART; 1: read the ring
+  uint16_t pollCount;         // inner count of the receive wait; never changed
+  uint16_t ringHead;          // written only by the handler (and enableReceiveInterrupt)
+  uint16_t ringTail;          // written only by the readers
   uint8_t receiveRing[RING_SIZE];
 };
 

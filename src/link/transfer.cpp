@@ -89,7 +89,8 @@ uint16_t openPc(const char* name, int mode, uint16_t date, uint16_t time) {
   int handle = 0;
   // A target is written beside the file it replaces and takes its place
   // only once whole, so a copy that fails leaves the old file as it was.
-  if (mode == TRANSFER_WRITE ? !dosCreateReplacement(name, &handle) : !dosOpen(name, DOS_OPEN_READ, &handle)) {
+  if (mode == TRANSFER_WRITE ? !dosCreateReplacement(name, &handle)
+                             : !dosOpen(name, DOS_OPEN_READ, &handle)) {
     fail(ERR_FILE_CREATE);
     return 0;
   }
@@ -196,7 +197,9 @@ uint16_t openMac(const char* name, int mode, uint16_t date, uint16_t time) {
     return MAC_HANDLE;
   }
   isMacBinaryTransfer = static_cast<uint16_t>(decideMacBinary());
-  uint8_t flags = isMacBinaryTransfer ? MAC_OPEN_MACBINARY : settings.convertIntlChars ? MAC_OPEN_INTL : 0;
+  uint8_t flags = isMacBinaryTransfer         ? MAC_OPEN_MACBINARY
+                  : settings.convertIntlChars ? MAC_OPEN_INTL
+                                              : 0;
   if (!openMacFile(static_cast<uint8_t>(openMode + flags))) {
     failOnLine();
     return MAC_HANDLE;
@@ -287,7 +290,8 @@ int checkExistingTarget(uint16_t sourceDate, uint16_t sourceTime, uint16_t targe
                         uint16_t targetTime) {
   if (settings.copyNewerOnly &&
       (sourceDate < targetDate || (sourceDate == targetDate && sourceTime <= targetTime))) {
-    resultCode = sourceDate == targetDate && sourceTime == targetTime ? ERR_TARGET_UNMODIFIED : ERR_SOURCE_OLDER;
+    resultCode = sourceDate == targetDate && sourceTime == targetTime ? ERR_TARGET_UNMODIFIED
+                                                                      : ERR_SOURCE_OLDER;
     transferError = TRANSFER_FAILED;
     return 0;
   }

@@ -50,7 +50,8 @@ void clockSleepMs(int ms) {
 }
 
 void clockSetSimulated(int hours, int minutes, int seconds, int hundredths) {
-  simulatedMs = ((static_cast<int64_t>(hours) * 60 + minutes) * 60 + seconds) * 1000 + hundredths * 10;
+  simulatedMs =
+      ((static_cast<int64_t>(hours) * 60 + minutes) * 60 + seconds) * 1000 + hundredths * 10;
   simulatedMs %= DAY_MS;
 }
 

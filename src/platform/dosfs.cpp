@@ -149,7 +149,8 @@ int holdsCurrentOfSomeDrive(const std::string& hostPath) {
   for (int d = 0; d < DOS_DRIVES; ++d) {
     if (drives[d].folder.empty()) continue;
     std::string cur = realOrNormal(driveDir(d, currentComps(d)));
-    if (cur == real || (cur.compare(0, real.size(), real) == 0 && cur[real.size()] == '/')) return 1;
+    if (cur == real || (cur.compare(0, real.size(), real) == 0 && cur[real.size()] == '/'))
+      return 1;
   }
   return 0;
 }
@@ -319,7 +320,8 @@ void dosFreeSpaceFromBytes(uint64_t totalBytes, uint64_t freeBytes, DosFreeSpace
   space->sectorsPerCluster = static_cast<uint16_t>(perCluster);
   space->bytesPerSector = static_cast<uint16_t>(SECTOR);
   space->totalClusters = static_cast<uint16_t>(std::min(totalSectors / perCluster, MAX_CLUSTERS));
-  space->freeClusters = static_cast<uint16_t>(std::min(freeBytes / SECTOR / perCluster, MAX_CLUSTERS));
+  space->freeClusters =
+      static_cast<uint16_t>(std::min(freeBytes / SECTOR / perCluster, MAX_CLUSTERS));
 }
 
 int dosGetFreeSpace(int drive, DosFreeSpace* space) {
@@ -361,12 +363,13 @@ void dosStampFromHostTime(int64_t seconds, uint16_t* time, uint16_t* date) {
     *date = static_cast<uint16_t>((127 << 9) | (12 << 5) | 31);
     return;
   }
-  *date = static_cast<uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+  *date = static_cast<uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) |
+                                local.tm_mday);
   *time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
 }
 
 int64_t dosHostTimeFromStamp(uint16_t time, uint16_t date) {
-  struct tm local{};
+  struct tm local {};
   local.tm_year = 80 + (date >> 9);
   local.tm_mon = ((date >> 5) & 15) - 1;
   local.tm_mday = date & 31;
@@ -376,4 +379,3 @@ int64_t dosHostTimeFromStamp(uint16_t time, uint16_t date) {
   local.tm_isdst = -1;
   return static_cast<int64_t>(mktime(&local));
 }
-

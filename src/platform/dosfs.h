@@ -52,8 +52,8 @@
 #pragma once
 #include <cstdint>
 
-constexpr int DOS_DRIVES = 7;                 // A to G
-constexpr int DOS_NAME_BYTES = 13;            // 8.3 name and NUL
+constexpr int DOS_DRIVES = 7;       // A to G
+constexpr int DOS_NAME_BYTES = 13;  // 8.3 name and NUL
 
 // Attribute bits.
 constexpr uint8_t DOS_ATTR_READONLY = 0x01;
@@ -84,7 +84,7 @@ constexpr uint16_t DOS_ERR_INVALID_DRIVE = 15;
 constexpr uint16_t DOS_ERR_CURRENT_DIRECTORY = 16;
 constexpr uint16_t DOS_ERR_NOT_SAME_DEVICE = 17;
 constexpr uint16_t DOS_ERR_NO_MORE_FILES = 18;
-constexpr uint16_t DOS_ERR_CRITICAL_BASE = 19;   // + critical error code
+constexpr uint16_t DOS_ERR_CRITICAL_BASE = 19;  // + critical error code
 
 // Critical error codes passed to the handler (as DOS passes them).
 constexpr int DOS_CRIT_WRITE_PROTECTED = 0;
@@ -107,12 +107,12 @@ extern uint16_t dosError;
 
 // The find record (the disk transfer area of find first / find next).
 struct DosFindRecord {
-  int search;            // the enumeration this record continues; internal
-  uint32_t generation;   // internal
-  uint8_t attr;          // attribute byte of the entry
-  uint16_t time;         // packed DOS time of the entry
-  uint16_t date;         // packed DOS date of the entry
-  uint32_t size;         // size in bytes (0 for a directory; 4 GiB and more: FFFFFFFFh)
+  int search;                 // the enumeration this record continues; internal
+  uint32_t generation;        // internal
+  uint8_t attr;               // attribute byte of the entry
+  uint16_t time;              // packed DOS time of the entry
+  uint16_t date;              // packed DOS date of the entry
+  uint32_t size;              // size in bytes (0 for a directory; 4 GiB and more: FFFFFFFFh)
   char name[DOS_NAME_BYTES];  // DOS name, NUL-terminated
 };
 
@@ -289,5 +289,5 @@ int dosProgramFileOffset(const void* address, uint32_t* offset);
 // running program), keeping its mode, owner, size and times. 1; 0 with error
 // 2 (not found), 5 (read-only, marker missing, block beyond the end, or any
 // write failure). The file is unchanged on failure.
-int dosPatchFile(const char* name, uint32_t offset, const void* marker,
-                 int markerLength, const void* data, int length);
+int dosPatchFile(const char* name, uint32_t offset, const void* marker, int markerLength,
+                 const void* data, int length);

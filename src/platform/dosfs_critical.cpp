@@ -12,7 +12,10 @@ using namespace dosfs_private;
 
 namespace {
 
-struct { int code; int count; } injected[DOS_DRIVES];
+struct {
+  int code;
+  int count;
+} injected[DOS_DRIVES];
 DosCriticalHandler criticalHandler = nullptr;
 
 int criticalCodeOf(int err, int access) {

@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -26,12 +26,12 @@ namespace {
 constexpr int MAX_HANDLES = 32;
 
 struct OpenFile {
-  int fd;                // -1 when the slot is free
+  int fd;  // -1 when the slot is free
   int drive;
-  int stampSet;          // dosSetFileStamp was called: apply again at close
+  int stampSet;  // dosSetFileStamp was called: apply again at close
   uint16_t time, date;
-  int makeReadOnly;      // created with attribute 01h
-  std::string target;    // dosCreateReplacement: the host path the file replaces
+  int makeReadOnly;    // created with attribute 01h
+  std::string target;  // dosCreateReplacement: the host path the file replaces
 };
 
 OpenFile files[MAX_HANDLES];
@@ -106,7 +106,8 @@ int dosCreate(const char* name, uint8_t attr, int* handle) {
     if (freeHandleSlot() < 0) {
       return failWith(DOS_ERR_TOO_MANY_FILES);
     }
-    if ((found && (e.isDir || (e.attr & DOS_ATTR_READONLY))) || (!found && !creatableName(t.last))) {
+    if ((found && (e.isDir || (e.attr & DOS_ATTR_READONLY))) ||
+        (!found && !creatableName(t.last))) {
       return failWith(DOS_ERR_ACCESS_DENIED);
     }
     std::string path = joinHost(t.dir, found ? e.host : t.last);
@@ -130,7 +131,8 @@ int dosOpen(const char* name, int mode, int* handle) {
     Target t;
     HostEntry e;
     int found;
-    int o = parseAndLookup(name, mode == DOS_OPEN_READ ? ACCESS_READ : ACCESS_WRITE, 1, &t, &e, &found);
+    int o =
+        parseAndLookup(name, mode == DOS_OPEN_READ ? ACCESS_READ : ACCESS_WRITE, 1, &t, &e, &found);
     if (o != DONE) return o;
     if (!found) {
       return failWith(t.last.empty() ? DOS_ERR_ACCESS_DENIED : DOS_ERR_FILE_NOT_FOUND);
@@ -160,7 +162,9 @@ int dosRead(int handle, void* buffer, uint32_t count, uint32_t* got) {
     do {
       n = read(f->fd, buffer, count);
     } while (n < 0 && errno == EINTR);
-    if (n < 0) return hostFailure(errno == EBADF ? EACCES : errno, f->drive, ACCESS_READ, DOS_ERR_ACCESS_DENIED);
+    if (n < 0)
+      return hostFailure(errno == EBADF ? EACCES : errno, f->drive, ACCESS_READ,
+                         DOS_ERR_ACCESS_DENIED);
     *got = static_cast<uint32_t>(n);
     return static_cast<int>(DONE);
   });
@@ -185,7 +189,9 @@ int dosWrite(int handle, const void* buffer, uint32_t count, uint32_t* written) 
       ssize_t n = write(f->fd, p + *written, count - *written);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)) break;  // disk full
-      if (n < 0) return hostFailure(errno == EBADF ? EACCES : errno, f->drive, ACCESS_WRITE, DOS_ERR_ACCESS_DENIED);
+      if (n < 0)
+        return hostFailure(errno == EBADF ? EACCES : errno, f->drive, ACCESS_WRITE,
+                           DOS_ERR_ACCESS_DENIED);
       *written += static_cast<uint32_t>(n);
     }
     return static_cast<int>(DONE);
@@ -196,7 +202,9 @@ int dosWrite(int handle, const void* buffer, uint32_t count, uint32_t* written) 
 int dosSeek(int handle, int32_t offset, int origin, uint32_t* position) {
   OpenFile* f = fileOf(handle);
   if (!f) return 0;
-  int whence = origin == DOS_SEEK_START ? SEEK_SET : origin == DOS_SEEK_CURRENT ? SEEK_CUR : SEEK_END;
+  int whence = origin == DOS_SEEK_START     ? SEEK_SET
+               : origin == DOS_SEEK_CURRENT ? SEEK_CUR
+                                            : SEEK_END;
   if (origin < 0 || origin > 2) {
     dosError = DOS_ERR_FUNCTION;
     return 0;
@@ -228,7 +236,7 @@ int dosClose(int handle) {
   int closed = close(f->fd) == 0 || errno == EINTR;
   f->fd = -1;
   dropReplacement(static_cast<int>(f - files), 0);
-  if (!closed) {   // the host could not keep what was written (a network file system)
+  if (!closed) {  // the host could not keep what was written (a network file system)
     dosError = DOS_ERR_ACCESS_DENIED;
     return 0;
   }
@@ -238,7 +246,7 @@ int dosClose(int handle) {
 int dosGetFileStamp(int handle, uint16_t* time, uint16_t* date) {
   OpenFile* f = fileOf(handle);
   if (!f) return 0;
-  if (f->stampSet) {   // the stamp set holds, though writes since moved the host's
+  if (f->stampSet) {  // the stamp set holds, though writes since moved the host's
     *time = f->time;
     *date = f->date;
     return 1;
@@ -319,7 +327,8 @@ int dosRename(const char* oldName, const char* newName) {
     std::string target = joinHost(to.dir, to.last);
     int r = same ? rename(source.c_str(), target.c_str())
                  : renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
-    if (r != 0 && !same && (errno == EINVAL || errno == ENOSYS)) r = rename(source.c_str(), target.c_str());
+    if (r != 0 && !same && (errno == EINVAL || errno == ENOSYS))
+      r = rename(source.c_str(), target.c_str());
     if (r != 0) return hostFailure(errno, from.drive, ACCESS_WRITE, DOS_ERR_PATH_NOT_FOUND);
     return static_cast<int>(DONE);
   });
@@ -352,7 +361,8 @@ int dosCreateReplacement(const char* name, int* handle) {
     int o = parseAndLookup(name, ACCESS_WRITE, 1, &t, &e, &found);
     if (o != DONE) return o;
     if (freeHandleSlot() < 0) return failWith(DOS_ERR_TOO_MANY_FILES);
-    if ((found && (e.isDir || (e.attr & DOS_ATTR_READONLY))) || (!found && !creatableName(t.last))) {
+    if ((found && (e.isDir || (e.attr & DOS_ATTR_READONLY))) ||
+        (!found && !creatableName(t.last))) {
       return failWith(DOS_ERR_ACCESS_DENIED);
     }
     // The file a symbolic link names is the one replaced, in its own folder.
@@ -383,16 +393,18 @@ int dosCommitReplacement(int handle) {
   }
   std::string target = f->target;
   int drive = f->drive;
-  replacementSet[slot] = 0;   // dosClose must not delete it yet
+  replacementSet[slot] = 0;  // dosClose must not delete it yet
   int closed = dosClose(handle);
   replacementSet[slot] = 1;
   int outcome = closed ? runAttempt([&]() {
     struct stat st;
     mode_t mode = stat(target.c_str(), &st) == 0 ? st.st_mode & 07777 : newFileMode();
-    if (chmod(replacementPath[slot], mode) != 0 || rename(replacementPath[slot], target.c_str()) != 0)
+    if (chmod(replacementPath[slot], mode) != 0 ||
+        rename(replacementPath[slot], target.c_str()) != 0)
       return hostFailure(errno, drive, ACCESS_WRITE, DOS_ERR_ACCESS_DENIED);
     return static_cast<int>(DONE);
-  }) : static_cast<int>(FAILED);
+  })
+                       : static_cast<int>(FAILED);
   dropReplacement(slot, outcome == DONE);
   return outcome == DONE;
 }
@@ -405,6 +417,6 @@ int dosDiscardReplacement(int handle) {
     dosError = DOS_ERR_INVALID_HANDLE;
     return 0;
   }
-  dosClose(handle);   // deletes the replacement
+  dosClose(handle);  // deletes the replacement
   return 1;
 }

@@ -14,13 +14,13 @@ using namespace dosfs_private;
 
 namespace {
 
-constexpr int SEARCH_SLOTS = 32;   // enumerations open at once (nested walks)
+constexpr int SEARCH_SLOTS = 32;  // enumerations open at once (nested walks)
 
 struct Search {
   std::vector<HostEntry> entries;
   size_t next;
   uint32_t generation;
-  uint32_t lastUse;      // searchClock at the last find first / next
+  uint32_t lastUse;  // searchClock at the last find first / next
 };
 
 Search searches[SEARCH_SLOTS];

@@ -32,15 +32,15 @@ namespace {
 constexpr int INDEX_SLOTS = 4;
 
 struct DirIndex {
-  std::string dir;              // "" when the slot is free
+  std::string dir;  // "" when the slot is free
   dev_t dev;
   ino_t ino;
   struct timespec mtime, ctime;
-  int usable;                   // 0: the directory is read each time (links)
+  int usable;  // 0: the directory is read each time (links)
   uint32_t lastUse;
-  std::vector<HostEntry> entries;   // sorted by host name, DOS names filled
-  std::vector<int> byDos;           // entry numbers sorted by DOS name
-  std::vector<int> byFolded;        // by host name in any case, then number
+  std::vector<HostEntry> entries;  // sorted by host name, DOS names filled
+  std::vector<int> byDos;          // entry numbers sorted by DOS name
+  std::vector<int> byFolded;       // by host name in any case, then number
 };
 
 DirIndex indexes[INDEX_SLOTS];
@@ -73,8 +73,10 @@ DirIndex* slotFor(const std::string& dir) {
   DirIndex* best = &indexes[0];
   for (DirIndex& x : indexes) {
     if (x.dir == dir) return &x;
-    if (x.dir.empty()) best = &x;
-    else if (!best->dir.empty() && x.lastUse < best->lastUse) best = &x;
+    if (x.dir.empty())
+      best = &x;
+    else if (!best->dir.empty() && x.lastUse < best->lastUse)
+      best = &x;
   }
   return best;
 }
@@ -140,8 +142,8 @@ int dosfs_private::indexLookup(const std::string& dir, const std::string& name, 
     if (at != x->byDos.end() && e[*at].dos == key) found = *at;
   }
   if (found < 0) {
-    auto at = std::partition_point(e.begin(), e.end(),
-                                   [&](const HostEntry& h) { return h.host < name; });
+    auto at =
+        std::partition_point(e.begin(), e.end(), [&](const HostEntry& h) { return h.host < name; });
     if (at != e.end() && at->host == name) found = static_cast<int>(at - e.begin());
   }
   if (found < 0 && !hostForm) {

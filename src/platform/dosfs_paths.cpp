@@ -28,7 +28,9 @@ void fillDetails(const std::string& dir, const struct stat& st, HostEntry* e) {
   if (!e->isDir && hostReadOnly(joinHost(dir, e->host), st)) e->attr |= DOS_ATTR_READONLY;
   if (e->host[0] == '.') e->attr |= DOS_ATTR_HIDDEN;
   dosStampFromHostTime(st.st_mtim.tv_sec, &e->time, &e->date);
-  e->size = e->isDir ? 0 : st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+  e->size = e->isDir                    ? 0
+            : st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu
+                                        : static_cast<uint32_t>(st.st_size);
 }
 
 // Reads a directory: its directories and regular files (symbolic links
@@ -170,12 +172,15 @@ int scanForName(const std::string& dir, const std::string& name, const std::stri
     int anyCase = strcasecmp(host, name.c_str()) == 0;
     int asDos = keyIsShort && strcasecmp(host, key.c_str()) == 0 && dosIsShortName(host);
     int asHost = anyCase && name == host;
-    if ((!asDos && !anyCase) || std::strcmp(host, ".") == 0 || std::strcmp(host, "..") == 0) continue;
+    if ((!asDos && !anyCase) || std::strcmp(host, ".") == 0 || std::strcmp(host, "..") == 0)
+      continue;
     unsigned char type = de->d_type;
     if (type == DT_LNK || type == DT_UNKNOWN) {
       struct stat st;
       type = fstatat(dirfd(d), host, &st, 0) != 0 ? DT_UNKNOWN
-             : S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+             : S_ISDIR(st.st_mode)                ? DT_DIR
+             : S_ISREG(st.st_mode)                ? DT_REG
+                                                  : DT_UNKNOWN;
     }
     errno = 0;
     if (type != DT_DIR && type != DT_REG) continue;
@@ -217,7 +222,8 @@ int resolveName(const std::string& dir, const std::string& name, int hostForm, i
   if (hostForm || literalIsDos) {
     struct stat st;
     int kind = entryKind(joinHost(dir, key), &st);
-    if (kind < 0 && errno != ENOENT && errno != ENOTDIR) return lookupName(dir, name, hostForm, details, entry);
+    if (kind < 0 && errno != ENOENT && errno != ENOTDIR)
+      return lookupName(dir, name, hostForm, details, entry);
     if (kind > 0) {
       *entry = HostEntry{};
       entry->host = key;
@@ -241,7 +247,8 @@ int resolveName(const std::string& dir, const std::string& name, int hostForm, i
 namespace {
 
 int parseHostPath(const std::string& path, Target* t) {
-  std::string absolute = path[0] == '/' ? path : joinHost(driveDir(currentDrive, currentComps(currentDrive)), path);
+  std::string absolute =
+      path[0] == '/' ? path : joinHost(driveDir(currentDrive, currentComps(currentDrive)), path);
   size_t slash = absolute.rfind('/');
   std::string last = absolute.substr(slash + 1);
   std::string dir = slash == 0 ? "/" : absolute.substr(0, slash);
@@ -331,7 +338,7 @@ int parseAndLookup(const char* name, int access, int details, Target* t, HostEnt
 
 // 1 if a name may be given to a new file or directory.
 int creatableName(const std::string& name) {
-  if (name.find_first_not_of('.') == std::string::npos) return 0;   // "", ".", ".." ...
+  if (name.find_first_not_of('.') == std::string::npos) return 0;  // "", ".", ".." ...
 
   for (unsigned char c : name)
     if (c < 32 || c == '*' || c == '?' || c == ':' || c == '\\' || c == '/') return 0;
@@ -395,7 +402,8 @@ int dosDosPath(const char* host, char* dos, int size) {
     dosError = DOS_ERR_PATH_NOT_FOUND;
     return 0;
   }
-  std::string out = std::string(1, static_cast<char>('A' + drive)) + ":\\" + dosNamesOf(drive, comps);
+  std::string out =
+      std::string(1, static_cast<char>('A' + drive)) + ":\\" + dosNamesOf(drive, comps);
   if (!fits(out, size)) {
     dosError = DOS_ERR_PATH_NOT_FOUND;
     return 0;

@@ -20,17 +20,17 @@ enum Outcome { FAILED = 0, DONE = 1, RETRY = 2, IGNORED = 3 };
 enum Access { ACCESS_READ, ACCESS_WRITE, ACCESS_OTHER };
 
 constexpr int DRIVE_C = 2;
-constexpr int FIRST_HANDLE = 5;     // 0-4 are the standard devices on DOS
+constexpr int FIRST_HANDLE = 5;  // 0-4 are the standard devices on DOS
 
 struct Drive {
-  std::string folder;    // absolute host folder; "" when unmapped
-  std::string current;   // current directory below it, host names joined by "/"
+  std::string folder;   // absolute host folder; "" when unmapped
+  std::string current;  // current directory below it, host names joined by "/"
 };
 
 // A directory entry as the DOS side sees it.
 struct HostEntry {
-  std::string host;      // host name
-  std::string dos;       // DOS name
+  std::string host;  // host name
+  std::string dos;   // DOS name
   int isDir;
   uint8_t attr;
   uint16_t time, date;
@@ -39,12 +39,12 @@ struct HostEntry {
 
 // A parsed path: the directory that holds the last name, and that name.
 struct Target {
-  int drive;             // drive for critical errors
-  int underDrive;        // dir lies under the drive's folder (comps valid)
-  int hostForm;          // a host path: names taken literally
+  int drive;                       // drive for critical errors
+  int underDrive;                  // dir lies under the drive's folder (comps valid)
+  int hostForm;                    // a host path: names taken literally
   std::vector<std::string> comps;  // host names from the drive root to dir
-  std::string dir;       // absolute host path of the directory
-  std::string last;      // last name as given; "" when the path is dir itself
+  std::string dir;                 // absolute host path of the directory
+  std::string last;                // last name as given; "" when the path is dir itself
 };
 
 extern Drive drives[DOS_DRIVES];

@@ -18,8 +18,12 @@ void headlessEnd() { setPlatformHeadless(0); }
 
 int headlessBeeps() { return speakerCount(); }
 
-uint8_t headlessChar(int row, int column) { return videoMemory[(row * VIDEO_COLUMNS + column) * 2]; }
-uint8_t headlessAttr(int row, int column) { return videoMemory[(row * VIDEO_COLUMNS + column) * 2 + 1]; }
+uint8_t headlessChar(int row, int column) {
+  return videoMemory[(row * VIDEO_COLUMNS + column) * 2];
+}
+uint8_t headlessAttr(int row, int column) {
+  return videoMemory[(row * VIDEO_COLUMNS + column) * 2 + 1];
+}
 
 std::string headlessText(int row, int column, int count) {
   std::string text;

@@ -102,7 +102,8 @@ int hostListDir(const char* path, void (*each)(const char* name, void* context),
   if (d == nullptr) return failed();
   std::vector<std::string> names;
   while (struct dirent* e = readdir(d)) {
-    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+      names.push_back(e->d_name);
   }
   closedir(d);
   std::sort(names.begin(), names.end());

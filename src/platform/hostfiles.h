@@ -7,12 +7,12 @@
 #include <cstdint>
 
 struct HostFileInfo {
-  int isDir;        // a directory (never through a symbolic link)
-  int isLink;       // a symbolic link, not followed
-  int isRegular;    // a regular file
-  uint64_t size;    // bytes
-  uint16_t date;    // packed DOS date of the modification time (local time)
-  uint16_t time;    // packed DOS time
+  int isDir;      // a directory (never through a symbolic link)
+  int isLink;     // a symbolic link, not followed
+  int isRegular;  // a regular file
+  uint64_t size;  // bytes
+  uint16_t date;  // packed DOS date of the modification time (local time)
+  uint16_t time;  // packed DOS time
 };
 
 // lstat of path. 1 when it exists (info filled); 0 when not or on an error.

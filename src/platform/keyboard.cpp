@@ -46,16 +46,16 @@ void takeTerminalInput(int timeoutMs) {
 
 uint16_t keyWordForAscii(uint8_t ascii) {
   switch (ascii) {
-    case 0: return 0x0300;      // Ctrl-2
-    case 8: return 0x2308;      // Ctrl-H
+    case 0: return 0x0300;  // Ctrl-2
+    case 8: return 0x2308;  // Ctrl-H
     case 9: return KEYWORD_TAB;
-    case 10: return 0x240A;     // Ctrl-J
+    case 10: return 0x240A;  // Ctrl-J
     case 13: return KEYWORD_ENTER;
     case 27: return KEYWORD_ESC;
-    case 28: return 0x2B1C;     // Ctrl-backslash
-    case 29: return 0x1B1D;     // Ctrl-]
-    case 30: return 0x071E;     // Ctrl-^
-    case 31: return 0x0C1F;     // Ctrl-_
+    case 28: return 0x2B1C;  // Ctrl-backslash
+    case 29: return 0x1B1D;  // Ctrl-]
+    case 30: return 0x071E;  // Ctrl-^
+    case 31: return 0x0C1F;  // Ctrl-_
     case 127: return KEYWORD_BACKSPACE;
     default: break;
   }

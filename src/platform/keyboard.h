@@ -79,8 +79,8 @@ void keyboardPush(uint16_t word);
 // keyboardPush(keyWordForAscii(c)) for each byte of text.
 void keyboardPushText(const char* text);
 void keyboardSetShiftFlags(uint8_t flags);
-int keyboardQueued();      // key words waiting
-void keyboardClear();      // empties the queue, flags 0, no refill
+int keyboardQueued();  // key words waiting
+void keyboardClear();  // empties the queue, flags 0, no refill
 // Headless tests: refill is called whenever a reader finds the queue empty
 // (a poll, a read, a wait), and the keys it pushes are read at once; so a
 // test types a key when the screen shows what it waits for (null: none).

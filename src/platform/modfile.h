@@ -56,8 +56,8 @@ int modFileDelete(const char *path);
 // MODFILE_FAULT_NONE, or path "", ends it. (A full disk needs
 // no stand-in: /dev/full is one.)
 enum ModFileFault {
-    MODFILE_FAULT_NONE = 0,
-    MODFILE_FAULT_READ = 1,
-    MODFILE_FAULT_WRITE = 2,
+  MODFILE_FAULT_NONE = 0,
+  MODFILE_FAULT_READ = 1,
+  MODFILE_FAULT_WRITE = 2,
 };
 void modFileInjectFault(const char *path, int fault);

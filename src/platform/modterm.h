@@ -11,9 +11,9 @@
 #include <cstdint>
 
 enum ModScreenKind {
-    MODSCREEN_NONE = 0,
-    MODSCREEN_VIDEO = 1,    // the text video memory (shared with ZTMAC, or the local array)
-    MODSCREEN_TERMINAL = 2, // ANSI escapes on standard output
+  MODSCREEN_NONE = 0,
+  MODSCREEN_VIDEO = 1,     // the text video memory (shared with ZTMAC, or the local array)
+  MODSCREEN_TERMINAL = 2,  // ANSI escapes on standard output
 };
 
 // Chooses the screen as above and returns its kind.

@@ -21,7 +21,8 @@ constexpr int TERMINATED_BY_SIGNAL = 0x0100;
 
 int tailLength(const char* const* args) {
   int length = 0;
-  for (int i = 0; args[i] != nullptr; ++i) length += static_cast<int>(std::strlen(args[i])) + (i > 0);
+  for (int i = 0; args[i] != nullptr; ++i)
+    length += static_cast<int>(std::strlen(args[i])) + (i > 0);
   return length;
 }
 

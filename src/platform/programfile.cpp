@@ -60,7 +60,8 @@ int writeAll(int fd, const void* data, size_t length, off_t at) {
 int patchAttempt(const std::string& path, int drive, uint32_t offset, const void* marker,
                  int markerLength, const void* data, int length) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return hostFailure(errno, drive, ACCESS_READ, DOS_ERR_FILE_NOT_FOUND);
+  if (stat(path.c_str(), &st) != 0)
+    return hostFailure(errno, drive, ACCESS_READ, DOS_ERR_FILE_NOT_FOUND);
   uint64_t end = static_cast<uint64_t>(offset) + markerLength + length;
   if (!S_ISREG(st.st_mode) || hostReadOnly(path, st) || end > static_cast<uint64_t>(st.st_size)) {
     return failWith(DOS_ERR_ACCESS_DENIED);
@@ -82,11 +83,13 @@ int patchAttempt(const std::string& path, int drive, uint32_t offset, const void
     return hostFailure(err, drive, ACCESS_WRITE, DOS_ERR_ACCESS_DENIED);
   }
   struct timespec times[2] = {st.st_atim, st.st_mtim};
-  int ok = copyContents(in, out, st.st_size) &&
-           writeAll(out, data, static_cast<size_t>(length), static_cast<off_t>(offset) + markerLength) &&
-           fchmod(out, st.st_mode & 07777) == 0 &&
-           ((st.st_uid == geteuid() && st.st_gid == getegid()) || fchown(out, st.st_uid, st.st_gid) == 0) &&
-           fsync(out) == 0 && futimens(out, times) == 0;
+  int ok =
+      copyContents(in, out, st.st_size) &&
+      writeAll(out, data, static_cast<size_t>(length), static_cast<off_t>(offset) + markerLength) &&
+      fchmod(out, st.st_mode & 07777) == 0 &&
+      ((st.st_uid == geteuid() && st.st_gid == getegid()) ||
+       fchown(out, st.st_uid, st.st_gid) == 0) &&
+      fsync(out) == 0 && futimens(out, times) == 0;
   int err = errno;
   close(in);
   if (close(out) != 0 && ok) {
@@ -117,7 +120,7 @@ int dosOpenProgramFile(int* handle) {
     dosError = DOS_ERR_FILE_NOT_FOUND;
     return 0;
   }
-  takeHandle(fd, -1, handle);   // -1: no drive, so no critical errors
+  takeHandle(fd, -1, handle);  // -1: no drive, so no critical errors
   return 1;
 }
 

@@ -5,8 +5,8 @@
 #include <ncursesw/curses.h>
 #include <poll.h>
 #include <signal.h>
-#include <time.h>
 #include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -29,11 +29,11 @@ volatile sig_atomic_t isOpen = 0;
 volatile sig_atomic_t continued = 0;  // SIGCONT came: the terminal must be taken back
 SCREEN* terminalScreen = nullptr;
 char openError[160];
-uint8_t shown[VIDEO_BYTES];    // the cells as last put on the terminal
+uint8_t shown[VIDEO_BYTES];  // the cells as last put on the terminal
 int redrawAll = 1;
-int brightByColour = 0;        // the terminal has colours 8-15
+int brightByColour = 0;  // the terminal has colours 8-15
 int hasColour = 0;
-short pairOf[8][16];           // colour pair of background x foreground, 0 unassigned
+short pairOf[8][16];  // colour pair of background x foreground, 0 unassigned
 short pairsUsed = 0;
 int cursorVisible = -1;
 int shownCursorRow = -1, shownCursorColumn = -1;
@@ -45,9 +45,12 @@ struct NamedKey {
   int code;
 };
 NamedKey namedKeys[] = {
-    {"kHOM5", KEYWORD_CTRL_HOME, 0}, {"kEND5", KEYWORD_CTRL_END, 0},
-    {"kLFT5", 0x7300, 0},            {"kRIT5", 0x7400, 0},
-    {"kPRV5", 0x8400, 0},            {"kNXT5", 0x7600, 0},
+    {"kHOM5", KEYWORD_CTRL_HOME, 0},
+    {"kEND5", KEYWORD_CTRL_END, 0},
+    {"kLFT5", 0x7300, 0},
+    {"kRIT5", 0x7400, 0},
+    {"kPRV5", 0x8400, 0},
+    {"kNXT5", 0x7600, 0},
 };
 
 int64_t monotonicNs() {
@@ -140,16 +143,21 @@ uint16_t functionKeyWord(int code) {
   for (const NamedKey& k : namedKeys) {
     if (k.code != 0 && k.code == code) return k.word;
   }
-  if (code >= KEY_F(1) && code <= KEY_F(10)) return static_cast<uint16_t>((0x3B + code - KEY_F(1)) << 8);
+  if (code >= KEY_F(1) && code <= KEY_F(10))
+    return static_cast<uint16_t>((0x3B + code - KEY_F(1)) << 8);
   switch (code) {
     case KEY_UP: return KEYWORD_UP;
     case KEY_DOWN: return KEYWORD_DOWN;
     case KEY_LEFT: return KEYWORD_LEFT;
     case KEY_RIGHT: return KEYWORD_RIGHT;
-    case KEY_PPAGE: case KEY_A3: return KEYWORD_PGUP;
-    case KEY_NPAGE: case KEY_C3: return KEYWORD_PGDN;
-    case KEY_HOME: case KEY_A1: return KEYWORD_HOME;
-    case KEY_END: case KEY_C1: return KEYWORD_END;
+    case KEY_PPAGE:
+    case KEY_A3: return KEYWORD_PGUP;
+    case KEY_NPAGE:
+    case KEY_C3: return KEYWORD_PGDN;
+    case KEY_HOME:
+    case KEY_A1: return KEYWORD_HOME;
+    case KEY_END:
+    case KEY_C1: return KEYWORD_END;
     case KEY_B2: return 0x4C00;
     case KEY_IC: return KEYWORD_INSERT;
     case KEY_DC: return KEYWORD_DELETE;
@@ -170,12 +178,14 @@ struct FallbackKey {
   uint16_t word;
 };
 constexpr FallbackKey FALLBACK_KEYS[] = {
-    {"[A", KEYWORD_UP},      {"[B", KEYWORD_DOWN},      {"[C", KEYWORD_RIGHT},    {"[D", KEYWORD_LEFT},
-    {"OA", KEYWORD_UP},      {"OB", KEYWORD_DOWN},      {"OC", KEYWORD_RIGHT},    {"OD", KEYWORD_LEFT},
-    {"[H", KEYWORD_HOME},    {"[F", KEYWORD_END},       {"OH", KEYWORD_HOME},     {"OF", KEYWORD_END},
-    {"[1~", KEYWORD_HOME},   {"[7~", KEYWORD_HOME},     {"[4~", KEYWORD_END},     {"[8~", KEYWORD_END},
-    {"[5~", KEYWORD_PGUP},   {"[6~", KEYWORD_PGDN},     {"[2~", KEYWORD_INSERT},  {"[3~", KEYWORD_DELETE},
-    {"OP", KEYWORD_F1},      {"[11~", KEYWORD_F1},      {"[[A", KEYWORD_F1},      {"[1;5H", KEYWORD_CTRL_HOME},
+    {"[A", KEYWORD_UP},          {"[B", KEYWORD_DOWN},       {"[C", KEYWORD_RIGHT},
+    {"[D", KEYWORD_LEFT},        {"OA", KEYWORD_UP},         {"OB", KEYWORD_DOWN},
+    {"OC", KEYWORD_RIGHT},       {"OD", KEYWORD_LEFT},       {"[H", KEYWORD_HOME},
+    {"[F", KEYWORD_END},         {"OH", KEYWORD_HOME},       {"OF", KEYWORD_END},
+    {"[1~", KEYWORD_HOME},       {"[7~", KEYWORD_HOME},      {"[4~", KEYWORD_END},
+    {"[8~", KEYWORD_END},        {"[5~", KEYWORD_PGUP},      {"[6~", KEYWORD_PGDN},
+    {"[2~", KEYWORD_INSERT},     {"[3~", KEYWORD_DELETE},    {"OP", KEYWORD_F1},
+    {"[11~", KEYWORD_F1},        {"[[A", KEYWORD_F1},        {"[1;5H", KEYWORD_CTRL_HOME},
     {"[1;5F", KEYWORD_CTRL_END}, {"[7^", KEYWORD_CTRL_HOME}, {"[8^", KEYWORD_CTRL_END},
 };
 
@@ -190,7 +200,8 @@ uint16_t readSequence(wint_t introducer) {
   wint_t next = 0;
   if (wget_wch(stdscr, &next) != OK) return 0;
   text[length++] = static_cast<char>(next);
-  if (introducer == '[' && next == '[' && wget_wch(stdscr, &next) == OK) text[length++] = static_cast<char>(next);
+  if (introducer == '[' && next == '[' && wget_wch(stdscr, &next) == OK)
+    text[length++] = static_cast<char>(next);
   while (introducer == '[' && next >= 0x20 && next <= 0x3F && wget_wch(stdscr, &next) == OK) {
     if (length < static_cast<int>(sizeof text) - 1) text[length++] = static_cast<char>(next);
   }
@@ -317,7 +328,8 @@ int terminalOpen() {
     endwin();
     delscreen(terminalScreen);
     terminalScreen = nullptr;
-    std::snprintf(openError, sizeof openError, "the terminal type %.60s cannot place the cursor (TERM).", type);
+    std::snprintf(openError, sizeof openError,
+                  "the terminal type %.60s cannot place the cursor (TERM).", type);
     return 0;
   }
   isOpen = 1;
@@ -371,8 +383,8 @@ void terminalRender() {
   int row = videoShared->cursorRow, column = videoShared->cursorColumn;
   if (row >= VIDEO_ROWS) row = VIDEO_ROWS - 1;
   if (column >= VIDEO_COLUMNS) column = VIDEO_COLUMNS - 1;
-  if (!redrawAll && visible == cursorVisible && row == shownCursorRow && column == shownCursorColumn &&
-      std::memcmp(shown, videoMemory, VIDEO_BYTES) == 0) {
+  if (!redrawAll && visible == cursorVisible && row == shownCursorRow &&
+      column == shownCursorColumn && std::memcmp(shown, videoMemory, VIDEO_BYTES) == 0) {
     return;  // nothing changed since the last time
   }
   if (redrawAll) {

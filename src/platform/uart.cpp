@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int RECEIVE_BUFFER = 4096;   // what one read takes from the device
-constexpr int TRANSMIT_BUFFER = 1024;  // gathered output, written in one go
+constexpr int RECEIVE_BUFFER = 4096;         // what one read takes from the device
+constexpr int TRANSMIT_BUFFER = 1024;        // gathered output, written in one go
 constexpr uint8_t PIC_POWER_ON_MASK = 0xB8;  // IRQ 3, 4, 5 and 7 masked
 // A device found empty (and its other end there) is taken to be still so
 // for this long when the program only looks at the line (a wait always
@@ -48,19 +48,19 @@ struct Uart {
   const char* variable;
   const char* fallback;
   // Host side.
-  int present;          // in the BIOS table
-  int fd;               // -1 when the device is not open
-  int waitFd;           // a blocking opening of the same device for timed reads; -1: none
-  int modemLines;       // 1: TIOCMGET works (a real port); 0: DSR follows the other end
-  int dsrCut;           // test fault: the line carries no DSR
-  int hungUp;           // the other end went away; nothing more can come
-  int64_t emptyAtNs;    // when a read last left the device empty; 0: not known
+  int present;        // in the BIOS table
+  int fd;             // -1 when the device is not open
+  int waitFd;         // a blocking opening of the same device for timed reads; -1: none
+  int modemLines;     // 1: TIOCMGET works (a real port); 0: DSR follows the other end
+  int dsrCut;         // test fault: the line carries no DSR
+  int hungUp;         // the other end went away; nothing more can come
+  int64_t emptyAtNs;  // when a read last left the device empty; 0: not known
   int savedValid;
-  termios saved;        // the line as it was when opened
-  int lineDirty;        // line control written since the line was last set
+  termios saved;  // the line as it was when opened
+  int lineDirty;  // line control written since the line was last set
   uint16_t appliedDivisor;
   uint8_t appliedFormat;
-  uint8_t appliedMcr;   // DTR/RTS as last sent to the device
+  uint8_t appliedMcr;  // DTR/RTS as last sent to the device
   // Registers.
   uint8_t ier, lcr, mcr, scratch, dll, dlm, rbr, msr;
   uint32_t writes;
@@ -78,7 +78,6 @@ int dsrIgnored = 0;  // ZTMAC_DSR=ignore: DSR counts as on while the device is o
 int exitHookInstalled = 0;
 uint8_t picMask = PIC_POWER_ON_MASK;
 InterruptHandler vectors[256];
-
 
 void initPort(Uart& u, uint16_t base, uint8_t irq, const char* variable, const char* fallback) {
   u.base = base;
@@ -186,7 +185,8 @@ int someonesTerminal(dev_t dev) {
     int parent, group, session;
     unsigned terminal;
     if (rest == nullptr ||
-        std::sscanf(rest + 1, " %c %d %d %d %u", &state, &parent, &group, &session, &terminal) != 5 ||
+        std::sscanf(rest + 1, " %c %d %d %d %u", &state, &parent, &group, &session, &terminal) !=
+            5 ||
         terminal == 0)
       continue;
     unsigned ttyMajor = (terminal >> 8) & 0xFFF;
@@ -211,8 +211,9 @@ int openDevice(Uart& u, int reopening) {
   // terminal in use that now has the name.
   struct stat st, input;
   int line = fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
-  int ownTerminal = tcgetsid(fd) == getsid(0) ||
-                    (line && fstat(STDIN_FILENO, &input) == 0 && S_ISCHR(input.st_mode) && st.st_rdev == input.st_rdev);
+  int ownTerminal =
+      tcgetsid(fd) == getsid(0) || (line && fstat(STDIN_FILENO, &input) == 0 &&
+                                    S_ISCHR(input.st_mode) && st.st_rdev == input.st_rdev);
   if (!line || ownTerminal || (reopening && someonesTerminal(st.st_rdev))) {
     close(fd);
     return 0;
@@ -340,7 +341,8 @@ constexpr int64_t TRANSMIT_SLACK_MS = 1000;
 
 int64_t transmitDeadlineMs(const Uart& u) {
   uint32_t baud = u.appliedDivisor ? UART_CLOCK_BAUD / u.appliedDivisor : UART_CLOCK_BAUD;
-  return static_cast<int64_t>(clockMonotonicMs()) + TRANSMIT_SLACK_MS + 2 * 10 * 1000 * u.txCount / baud;
+  return static_cast<int64_t>(clockMonotonicMs()) + TRANSMIT_SLACK_MS +
+         2 * 10 * 1000 * u.txCount / baud;
 }
 
 // Writes the gathered output, waiting for room as the transmitter does;
@@ -469,7 +471,8 @@ TimedReadResult timedRead(Uart& u) {
   if (n < 0 && errno == EINTR) return TIMED_READ_TIME_OUT;
   u.emptyAtNs = 0;
   if (!otherEndThere(u)) return TIMED_READ_TIME_OUT;
-  if (n < 0 || nowNs() - start < static_cast<int64_t>(TIMED_READ_MS) * 500'000) return TIMED_READ_NOT_WAITED;
+  if (n < 0 || nowNs() - start < static_cast<int64_t>(TIMED_READ_MS) * 500'000)
+    return TIMED_READ_NOT_WAITED;
   return TIMED_READ_TIME_OUT;
 }
 
@@ -490,8 +493,9 @@ uint8_t readModemStatus(Uart& u) {
   if (dsrIgnored && u.fd >= 0) status |= MSR_DSR;
   // Delta bits: CTS, DSR and DCD changed since the last read.
   uint8_t changed = static_cast<uint8_t>((status ^ u.msr) & (MSR_CTS | MSR_DSR | MSR_DCD));
-  uint8_t deltas = static_cast<uint8_t>((changed & MSR_CTS ? 0x01 : 0) | (changed & MSR_DSR ? 0x02 : 0) |
-                                        (changed & MSR_DCD ? 0x08 : 0));
+  uint8_t deltas =
+      static_cast<uint8_t>((changed & MSR_CTS ? 0x01 : 0) | (changed & MSR_DSR ? 0x02 : 0) |
+                           (changed & MSR_DCD ? 0x08 : 0));
   u.msr = status;
   return static_cast<uint8_t>(status | deltas);
 }
@@ -499,25 +503,18 @@ uint8_t readModemStatus(Uart& u) {
 uint8_t readRegister(Uart& u, uint16_t offset) {
   int dlab = u.lcr & LCR_DLAB;
   switch (offset) {
-    case UART_DATA:
-      return dlab ? u.dll : takeReceived(u);
-    case UART_INTERRUPT_ENABLE:
-      return dlab ? u.dlm : u.ier;
-    case UART_INTERRUPT_ID:
-      return (u.rxCount > 0 && (u.ier & IER_RECEIVED_DATA)) ? 0x04 : 0x01;
-    case UART_LINE_CONTROL:
-      return u.lcr;
-    case UART_MODEM_CONTROL:
-      return u.mcr;
+    case UART_DATA: return dlab ? u.dll : takeReceived(u);
+    case UART_INTERRUPT_ENABLE: return dlab ? u.dlm : u.ier;
+    case UART_INTERRUPT_ID: return (u.rxCount > 0 && (u.ier & IER_RECEIVED_DATA)) ? 0x04 : 0x01;
+    case UART_LINE_CONTROL: return u.lcr;
+    case UART_MODEM_CONTROL: return u.mcr;
     case UART_LINE_STATUS:
       // In polled receive, looking at the status takes what the device holds;
       // with the interrupt connected the bytes go to the handler instead.
       if (u.rxCount == 0 && !deliveryOpen(u)) readDevice(u);
       return static_cast<uint8_t>(0x60 | (u.rxCount > 0 ? LSR_DATA_READY : 0));
-    case UART_MODEM_STATUS:
-      return readModemStatus(u);
-    default:
-      return u.scratch;
+    case UART_MODEM_STATUS: return readModemStatus(u);
+    default: return u.scratch;
   }
 }
 
@@ -553,11 +550,8 @@ void writeRegister(Uart& u, uint16_t offset, uint8_t value) {
       u.mcr = value & 0x1F;
       applyModemLines(u);
       break;
-    case UART_SCRATCH:
-      u.scratch = value;
-      break;
-    default:
-      break;
+    case UART_SCRATCH: u.scratch = value; break;
+    default: break;
   }
 }
 
@@ -643,7 +637,8 @@ UartWaitResult uartWait(uint16_t base, uint64_t deadlineMs, int watchKeyboard) {
     int watchDevice = u && u->fd >= 0 && u->rxCount == 0;
     terminalRender();  // what was drawn before the wait shows during it
     // Nothing else to watch and time enough: one timed read waits and takes.
-    if (watchDevice && timedReads && u->waitFd >= 0 && keyFd < 0 && left + TIMED_READ_SLACK_MS >= TIMED_READ_MS) {
+    if (watchDevice && timedReads && u->waitFd >= 0 && keyFd < 0 &&
+        left + TIMED_READ_SLACK_MS >= TIMED_READ_MS) {
       TimedReadResult r = timedRead(*u);
       if (r == TIMED_READ_DATA) {
         deliver(*u);

@@ -44,8 +44,8 @@
 #include <cstdint>
 
 constexpr int UART_PORTS = 2;
-constexpr uint16_t UART_COM1_BASE = 0x3F8;   // IRQ 4, vector 0Ch
-constexpr uint16_t UART_COM2_BASE = 0x2F8;   // IRQ 3, vector 0Bh
+constexpr uint16_t UART_COM1_BASE = 0x3F8;  // IRQ 4, vector 0Ch
+constexpr uint16_t UART_COM2_BASE = 0x2F8;  // IRQ 3, vector 0Bh
 constexpr const char* UART_COM1_VARIABLE = "ZTMAC_COM1";
 constexpr const char* UART_COM2_VARIABLE = "ZTMAC_COM2";
 // "ignore": DSR reads on while the port's device is open, for cables and
@@ -56,8 +56,8 @@ constexpr const char* UART_COM1_DEFAULT = "/dev/ttyS0";
 constexpr const char* UART_COM2_DEFAULT = "/dev/ttyS1";
 
 // Register offsets from the base address.
-constexpr uint16_t UART_DATA = 0;             // receive / transmit; divisor low with DLAB
-constexpr uint16_t UART_INTERRUPT_ENABLE = 1; // divisor high with DLAB
+constexpr uint16_t UART_DATA = 0;              // receive / transmit; divisor low with DLAB
+constexpr uint16_t UART_INTERRUPT_ENABLE = 1;  // divisor high with DLAB
 constexpr uint16_t UART_INTERRUPT_ID = 2;
 constexpr uint16_t UART_LINE_CONTROL = 3;
 constexpr uint16_t UART_MODEM_CONTROL = 4;

@@ -88,11 +88,15 @@ void videoScroll(int top, int left, int bottom, int right, int down, uint8_t att
   if (right >= VIDEO_COLUMNS) right = VIDEO_COLUMNS - 1;
   if (top > bottom || left > right) return;
   size_t width = static_cast<size_t>(right - left + 1) * 2;
-  auto cell = [](int row, int column) { return videoMemory + row * VIDEO_COLUMNS * 2 + column * 2; };
+  auto cell = [](int row, int column) {
+    return videoMemory + row * VIDEO_COLUMNS * 2 + column * 2;
+  };
   if (!down) {
-    for (int row = top; row < bottom; ++row) std::memmove(cell(row, left), cell(row + 1, left), width);
+    for (int row = top; row < bottom; ++row)
+      std::memmove(cell(row, left), cell(row + 1, left), width);
   } else {
-    for (int row = bottom; row > top; --row) std::memmove(cell(row, left), cell(row - 1, left), width);
+    for (int row = bottom; row > top; --row)
+      std::memmove(cell(row, left), cell(row - 1, left), width);
   }
   uint8_t* blank = cell(down ? top : bottom, left);
   for (size_t i = 0; i < width; i += 2) {

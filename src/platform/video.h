@@ -13,9 +13,9 @@
 constexpr int VIDEO_ROWS = 25;
 constexpr int VIDEO_COLUMNS = 80;
 constexpr int VIDEO_BYTES = VIDEO_ROWS * VIDEO_COLUMNS * 2;  // 4000
-constexpr uint16_t CURSOR_SHAPE_HIDDEN = 0x2020;   // start line with bit 5: off
-constexpr uint16_t CURSOR_SHAPE_COLOUR = 0x0607;   // lines 6-7 of a colour cell
-constexpr uint8_t VIDEO_MODE_COLOUR_TEXT = 3;      // 80 x 25, 16 colours
+constexpr uint16_t CURSOR_SHAPE_HIDDEN = 0x2020;             // start line with bit 5: off
+constexpr uint16_t CURSOR_SHAPE_COLOUR = 0x0607;             // lines 6-7 of a colour cell
+constexpr uint8_t VIDEO_MODE_COLOUR_TEXT = 3;                // 80 x 25, 16 colours
 constexpr const char* VIDEO_FD_VARIABLE = "ZTMAC_VIDEO_FD";
 
 // The shared record: cells, then the hardware cursor and the mode.
@@ -23,7 +23,7 @@ struct VideoShared {
   uint8_t cells[VIDEO_BYTES];  // row x 160 + column x 2: character, attribute
   uint8_t cursorRow;
   uint8_t cursorColumn;
-  uint16_t cursorShape;        // start line high, end line low; 2020h hidden
+  uint16_t cursorShape;  // start line high, end line low; 2020h hidden
   uint8_t mode;
   uint8_t page;
 };
@@ -42,8 +42,8 @@ int videoOpenShared();
 int videoAttachShared();
 
 // BIOS video services on the array.
-uint8_t videoGetMode();                 // mode (3, colour text)
-uint8_t videoGetPage();                 // active display page (0)
+uint8_t videoGetMode();  // mode (3, colour text)
+uint8_t videoGetPage();  // active display page (0)
 // Sets the mode: blanks every cell with attribute 07h, cursor to (0, 0)
 // with the colour shape, page 0.
 void videoSetMode(uint8_t mode);

@@ -23,8 +23,9 @@ int wordOfLetter(CommandBar bar, uint8_t letter) {
 }  // namespace
 
 char primaryEraseWord[6] = "Erase";
-const char* primaryBar[13] = {"Help", "Log",  "Tree", "Copy", "X-late",         "Wildcopy", "Group",
-                              "Options", "View", primaryEraseWord, "Rename", "Quit", ""};
+const char* primaryBar[13] = {"Help",     "Log",   "Tree",    "Copy", "X-late",
+                              "Wildcopy", "Group", "Options", "View", primaryEraseWord,
+                              "Rename",   "Quit",  ""};
 const char* const groupBar[12] = {"Help",      "Copy",    "X-late", "Erase", "Tag/untag", "Wildtag",
                                   "Unwildtag", "Reverse", "All",    "None",  "Quit",      ""};
 

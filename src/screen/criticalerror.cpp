@@ -38,7 +38,7 @@ const char QUESTION[] = "A)bort R)etry I)gnore ";
 constexpr int BOX_TOP = 8;
 constexpr int BOX_BOTTOM = 13;
 constexpr int BOX_LEFT = 25;
-constexpr int BOX_INSIDE = 31;          // columns between the two sides
+constexpr int BOX_INSIDE = 31;  // columns between the two sides
 constexpr int TEXT_COLUMN = 27;
 constexpr int QUESTION_ROW = 11;
 constexpr int ECHO_COLUMN = TEXT_COLUMN + sizeof QUESTION - 1;
@@ -97,9 +97,7 @@ void askAnswer() {
 }
 
 // The entry the file services call.
-int criticalEntry(int code, int drive) {
-  return criticalErrorHandler(code & 0xFF, drive);
-}
+int criticalEntry(int code, int drive) { return criticalErrorHandler(code & 0xFF, drive); }
 
 }  // namespace
 
@@ -110,9 +108,7 @@ const char* criticalErrorText(int code) {
   return CRITICAL_TEXTS[code];
 }
 
-void installCriticalHandler() {
-  keptHandler = dosSetCriticalHandler(criticalEntry);
-}
+void installCriticalHandler() { keptHandler = dosSetCriticalHandler(criticalEntry); }
 
 void removeCriticalHandler() {
   dosSetCriticalHandler(keptHandler);

@@ -4,23 +4,23 @@
 #pragma once
 
 struct HelpItem {
-  int row;                  // row of the first label part and description line
-  const char* label[3];     // label parts, one per row; unused parts null
-  int indent;               // column of the label parts after the first
-  const char* text[6];      // description lines, one per row; unused null
+  int row;               // row of the first label part and description line
+  const char* label[3];  // label parts, one per row; unused parts null
+  int indent;            // column of the label parts after the first
+  const char* text[6];   // description lines, one per row; unused null
 };
 
 struct HelpHeading {
   int row;
-  const char* text;         // null: no heading
+  const char* text;  // null: no heading
 };
 
 struct HelpPage {
   HelpHeading headings[3];
-  int textColumn;           // column of the descriptions
+  int textColumn;  // column of the descriptions
   const HelpItem* items;
   int itemCount;
-  void (*drawMore)();       // drawing beyond the items, or null
+  void (*drawMore)();  // drawing beyond the items, or null
 };
 
 constexpr int HELP_HEADING_COLUMN = 18;

@@ -22,7 +22,10 @@ constexpr HelpItem SELECTION_KEYS[] = {
     {10, {"[DOWN Arrow]"}, 0, {}},
     {12, {"[LEFT Arrow]"}, 0, {"Changes the indicator between FROM and TO."}},
     {13, {"[RIGHT Arrow]"}, 0, {}},
-    {15, {"[Spacebar]"}, 0, {"Selects a command by moving command line cursor forward one", "command at a time."}},
+    {15,
+     {"[Spacebar]"},
+     0,
+     {"Selects a command by moving command line cursor forward one", "command at a time."}},
     {18, {"[Esc]"}, 0, {"Quits the TRANSLATOR SELECTION menu and returns to the", "OPTIONS menu."}},
 };
 
@@ -34,9 +37,12 @@ void drawIntro() {
   }
 }
 
-constexpr HelpPage SELECTION_PAGE = {{{1, "---- TRANSLATOR SELECTION ----"}, {0, nullptr}, {0, nullptr}},
-                                     15, SELECTION_KEYS,
-                                     sizeof SELECTION_KEYS / sizeof SELECTION_KEYS[0], drawIntro};
+constexpr HelpPage SELECTION_PAGE = {
+    {{1, "---- TRANSLATOR SELECTION ----"}, {0, nullptr}, {0, nullptr}},
+    15,
+    SELECTION_KEYS,
+    sizeof SELECTION_KEYS / sizeof SELECTION_KEYS[0],
+    drawIntro};
 
 }  // namespace
 

@@ -18,7 +18,8 @@ KeyCode codeOfWord(uint16_t word) {
     if (scan == 3) return KEY_CTRL_2;
     return static_cast<KeyCode>(KEY_EXTENDED + scan);
   }
-  if (ascii >= '.' && ascii <= '9' && ascii != '/' && (keyboardShiftFlags() & (SHIFT_RIGHT | SHIFT_LEFT))) {
+  if (ascii >= '.' && ascii <= '9' && ascii != '/' &&
+      (keyboardShiftFlags() & (SHIFT_RIGHT | SHIFT_LEFT))) {
     return ascii == '.' ? KEY_SHIFT_POINT : static_cast<KeyCode>(KEY_SHIFT_DIGIT_0 + ascii - '0');
   }
   switch (word) {

@@ -68,7 +68,8 @@ void openProgressScreen() {
   setAttr(0x70);
   for (int column = 0; column < ABORT_HINT_COLUMN; ++column) putChar(' ');
   putString(ABORT_HINT);
-  for (int column = ABORT_HINT_COLUMN + static_cast<int>(std::strlen(ABORT_HINT)); column < 80; ++column) {
+  for (int column = ABORT_HINT_COLUMN + static_cast<int>(std::strlen(ABORT_HINT)); column < 80;
+       ++column) {
     putChar(' ');
   }
   setAttr(7);

@@ -58,7 +58,9 @@ void detectVideo() {
   cursorShape = videoGetMode() == MODE_MONOCHROME ? CURSOR_SHAPE_MONOCHROME : CURSOR_SHAPE_COLOUR;
 }
 
-void gotoRowCol(int row, int column) { writePosition = static_cast<uint16_t>(row * 160 + column * 2); }
+void gotoRowCol(int row, int column) {
+  writePosition = static_cast<uint16_t>(row * 160 + column * 2);
+}
 void setAttr(uint8_t attr) { currentAttr = attr; }
 
 void putChar(uint8_t ch) {

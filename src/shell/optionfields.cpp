@@ -5,22 +5,14 @@
 #include "shell/options.h"
 
 OptionField optionFields[OPTION_FIELD_COUNT] = {
-    {2, 4, 11, 4, KIND_CREATOR, 0},
-    {2, 7, 19, 7, KIND_METHOD, 0},
-    {2, 9, 32, 9, KIND_NO_YES, 0},
-    {2, 10, 32, 10, KIND_NO_YES, 0},
-    {2, 11, 32, 11, KIND_NO_YES, 0},
-    {2, 12, 32, 12, KIND_NO_YES, 0},
-    {2, 13, 32, 13, KIND_NO_YES, 0},
-    {2, 15, 20, 15, KIND_DATE_RANGE, 0},
-    {2, 16, 14, 16, KIND_DATE, 0},
-    {2, 20, 15, 20, KIND_SORT, 0},
-    {42, 4, 48, 4, KIND_BAUD, 0},
-    {42, 6, 65, 6, KIND_PORT, 0},
-    {42, 11, 60, 11, KIND_NO_YES, 0},
-    {42, 13, 60, 13, KIND_COLOUR, 0},
-    {42, 16, 60, 16, KIND_COLOUR, 0},
-    {42, 19, 60, 19, KIND_BACKGROUND, 0},
+    {2, 4, 11, 4, KIND_CREATOR, 0},   {2, 7, 19, 7, KIND_METHOD, 0},
+    {2, 9, 32, 9, KIND_NO_YES, 0},    {2, 10, 32, 10, KIND_NO_YES, 0},
+    {2, 11, 32, 11, KIND_NO_YES, 0},  {2, 12, 32, 12, KIND_NO_YES, 0},
+    {2, 13, 32, 13, KIND_NO_YES, 0},  {2, 15, 20, 15, KIND_DATE_RANGE, 0},
+    {2, 16, 14, 16, KIND_DATE, 0},    {2, 20, 15, 20, KIND_SORT, 0},
+    {42, 4, 48, 4, KIND_BAUD, 0},     {42, 6, 65, 6, KIND_PORT, 0},
+    {42, 11, 60, 11, KIND_NO_YES, 0}, {42, 13, 60, 13, KIND_COLOUR, 0},
+    {42, 16, 60, 16, KIND_COLOUR, 0}, {42, 19, 60, 19, KIND_BACKGROUND, 0},
 };
 
 const char* const optionLabels[OPTION_FIELD_COUNT] = {
@@ -84,7 +76,8 @@ void drawChoice(const OptionField& field) {
   if (item < 0 || item >= choice.count) return;
   gotoRowCol(field.valueRow, field.valueColumn + item * choice.width);
   setAttr(CHOSEN_ATTR);
-  for (int i = 0; i < choice.width - 1; ++i) putChar(static_cast<uint8_t>(choice.text[item * choice.width + i]));
+  for (int i = 0; i < choice.width - 1; ++i)
+    putChar(static_cast<uint8_t>(choice.text[item * choice.width + i]));
 }
 
 // Items 0-2 on the value's row, items 3-5 from row 5, column 3.
@@ -159,16 +152,15 @@ void editOptionField(int index, KeyCode key) {
   OptionField& field = optionFields[index];
   int background = optionFields[FIELD_BACKGROUND].value;
   switch (field.kind) {
-    case KIND_DATE:
-      return;
+    case KIND_DATE: return;
     case KIND_COLOUR:
       // Left moves the highlight left in the descending text: one up.
       editColour(field, key, background, background, +1);
       return;
     case KIND_BACKGROUND:
-      editColour(field, key, optionFields[FIELD_LOLIGHT].value, optionFields[FIELD_HILIGHT].value, -1);
+      editColour(field, key, optionFields[FIELD_LOLIGHT].value, optionFields[FIELD_HILIGHT].value,
+                 -1);
       return;
-    default:
-      editChoice(field, key);
+    default: editChoice(field, key);
   }
 }

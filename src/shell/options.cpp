@@ -15,20 +15,27 @@
 
 const char* const optionsBar[6] = {"Help", "X-lators", "Save", "Restore", "Quit", ""};
 
-
 namespace {
 
 // The settings word of each field; null for the Copy Date (edited in
 // place) and the three colours (kept in the attributes).
 constexpr uint16_t SettingsBlock::*FIELD_WORDS[OPTION_FIELD_COUNT] = {
-    &SettingsBlock::creatorIndex,     &SettingsBlock::transferMethod,
-    &SettingsBlock::convertIntlChars, &SettingsBlock::convertCrLf,
-    &SettingsBlock::convertToAscii,   &SettingsBlock::copyNewerOnly,
-    &SettingsBlock::confirmOverwrite, &SettingsBlock::dateRangeOp,
-    nullptr,                          &SettingsBlock::sortBy,
-    &SettingsBlock::baudCode,         &SettingsBlock::commPort,
-    &SettingsBlock::removeSnow,       nullptr,
-    nullptr,                          nullptr,
+    &SettingsBlock::creatorIndex,
+    &SettingsBlock::transferMethod,
+    &SettingsBlock::convertIntlChars,
+    &SettingsBlock::convertCrLf,
+    &SettingsBlock::convertToAscii,
+    &SettingsBlock::copyNewerOnly,
+    &SettingsBlock::confirmOverwrite,
+    &SettingsBlock::dateRangeOp,
+    nullptr,
+    &SettingsBlock::sortBy,
+    &SettingsBlock::baudCode,
+    &SettingsBlock::commPort,
+    &SettingsBlock::removeSnow,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 constexpr uint8_t DOUBLE_HORIZONTAL = 0xCD;
@@ -39,8 +46,8 @@ constexpr uint8_t CORNER_BOTTOM_LEFT = 0xC8;
 constexpr uint8_t CORNER_BOTTOM_RIGHT = 0xBC;
 constexpr uint8_t T_DOWN = 0xCB;
 constexpr uint8_t T_UP = 0xCA;
-constexpr uint8_t T_RIGHT = 0xCC;   // the line goes on to the right
-constexpr uint8_t T_LEFT = 0xB9;    // the line comes from the left
+constexpr uint8_t T_RIGHT = 0xCC;  // the line goes on to the right
+constexpr uint8_t T_LEFT = 0xB9;   // the line comes from the left
 constexpr uint8_t FULL_BLOCK = 219;
 
 struct PlacedText {
@@ -49,12 +56,9 @@ struct PlacedText {
   const char* text;
 };
 constexpr PlacedText TITLES[] = {
-    {0, 28, "O P T I O N S   M E N U"},
-    {1, 34, "ZANTOR Mac"},
-    {2, 10, " Copy Options "},
-    {2, 46, " Communications Parameters "},
-    {18, 6, " Directory Options "},
-    {9, 46, " Monochrome and Color Display "},
+    {0, 28, "O P T I O N S   M E N U"}, {1, 34, "ZANTOR Mac"},
+    {2, 10, " Copy Options "},          {2, 46, " Communications Parameters "},
+    {18, 6, " Directory Options "},     {9, 46, " Monochrome and Color Display "},
 };
 
 // The colour samples under the digits of the three colour fields: the
@@ -199,11 +203,16 @@ struct MenuKey {
   void (*run)();
 };
 const MenuKey MENU_KEYS[] = {
-    {KEY_UP, previousField},       {KEY_DOWN, nextField},
-    {KEY_SPACE, stepBarForward},   {KEY_BACKSPACE, stepBarBackward},
-    {KEY_F1, help},                {'H', help},
-    {'S', save},                   {'R', restore},
-    {'X', translators},            {KEY_ESC, leave},
+    {KEY_UP, previousField},
+    {KEY_DOWN, nextField},
+    {KEY_SPACE, stepBarForward},
+    {KEY_BACKSPACE, stepBarBackward},
+    {KEY_F1, help},
+    {'H', help},
+    {'S', save},
+    {'R', restore},
+    {'X', translators},
+    {KEY_ESC, leave},
     {'Q', leave},
 };
 

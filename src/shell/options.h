@@ -27,8 +27,8 @@ enum OptionKind {
   KIND_SORT = 3,
   KIND_BAUD = 4,
   KIND_PORT = 5,
-  KIND_COLOUR = 6,       // LoLight or HiLight colour 0-7
-  KIND_BACKGROUND = 7,   // background colour 0-7
+  KIND_COLOUR = 6,      // LoLight or HiLight colour 0-7
+  KIND_BACKGROUND = 7,  // background colour 0-7
   KIND_CREATOR = 8,
   KIND_METHOD = 9,
 };
@@ -38,7 +38,7 @@ constexpr int FIELD_COPY_DATE = 8;
 constexpr int FIELD_LOLIGHT = 13;
 constexpr int FIELD_HILIGHT = 14;
 constexpr int FIELD_BACKGROUND = 15;
-constexpr uint8_t CHOSEN_ATTR = 112;   // chosen item, current label
+constexpr uint8_t CHOSEN_ATTR = 112;  // chosen item, current label
 
 extern OptionField optionFields[OPTION_FIELD_COUNT];
 extern const char* const optionLabels[OPTION_FIELD_COUNT];

@@ -79,7 +79,8 @@ KeyCode editCopyDate() {
       field.value = 0;
       return leaveDate(key);
     }
-    if (field.value == 0 && !isDigit(key) && key != KEY_LEFT && key != KEY_RIGHT) return leaveDate(key);
+    if (field.value == 0 && !isDigit(key) && key != KEY_LEFT && key != KEY_RIGHT)
+      return leaveDate(key);
     if (isDigit(key)) {
       typeDigit(key, &field.value);
     } else if (key == KEY_LEFT && field.value > 0) {

@@ -25,8 +25,8 @@ constexpr int MARK_DOWN_ROW = 18;
 constexpr int MARK_COLUMN = 40;
 constexpr int LIST_ROW = 4;
 constexpr int LIST_LEFT = 24;
-constexpr int LIST_RIGHT = 55;       // the scrolled window
-constexpr int LIST_WIDTH = 33;       // an empty line: columns 24-56
+constexpr int LIST_RIGHT = 55;  // the scrolled window
+constexpr int LIST_WIDTH = 33;  // an empty line: columns 24-56
 constexpr int NAME_CENTRE = 40;
 constexpr int FROM_COLUMN = 25;
 constexpr int TO_COLUMN = 49;
@@ -34,7 +34,7 @@ constexpr int INDICATOR_WIDTH = 7;
 constexpr uint8_t MARK_UP = 0x18;
 constexpr uint8_t MARK_DOWN = 0x19;
 
-int fromActive = 1;   // which indicator the arrows move
+int fromActive = 1;  // which indicator the arrows move
 
 uint8_t lo() { return static_cast<uint8_t>(settings.loLightAttr); }
 uint8_t hi() { return static_cast<uint8_t>(settings.hiLightAttr); }

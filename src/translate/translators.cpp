@@ -93,11 +93,13 @@ int loadTranslatorTable() {
   readRecords(&reader);
   dosClose(reader.handle);
   // strcmp compares as unsigned characters: "Z" before "a".
-  if (translatorCount > 1) std::qsort(translatorTable, translatorCount, sizeof(TranslatorEntry), compareNames);
+  if (translatorCount > 1)
+    std::qsort(translatorTable, translatorCount, sizeof(TranslatorEntry), compareNames);
   return 1;
 }
 
 int translatorsChosen() {
-  return translatorCount > 0 && settings.fromTranslator >= 0 && settings.fromTranslator < translatorCount &&
-         settings.toTranslator >= 0 && settings.toTranslator < translatorCount;
+  return translatorCount > 0 && settings.fromTranslator >= 0 &&
+         settings.fromTranslator < translatorCount && settings.toTranslator >= 0 &&
+         settings.toTranslator < translatorCount;
 }

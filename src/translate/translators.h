@@ -5,9 +5,9 @@
 #pragma once
 #include <cstdint>
 
-constexpr int TRANSLATOR_NAME_BYTES = 16;   // at most 15 characters and NUL
-constexpr int TRANSLATOR_FIELD_BYTES = 4;   // at most 3 characters and NUL
-constexpr int CONFIG_PATH_BYTES = 80;       // the path CONFIG.ZTM is found under
+constexpr int TRANSLATOR_NAME_BYTES = 16;  // at most 15 characters and NUL
+constexpr int TRANSLATOR_FIELD_BYTES = 4;  // at most 3 characters and NUL
+constexpr int CONFIG_PATH_BYTES = 80;      // the path CONFIG.ZTM is found under
 constexpr const char* CONFIG_FILE_NAME = "CONFIG.ZTM";
 
 struct TranslatorEntry {

@@ -70,7 +70,8 @@ int runModule(const TranslatorEntry& entry, const char* suffix, const char* cons
   append(moduleName, suffix);
   char found[XLATE_TEXT_BYTES];
   static char host[HOST_PATH_BYTES];
-  if (!findOnPath(moduleName, found, sizeof found) || !dosHostPath(found, host, sizeof host)) return -1;
+  if (!findOnPath(moduleName, found, sizeof found) || !dosHostPath(found, host, sizeof host))
+    return -1;
   char tail[COMMAND_TAIL_LIMIT + 2] = "";
   size_t length = 0;
   for (int i = 0; args[i] != nullptr; ++i) {

@@ -5,8 +5,8 @@
 #pragma once
 #include <cstdint>
 
-constexpr int XLATE_TEXT_BYTES = 128;        // names, message texts, module paths
-constexpr int XLATE_TARGET_LENGTH = 56;      // the longest target name typed
+constexpr int XLATE_TEXT_BYTES = 128;    // names, message texts, module paths
+constexpr int XLATE_TARGET_LENGTH = 56;  // the longest target name typed
 constexpr const char* INTERMEDIATE_FILE = "QVL99INT.TMP";
 
 constexpr int16_t MODULE_RESULT_OPEN_FAILED = 1;  // the document cannot be opened

@@ -30,7 +30,8 @@ constexpr char BIN_SUFFIX[] = ".bin";
 std::string macHere() { return std::string(macPath); }
 
 const char* reasonOf(int16_t code) {
-  if (code > 0 && code < ERROR_MESSAGE_COUNT && errorMessages[code][0] != '\0') return errorMessages[code];
+  if (code > 0 && code < ERROR_MESSAGE_COUNT && errorMessages[code][0] != '\0')
+    return errorMessages[code];
   return "refused by the Macintosh";
 }
 
@@ -133,8 +134,9 @@ void printEntry(const MacEntry& e) {
   const char* kind = e.kind == KIND_VOLUME ? "volume" : e.kind == KIND_FOLDER ? "folder" : "file";
   int year = 1980 + (e.date >> 9), month = (e.date >> 5) & 15, day = e.date & 31;
   int hour = e.time >> 11, minute = (e.time >> 5) & 63, second = (e.time & 31) * 2;
-  std::printf("%-6s %10lu  %04d-%02d-%02d %02d:%02d:%02d  %s\n", kind, static_cast<unsigned long>(e.size),
-              year, month, day, hour, minute, second, shown(e.name).c_str());
+  std::printf("%-6s %10lu  %04d-%02d-%02d %02d:%02d:%02d  %s\n", kind,
+              static_cast<unsigned long>(e.size), year, month, day, hour, minute, second,
+              shown(e.name).c_str());
 }
 
 void listCommand() {
@@ -187,7 +189,8 @@ int arrivesAsText(const char* name, int* isText) {
   std::memcpy(head, answerFrame.data, n < MACBINARY_HEAD ? n : MACBINARY_HEAD);
   if (n > 0 && !closeMacFile()) return 0;
   const uint8_t* type = head + 65;
-  uint32_t resourceLength = static_cast<uint32_t>(head[87]) << 24 | head[88] << 16 | head[89] << 8 | head[90];
+  uint32_t resourceLength =
+      static_cast<uint32_t>(head[87]) << 24 | head[88] << 16 | head[89] << 8 | head[90];
   int plainType = std::memcmp(type, "TEXT", 4) == 0 || std::memcmp(type, "????", 4) == 0 ||
                   std::memcmp(type, "\0\0\0\0", 4) == 0;
   *isText = n >= MACBINARY_HEAD && resourceLength == 0 && plainType;
@@ -207,7 +210,8 @@ int sourceIsNewer(const MacEntry& e, const HostFileInfo& target) {
 void getFile(const MacEntry& e, const std::string& hostDir) {
   std::string what = macHere() + e.name;
   char hostName[ZT_NAME_BYTES * 2];
-  if (!hostNameOf(e.name, hostName, sizeof hostName)) return report(what, "name not safe on the host, not received");
+  if (!hostNameOf(e.name, hostName, sizeof hostName))
+    return report(what, "name not safe on the host, not received");
   int macBinary = ztOptions.form == ZT_FORM_MACBINARY;
   if (ztOptions.form == ZT_FORM_AUTO) {
     int isText = 0;
@@ -284,7 +288,8 @@ void getTree(const MacEntry& folder, const std::string& hostDir) {
   std::string name = bareName(folder);
   std::string what = macHere() + name;
   char hostName[ZT_NAME_BYTES * 2];
-  if (!hostNameOf(name.c_str(), hostName, sizeof hostName)) return report(what, "name not safe on the host, not received");
+  if (!hostNameOf(name.c_str(), hostName, sizeof hostName))
+    return report(what, "name not safe on the host, not received");
   if (!ztOptions.recursive) return report(what, "is a folder (use -r)");
   std::string dir = hostDir + "/" + hostName;
   if (!hostFolder(dir, what)) return;
@@ -338,12 +343,15 @@ void getCommand() {
 
 // --- put ------------------------------------------------------------------------
 
-uint32_t bigEndian24(const uint8_t* at) { return static_cast<uint32_t>(at[0]) << 16 | at[1] << 8 | at[2]; }
+uint32_t bigEndian24(const uint8_t* at) {
+  return static_cast<uint32_t>(at[0]) << 16 | at[1] << 8 | at[2];
+}
 
 // The MacBinary size rule: the file holds its header and both forks.
 int isMacBinaryFile(const std::string& path, uint64_t size) {
   uint8_t head[MACBINARY_HEAD];
-  if (size < MACBINARY_HEAD || hostReadHead(path.c_str(), head, MACBINARY_HEAD) < MACBINARY_HEAD) return 0;
+  if (size < MACBINARY_HEAD || hostReadHead(path.c_str(), head, MACBINARY_HEAD) < MACBINARY_HEAD)
+    return 0;
   uint32_t blocks = (bigEndian24(head + 84) + 127) / 128 + (bigEndian24(head + 88) + 127) / 128;
   return (size - 1) / MACBINARY_HEAD == blocks;
 }
@@ -353,11 +361,13 @@ void putFile(const std::string& path, const char* base) {
   if (!hostFileInfo(path.c_str(), &info)) return report(path, hostErrorText());
   if (!info.isRegular) return report(path, "not a regular file, not sent");
   if (info.size >= 0x7FFFFFFFu) return report(path, "too large for the Macintosh");
-  if (path.find('\\') != std::string::npos) return report(path, "a host path with \"\\\" cannot be read");
+  if (path.find('\\') != std::string::npos)
+    return report(path, "a host path with \"\\\" cannot be read");
   int macBinary = ztOptions.form != ZT_FORM_TEXT && isMacBinaryFile(path, info.size);
   std::string name = base;
   size_t suffix = std::strlen(BIN_SUFFIX);
-  if (macBinary && name.size() > suffix && name.compare(name.size() - suffix, suffix, BIN_SUFFIX) == 0)
+  if (macBinary && name.size() > suffix &&
+      name.compare(name.size() - suffix, suffix, BIN_SUFFIX) == 0)
     name.resize(name.size() - suffix);
   char macName[ZT_NAME_BYTES];
   if (!macNameOf(name.c_str(), macName, sizeof macName))
@@ -378,7 +388,8 @@ void putFile(const std::string& path, const char* base) {
   currentPcEntry = nullptr;
   progressEnd(ok, info.size);
   if (ok) return;
-  if (resultCode == ERR_SOURCE_OLDER || resultCode == ERR_TARGET_UNMODIFIED) return note(what, "not newer, not copied");
+  if (resultCode == ERR_SOURCE_OLDER || resultCode == ERR_TARGET_UNMODIFIED)
+    return note(what, "not newer, not copied");
   reportResult(what);
 }
 
@@ -389,7 +400,9 @@ struct PutWalk {
   std::vector<std::string> names;
 };
 
-void gatherName(const char* name, void* context) { static_cast<PutWalk*>(context)->names.push_back(name); }
+void gatherName(const char* name, void* context) {
+  static_cast<PutWalk*>(context)->names.push_back(name);
+}
 
 // Sends every entry of the host directory into the current folder.
 void putContents(const std::string& dir) {
@@ -464,7 +477,8 @@ void putCommand() {
 void makeFolderCommand() {
   const char* path = ztOptions.operand[0];
   MacPathParts parts;
-  if (!splitMacPath(path, &parts) || parts.count < 2) return report(path, "not a folder inside a volume");
+  if (!splitMacPath(path, &parts) || parts.count < 2)
+    return report(path, "not a folder inside a volume");
   if (!enterParts(parts, parts.count - 1, path)) return;
   if (!makeMacFolder(parts.part[parts.count - 1])) {
     if (resultCode == RESULT_OK) resultCode = ERR_DIRECTORY_CREATE;
@@ -495,13 +509,15 @@ void removeItem(const MacEntry& e, const std::string& what) {
     std::printf("rm %s\n", what.c_str());
     return;
   }
-  if (!queryCurrentFolder() || !selectMacName(name.c_str(), 0, 0) || !deleteMacItem()) reportResult(what);
+  if (!queryCurrentFolder() || !selectMacName(name.c_str(), 0, 0) || !deleteMacItem())
+    reportResult(what);
 }
 
 void removeCommand() {
   const char* path = ztOptions.operand[0];
   MacPathParts parts;
-  if (!splitMacPath(path, &parts) || parts.count < 2) return report(path, "not a file or folder inside a volume (eject a volume)");
+  if (!splitMacPath(path, &parts) || parts.count < 2)
+    return report(path, "not a file or folder inside a volume (eject a volume)");
   if (!enterParts(parts, parts.count - 1, path)) return;
   MacEntry e;
   if (!lookUp(parts.part[parts.count - 1], 0, &e)) return reportResult(path);
@@ -543,9 +559,9 @@ struct CommandRun {
 };
 
 const CommandRun RUNS[] = {
-    {"ls", listCommand},        {"get", getCommand},       {"put", putCommand},
-    {"mkdir", makeFolderCommand}, {"rm", removeCommand},   {"eject", ejectCommand},
-    {"df", freeSpaceCommand},   {"backup", backupCommand}, {"restore", restoreCommand},
+    {"ls", listCommand},          {"get", getCommand},       {"put", putCommand},
+    {"mkdir", makeFolderCommand}, {"rm", removeCommand},     {"eject", ejectCommand},
+    {"df", freeSpaceCommand},     {"backup", backupCommand}, {"restore", restoreCommand},
 };
 
 }  // namespace

@@ -41,7 +41,8 @@ int splitMacPath(const char* path, MacPathParts* parts) {
 }
 
 int hostNameOf(const char* macName, char* out, int size) {
-  if (macName[0] == '\0' || std::strcmp(macName, ".") == 0 || std::strcmp(macName, "..") == 0) return 0;
+  if (macName[0] == '\0' || std::strcmp(macName, ".") == 0 || std::strcmp(macName, "..") == 0)
+    return 0;
   if (hasControl(macName)) return 0;
   return copySwapped(macName, '/', ':', out, size);
 }

@@ -3,14 +3,14 @@
 // a host name that stays inside the target directory and back.
 #pragma once
 
-constexpr int ZT_MAC_NAME_MAX = 31;   // the longest name a Macintosh file may have
-constexpr int ZT_PATH_PARTS = 32;     // folders a Macintosh path may hold
+constexpr int ZT_MAC_NAME_MAX = 31;  // the longest name a Macintosh file may have
+constexpr int ZT_PATH_PARTS = 32;    // folders a Macintosh path may hold
 constexpr int ZT_NAME_BYTES = 64;
 
 struct MacPathParts {
-  int count;                           // parts; 0 is the volume level
+  int count;  // parts; 0 is the volume level
   char part[ZT_PATH_PARTS][ZT_NAME_BYTES];
-  int endsWithColon;                   // written as a folder ("Vol:Folder:")
+  int endsWithColon;  // written as a folder ("Vol:Folder:")
 };
 
 // Splits "Volume:Folder:Name" (a leading ":" is ignored, a final ":" marks a

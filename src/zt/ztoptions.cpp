@@ -82,12 +82,18 @@ int takeFlag(const char* arg) {
     int value;
   };
   const Flag flags[] = {
-      {"--text", &ztOptions.form, ZT_FORM_TEXT}, {"--macbinary", &ztOptions.form, ZT_FORM_MACBINARY},
-      {"--crlf", &ztOptions.crlf, 1},            {"--ascii", &ztOptions.ascii, 1},
-      {"--intl", &ztOptions.intl, 1},            {"--newer", &ztOptions.newer, 1},
-      {"--dry-run", &ztOptions.dryRun, 1},       {"--quiet", &ztOptions.quiet, 1},
-      {"--help", &ztOptions.help, 1},            {"--version", &ztOptions.version, 1},
-      {"-r", &ztOptions.recursive, 1},           {"-l", &ztOptions.longList, 1},
+      {"--text", &ztOptions.form, ZT_FORM_TEXT},
+      {"--macbinary", &ztOptions.form, ZT_FORM_MACBINARY},
+      {"--crlf", &ztOptions.crlf, 1},
+      {"--ascii", &ztOptions.ascii, 1},
+      {"--intl", &ztOptions.intl, 1},
+      {"--newer", &ztOptions.newer, 1},
+      {"--dry-run", &ztOptions.dryRun, 1},
+      {"--quiet", &ztOptions.quiet, 1},
+      {"--help", &ztOptions.help, 1},
+      {"--version", &ztOptions.version, 1},
+      {"-r", &ztOptions.recursive, 1},
+      {"-l", &ztOptions.longList, 1},
   };
   for (const Flag& f : flags) {
     if (std::strcmp(arg, f.name) == 0) {
@@ -166,7 +172,8 @@ int checkZtOperands() {
   int recursiveCommand = std::strcmp(c->name, "get") == 0 || std::strcmp(c->name, "put") == 0 ||
                          std::strcmp(c->name, "rm") == 0;
   if (ztOptions.recursive && !recursiveCommand) return usageError("-r does not go with ", c->name);
-  if (ztOptions.longList && std::strcmp(c->name, "ls") != 0) return usageError("-l goes with ls only", "");
+  if (ztOptions.longList && std::strcmp(c->name, "ls") != 0)
+    return usageError("-l goes with ls only", "");
   return 1;
 }
 

@@ -10,12 +10,12 @@ constexpr int ZT_FORM_TEXT = 1;       // the data fork only
 constexpr int ZT_FORM_MACBINARY = 2;  // the whole MacBinary stream, NAME.bin
 
 struct ZtOptions {
-  const char* command;                 // "ls", "get", ...; nullptr: none given
+  const char* command;  // "ls", "get", ...; nullptr: none given
   const char* operand[ZT_MAX_OPERANDS];
   int operandCount;
-  const char* port;                    // the serial device
-  int baudCode;                        // settings.baudCode: 0 57600 ... 3 9600
-  int form;                            // ZT_FORM_
+  const char* port;  // the serial device
+  int baudCode;      // settings.baudCode: 0 57600 ... 3 9600
+  int form;          // ZT_FORM_
   int crlf, ascii, intl, newer, dryRun, quiet, recursive, longList, help, version;
 };
 

@@ -42,10 +42,12 @@ void draw(int finished) {
     std::snprintf(tail, sizeof tail, "  %llu bytes  100%%  %s  %.1f s",
                   static_cast<unsigned long long>(fileBytes), rateText, seconds);
   } else {
-    uint64_t left = rate > 0 && fileSize > fileBytes ? static_cast<uint64_t>((fileSize - fileBytes) / rate) : 0;
+    uint64_t left =
+        rate > 0 && fileSize > fileBytes ? static_cast<uint64_t>((fileSize - fileBytes) / rate) : 0;
     std::snprintf(tail, sizeof tail, "  %llu/%llu bytes  %3d%%  %s  %llu:%02llu left",
-                  static_cast<unsigned long long>(fileBytes), static_cast<unsigned long long>(fileSize),
-                  percent, rateText, static_cast<unsigned long long>(left / 60),
+                  static_cast<unsigned long long>(fileBytes),
+                  static_cast<unsigned long long>(fileSize), percent, rateText,
+                  static_cast<unsigned long long>(left / 60),
                   static_cast<unsigned long long>(left % 60));
   }
   int columns = hostTerminalColumns(2) - 1;
@@ -108,7 +110,9 @@ void progressTotal() {
   if (!showing || totalFiles == 0) return;
   double seconds = static_cast<double>(clockMonotonicMs() - runStartMs) / 1000.0;
   char rateText[24];
-  formatRate(seconds > 0 ? static_cast<double>(totalBytes) / seconds : 0, rateText, sizeof rateText);
-  std::fprintf(stderr, "%d file%s, %llu bytes in %.1f s, %s\n", totalFiles, totalFiles == 1 ? "" : "s",
-               static_cast<unsigned long long>(totalBytes), seconds, rateText);
+  formatRate(seconds > 0 ? static_cast<double>(totalBytes) / seconds : 0, rateText,
+             sizeof rateText);
+  std::fprintf(stderr, "%d file%s, %llu bytes in %.1f s, %s\n", totalFiles,
+               totalFiles == 1 ? "" : "s", static_cast<unsigned long long>(totalBytes), seconds,
+               rateText);
 }

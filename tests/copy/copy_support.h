@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../link/pc_folder.h"
 #include "copy/copyone.h"
 #include "copy/copyscreen.h"
 #include "files/lists.h"
@@ -20,7 +21,6 @@
 #include "platform/dosfs.h"
 #include "platform/keyboard.h"
 #include "screen/teletype.h"
-#include "../link/pc_folder.h"
 
 class CopyTest : public PcFolderTest {
  protected:

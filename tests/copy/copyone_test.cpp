@@ -30,12 +30,17 @@ TEST_F(CopyOne, ConversionsArriveByteForByte) {
       {"plain to Mac", 1, 0, 0, all, all},
       {"plain to PC", 0, 0, 0, all, all},
       {"CR/LF to Mac", 1, 0, 1, hexBytes("41 0D 0A 42 0A 43"), hexBytes("41 0D 42 0A 43")},
-      {"CR/LF to PC", 0, 0, 1, hexBytes("41 0D 42 0D 0A 43 0D"), hexBytes("41 0D 0A 42 0D 0A 43 0D")},
-      {"ASCII to PC", 0, 1, 0, hexBytes("48 E9 8D 0A 6C A0 6F 07 0D 0A"), hexBytes("48 69 6C 6F 0D 0A")},
-      {"ASCII to Mac", 1, 1, 0, hexBytes("48 E9 8D 0A 6C A0 6F 07 0D 0A"), hexBytes("48 69 6C 6F 0D 0A")},
+      {"CR/LF to PC", 0, 0, 1, hexBytes("41 0D 42 0D 0A 43 0D"),
+       hexBytes("41 0D 0A 42 0D 0A 43 0D")},
+      {"ASCII to PC", 0, 1, 0, hexBytes("48 E9 8D 0A 6C A0 6F 07 0D 0A"),
+       hexBytes("48 69 6C 6F 0D 0A")},
+      {"ASCII to Mac", 1, 1, 0, hexBytes("48 E9 8D 0A 6C A0 6F 07 0D 0A"),
+       hexBytes("48 69 6C 6F 0D 0A")},
       {"ASCII C1 and 85", 0, 1, 0, hexBytes("C1 85 7F FF 09 89 8D 8A 42"), hexBytes("41 09 42")},
-      {"ASCII then CR/LF to Mac", 1, 1, 1, hexBytes("41 8D 0A 42 0D 0A 43 87"), hexBytes("41 42 0D 43")},
-      {"ASCII then CR/LF to PC", 0, 1, 1, hexBytes("41 0D 42 E1 0D"), hexBytes("41 0D 0A 42 61 0D")},
+      {"ASCII then CR/LF to Mac", 1, 1, 1, hexBytes("41 8D 0A 42 0D 0A 43 87"),
+       hexBytes("41 42 0D 43")},
+      {"ASCII then CR/LF to PC", 0, 1, 1, hexBytes("41 0D 42 E1 0D"),
+       hexBytes("41 0D 0A 42 61 0D")},
   };
   link();
   int n = 0;
@@ -85,7 +90,9 @@ TEST_F(CopyOne, BlockAndBufferSizedFilesArriveWithNoByteAdded) {
   Strings lines = partner.requests();
   Strings reads(lines.begin() + static_cast<long>(mark), lines.end());
   EXPECT_NE(std::find(reads.begin(), reads.end(), "03 0 end"), reads.end());
-  EXPECT_EQ(std::count_if(reads.begin(), reads.end(), [](const std::string& l) { return l.rfind("02", 0) == 0; }), 0);
+  EXPECT_EQ(std::count_if(reads.begin(), reads.end(),
+                          [](const std::string& l) { return l.rfind("02", 0) == 0; }),
+            0);
   // 100 bytes: one short block, then the close.
   mark = partner.mark();
   ASSERT_EQ(receive("Small"), 1) << resultCode;
@@ -165,16 +172,19 @@ TEST_F(CopyOne, ResourceForkFileTravelsAsMacBinaryBothWays) {
   uint8_t header[APPLEDOUBLE_HEADER];
   buildAppleDouble(finder, static_cast<uint32_t>(fork.size()), header);
   partner.file("Disk/Wild Card", body);
-  partner.file("Disk/._Wild Card", std::string(reinterpret_cast<char*>(header), sizeof header) + fork);
+  partner.file("Disk/._Wild Card",
+               std::string(reinterpret_cast<char*>(header), sizeof header) + fork);
   // Received as MacBinary: macsave finds both forks, type and creator.
   settings.transferMethod = 1;
   ASSERT_EQ(receive("Wild Card"), 1) << resultCode;
   fs::create_directory(pc + "/check");
   pcWrite("check/w.bin", pcRead("WILDCAR"));
-  ASSERT_EQ(run("cd '" + pc + "/check' && macsave -f < w.bin && macsave -i < w.bin > info.txt 2>&1"), 0);
+  ASSERT_EQ(
+      run("cd '" + pc + "/check' && macsave -f < w.bin && macsave -i < w.bin > info.txt 2>&1"), 0);
   EXPECT_EQ(pcRead("check/Wild_Card.data"), body);
   EXPECT_EQ(pcRead("check/Wild_Card.rsrc"), fork);
-  EXPECT_NE(pcRead("check/info.txt").find("type=APPL, author=WILD, data=1000, rsrc=300"), std::string::npos)
+  EXPECT_NE(pcRead("check/info.txt").find("type=APPL, author=WILD, data=1000, rsrc=300"),
+            std::string::npos)
       << pcRead("check/info.txt");
   // Sent back, it arrives with the same forks, type and creator.
   fs::remove_all(pc + "/check");
@@ -185,8 +195,10 @@ TEST_F(CopyOne, ResourceForkFileTravelsAsMacBinaryBothWays) {
   EXPECT_EQ(side.substr(50, 8), "APPLWILD");
   EXPECT_EQ(side.substr(APPLEDOUBLE_HEADER), fork);
   // A MacBinary file macstream made on the PC goes as one too.
-  ASSERT_EQ(run("cd '" + pc + "' && printf 'Line one\\rLine two\\r' > note.txt"
-                " && macstream -d -t TEXT -c ttxt note.txt > NOTE.BIN && rm note.txt"), 0);
+  ASSERT_EQ(run("cd '" + pc +
+                "' && printf 'Line one\\rLine two\\r' > note.txt"
+                " && macstream -d -t TEXT -c ttxt note.txt > NOTE.BIN && rm note.txt"),
+            0);
   ASSERT_EQ(send("NOTE.BIN"), 1) << resultCode;
   EXPECT_EQ(partner.contents("Disk/NOTE.BIN"), "Line one\rLine two\r");
   EXPECT_EQ(partner.contents("Disk/._NOTE.BIN").substr(50, 8), "TEXTttxt");
@@ -206,8 +218,11 @@ TEST_F(CopyOne, NewerOnlyComparesDateThenTime) {
   struct Case {
     int dateStep, timeStep;
     int16_t result;
-  } cases[] = {{0, 0, ERR_TARGET_UNMODIFIED}, {0, -1, ERR_SOURCE_OLDER}, {-1, 5, ERR_SOURCE_OLDER},
-               {0, 1, RESULT_OK},          {1, -5, RESULT_OK}};
+  } cases[] = {{0, 0, ERR_TARGET_UNMODIFIED},
+               {0, -1, ERR_SOURCE_OLDER},
+               {-1, 5, ERR_SOURCE_OLDER},
+               {0, 1, RESULT_OK},
+               {1, -5, RESULT_OK}};
   partner.file("Disk/Src", "new contents");
   for (const Case& c : cases) {
     pcWrite("SRC", "old");
@@ -238,7 +253,10 @@ TEST_F(CopyOne, ConfirmOverwriteAsksOnTheTeletype) {
   struct Case {
     const char* key;
     int16_t result;
-  } cases[] = {{"y", RESULT_OK}, {"\x1b", ERR_COPY_ABORTED}, {"n", ERR_OVERWRITE_DECLINED}, {" ", ERR_OVERWRITE_DECLINED}};
+  } cases[] = {{"y", RESULT_OK},
+               {"\x1b", ERR_COPY_ABORTED},
+               {"n", ERR_OVERWRITE_DECLINED},
+               {" ", ERR_OVERWRITE_DECLINED}};
   for (const Case& c : cases) {
     pcWrite("DOC", "kept");
     headlessBegin();
@@ -246,7 +264,13 @@ TEST_F(CopyOne, ConfirmOverwriteAsksOnTheTeletype) {
     receive("Doc");
     EXPECT_EQ(resultCode, c.result) << c.key;
     EXPECT_EQ(pcRead("DOC"), c.result == RESULT_OK ? "from the Mac" : "kept") << c.key;
-    EXPECT_NE(teletype().find("\nFile exists! Overwrite it? (Y/N)" + std::string(c.key[0] == 'y' ? " Y" : c.key[0] == 'n' ? " N" : "") + "\n"), std::string::npos) << teletype();
+    EXPECT_NE(teletype().find("\nFile exists! Overwrite it? (Y/N)" +
+                              std::string(c.key[0] == 'y'   ? " Y"
+                                          : c.key[0] == 'n' ? " N"
+                                                            : "") +
+                              "\n"),
+              std::string::npos)
+        << teletype();
   }
   // A new target is not asked about.
   headlessBegin();
@@ -335,7 +359,8 @@ TEST_F(CopyOne, PromptEditsTheTargetNameAndEscCancels) {
   EXPECT_EQ(headlessRowText(23).substr(0, 12), "ASCII Copy  ");
   keyboardPush(KEYWORD_ENTER);
   copyOneFile(0);
-  EXPECT_NE(teletype().find("Ready to receive as ASCII,  My Report.txt as MYREPOR.TXT"), std::string::npos);
+  EXPECT_NE(teletype().find("Ready to receive as ASCII,  My Report.txt as MYREPOR.TXT"),
+            std::string::npos);
 }
 
 TEST_F(CopyOne, ProgressShowsTheEstimateAndTheBlockBeingCopied) {
@@ -344,14 +369,18 @@ TEST_F(CopyOne, ProgressShowsTheEstimateAndTheBlockBeingCopied) {
     size_t size;
     const char* estimate;
     const char* last;
-  } cases[] = {{300, "3 blocks", "3"}, {256, "3 blocks", "3"}, {127, "1 blocks", "1"}, {5000, "40 blocks", "40"}};
+  } cases[] = {{300, "3 blocks", "3"},
+               {256, "3 blocks", "3"},
+               {127, "1 blocks", "1"},
+               {5000, "40 blocks", "40"}};
   for (const Case& c : cases) {
     headlessBegin();
     ttyClear();
     partner.file("Disk/P", std::string(c.size, 'p'));
     receive("P");
     std::string tty = teletype();
-    EXPECT_NE(tty.find(std::string("\n") + c.estimate + "\n" + c.last + "\n"), std::string::npos) << c.size << tty;
+    EXPECT_NE(tty.find(std::string("\n") + c.estimate + "\n" + c.last + "\n"), std::string::npos)
+        << c.size << tty;
   }
   // Received as MacBinary, a 1,000-byte file is estimated at 1000 / 128 + 3.
   settings.transferMethod = 1;

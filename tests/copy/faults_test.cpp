@@ -3,10 +3,10 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include "../link/pty_peer.h"
 #include "copy_support.h"
 #include "screen/criticalerror.h"
 #include "screen/prompts.h"
-#include "../link/pty_peer.h"
 
 namespace {
 
@@ -78,7 +78,8 @@ TEST(LongReadBlock, FailsTheCopyWithBlockTransferError) {
   Bytes select = item;
   select.push_back('F');
   auto answer = [](uint8_t type, const Bytes& data) {
-    return std::vector<PeerStep>{send({ACK, READY_TO_SEND}), take(1), send(frameBytes(type, data)), take(1)};
+    return std::vector<PeerStep>{send({ACK, READY_TO_SEND}), take(1), send(frameBytes(type, data)),
+                                 take(1)};
   };
   std::vector<PeerStep> script;
   auto request = [&](int bytes, uint8_t type, const Bytes& data) {

@@ -1,11 +1,12 @@
 // Wildcopy and the group Copy against the real partner: what each file's
 // outcome does to the run, its counters and the tags, on real folders.
+#include "copy/groupcopy.h"
+
 #include <signal.h>
 #include <sys/resource.h>
 
 #include <chrono>
 
-#include "copy/groupcopy.h"
 #include "copy_support.h"
 #include "files/tagging.h"
 
@@ -43,7 +44,8 @@ class GroupCopy : public CopyTest {
   Strings tagged(int pane) {
     Strings names;
     for (int i = 0; i < paneCount[pane]; ++i) {
-      if (*tagOf(pane, i)) names.push_back(pane == PC_PANE ? pcEntries[i].name : macEntries[i].name);
+      if (*tagOf(pane, i))
+        names.push_back(pane == PC_PANE ? pcEntries[i].name : macEntries[i].name);
     }
     return names;
   }
@@ -65,7 +67,8 @@ TEST_F(GroupCopy, EachWayRefusedAndDeclinedFilesKeepTheirTags) {
   settings.confirmOverwrite = 1;
   // To the Macintosh: OLDER meets a newer target, ASKED a target it may
   // replace (the question is declined).
-  for (const char* name : {"FIRST", "OLDER", "ASKED", "LAST"}) pcWrite(name, std::string("pc ") + name);
+  for (const char* name : {"FIRST", "OLDER", "ASKED", "LAST"})
+    pcWrite(name, std::string("pc ") + name);
   fs::create_directory(pc + "/SUBDIR");
   partner.file("Disk/OLDER", "mac older");
   partner.file("Disk/ASKED", "mac asked");

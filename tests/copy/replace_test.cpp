@@ -45,8 +45,8 @@ void writeOld(const std::string& path) {
 
 KeyCode answerYes() { return 'Y'; }
 uint16_t shownBlock = 0;
-int stopBlock = 0;  // the block at which Esc is seen, or 0
-int faultBlock = 0; // the block at which a write fault is injected, or 0
+int stopBlock = 0;   // the block at which Esc is seen, or 0
+int faultBlock = 0;  // the block at which a write fault is injected, or 0
 void onBlock(uint16_t n) {
   shownBlock = n;
   if (n == faultBlock) dosInjectCriticalError(dosCurrentDrive(), DOS_CRIT_WRITE_FAULT, 1);

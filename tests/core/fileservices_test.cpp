@@ -72,7 +72,7 @@ class FileServices : public ::testing::Test {
 TEST_F(FileServices, FindOnPathLooksHereThenAlongPath) {
   writeFile(root / "bin2" / "tool", "x");
   writeFile(root / "bin1" / "other.exe", "x");
-  fs::create_directory(root / "bin1" / "TOOL");    // directories do not count
+  fs::create_directory(root / "bin1" / "TOOL");  // directories do not count
   std::string longElement = root.string();
   for (int i = 0; i < 26; ++i) longElement += "/dir" + std::to_string(10 + i);
   fs::create_directories(longElement);
@@ -80,16 +80,16 @@ TEST_F(FileServices, FindOnPathLooksHereThenAlongPath) {
   setPath(longElement + ":" + (root / "bin1").string() + ":" + (root / "bin2").string());
   EXPECT_EQ(found("TOOL"), "D:\\BIN2\\TOOL");
   EXPECT_EQ(found("OTHER.EXE"), "D:\\BIN1\\OTHER.EXE");
-  EXPECT_EQ(found("DEEP"), "");                    // its candidate does not fit: passed over
+  EXPECT_EQ(found("DEEP"), "");  // its candidate does not fit: passed over
   EXPECT_EQ(found("NOSUCH"), "");
   writeFile(root / "work" / "Tool", "here");
-  EXPECT_EQ(found("TOOL"), "TOOL");                // the current directory wins
+  EXPECT_EQ(found("TOOL"), "TOOL");  // the current directory wins
   // An empty element is the root of the current drive.
   writeFile(root / "rooted", "x");
   EXPECT_EQ(found("ROOTED"), "");
   setPath((root / "bin1").string() + "::" + (root / "bin2").string());
   EXPECT_EQ(found("ROOTED"), "\\ROOTED");
-  setPath(root.string());                          // D:\ gets its "\" all the same
+  setPath(root.string());  // D:\ gets its "\" all the same
   EXPECT_EQ(found("ROOTED"), "D:\\\\ROOTED");
   unsetenv("PATH");
   EXPECT_EQ(found("ROOTED"), "");
@@ -116,7 +116,7 @@ TEST_F(FileServices, FileStamps) {
   uint32_t n;
   EXPECT_TRUE(dosWrite(h, "abc", 3, &n));
   gotTime = gotDate = 0;
-  EXPECT_TRUE(getFileStamp(h, &gotTime, &gotDate));   // what was set, though written since
+  EXPECT_TRUE(getFileStamp(h, &gotTime, &gotDate));  // what was set, though written since
   EXPECT_EQ(gotTime, time);
   EXPECT_EQ(gotDate, date);
   EXPECT_TRUE(dosClose(h));
@@ -183,7 +183,8 @@ TEST_F(SaveSettings, OnlyTheBytesBehindTheMarkerChange) {
 
 TEST_F(SaveSettings, EveryFailureIsErrorTwentyTwo) {
   // No marker at the offset.
-  EXPECT_FALSE(saveSettings(PROGRAM_FILE_NAME, markerOffset + 1, &settings.baudCode, SETTINGS_WORDS_BYTES));
+  EXPECT_FALSE(
+      saveSettings(PROGRAM_FILE_NAME, markerOffset + 1, &settings.baudCode, SETTINGS_WORDS_BYTES));
   EXPECT_EQ(resultCode, ERR_SETTINGS_NOT_SAVED);
   // A read-only program file.
   resultCode = 0;
@@ -201,7 +202,8 @@ TEST_F(SaveSettings, EveryFailureIsErrorTwentyTwo) {
   // Found along PATH under a path of more than 79 characters.
   resultCode = 0;
   fs::path deep = root;
-  for (int i = 0; i < 13; ++i) deep /= "dir" + std::to_string(10 + i);   // D:\DIR10\...\DIR22\ZTMAC: 86
+  for (int i = 0; i < 13; ++i)
+    deep /= "dir" + std::to_string(10 + i);  // D:\DIR10\...\DIR22\ZTMAC: 86
   fs::create_directories(deep);
   fs::copy_file(program, deep / "ztmac");
   setPath(deep.string());
@@ -257,7 +259,8 @@ TEST_F(FileServices, TheBuiltProgramStartsWithTheSavedSettings) {
   block.baudCode = 3;
   block.copyDate = ((1988 - 1980) << 9) | (5 << 5) | 12;
   block.dateRangeOp = 3;
-  ASSERT_TRUE(saveSettings(PROGRAM_FILE_NAME, static_cast<uint32_t>(at), &block.baudCode, SETTINGS_WORDS_BYTES));
+  ASSERT_TRUE(saveSettings(PROGRAM_FILE_NAME, static_cast<uint32_t>(at), &block.baudCode,
+                           SETTINGS_WORDS_BYTES));
   std::string after = readFile(program);
   std::string expected = original;
   expected.replace(at + SETTINGS_MARKER_BYTES, SETTINGS_WORDS_BYTES,
@@ -275,8 +278,8 @@ TEST_F(FileServices, TheBuiltProgramStartsWithTheSavedSettings) {
   ASSERT_EQ(unlockpt(master), 0);
   std::string pty = ptsname(master);
   std::string tmux = "tmux -f /dev/null -L ztmac_save_" + std::to_string(getpid());
-  std::string run = "env LC_ALL=C.UTF-8 TERM=xterm ZTMAC_COM1=" + pty + " ZTMAC_COM2=/nonexistent " +
-                    program.string() + "; sleep 5";
+  std::string run = "env LC_ALL=C.UTF-8 TERM=xterm ZTMAC_COM1=" + pty +
+                    " ZTMAC_COM2=/nonexistent " + program.string() + "; sleep 5";
   ASSERT_EQ(std::system((tmux + " new-session -d -x 80 -y 25 '" + run + "'").c_str()), 0);
   std::string screen;
   // The message line is drawn once start-up (with its link check) is over.
@@ -287,7 +290,8 @@ TEST_F(FileServices, TheBuiltProgramStartsWithTheSavedSettings) {
   std::system((tmux + " kill-server").c_str());
   close(master);
   size_t row23 = 0;
-  for (int row = 0; row < 23 && row23 != std::string::npos; ++row) row23 = screen.find('\n', row23) + 1;
+  for (int row = 0; row < 23 && row23 != std::string::npos; ++row)
+    row23 = screen.find('\n', row23) + 1;
   std::string line = screen.substr(row23, screen.find('\n', row23) - row23);
   EXPECT_EQ(line, " >= 05/12/88  COM1:  9600") << screen;
 }

@@ -8,7 +8,11 @@
 namespace {
 
 TEST(Settings, RecordLayoutAndFactoryValues) {
-  EXPECT_EQ(std::memcmp(settings.marker, "Zantor" "Cfg", 10), 0);
+  EXPECT_EQ(std::memcmp(settings.marker,
+                        "Zantor"
+                        "Cfg",
+                        10),
+            0);
   EXPECT_EQ(offsetof(SettingsBlock, baudCode), 10u);
   EXPECT_EQ(offsetof(SettingsBlock, copyDate), 30u);
   EXPECT_EQ(offsetof(SettingsBlock, loLightAttr), 32u);

@@ -105,8 +105,10 @@ TEST_F(Erase, MacintoshFilesAndFolders) {
        " Directory/Folder is not empty. Press any key..."},
       // The synthetic entries name the volume level and the folder above:
       // nothing is sent for them.
-      {":", "Ok to Erase  folder :?  (Y/N) N", 0, " Directory/Folder is not empty. Press any key..."},
-      {"::", "Ok to Erase  folder ::?  (Y/N) N", 0, " Directory/Folder is not empty. Press any key..."},
+      {":", "Ok to Erase  folder :?  (Y/N) N", 0,
+       " Directory/Folder is not empty. Press any key..."},
+      {"::", "Ok to Erase  folder ::?  (Y/N) N", 0,
+       " Directory/Folder is not empty. Press any key..."},
   };
   for (const Case& c : cases) {
     ASSERT_GE(onMac(c.name), 0) << c.name;
@@ -156,7 +158,8 @@ TEST_F(Erase, GroupEraseGoesOnPastARefusal) {
   EXPECT_EQ(answers().error, " File marked as read only! Press any key...");
   EXPECT_EQ(pcNames(), (Strings{"C", "DIR", "KEEP"}));
   EXPECT_EQ(paneCount[PC_PANE], 5);  // with . and ..
-  for (int i = 0; i < paneCount[PC_PANE]; ++i) EXPECT_EQ(pcEntries[i].tagged, 0) << pcEntries[i].name;
+  for (int i = 0; i < paneCount[PC_PANE]; ++i)
+    EXPECT_EQ(pcEntries[i].tagged, 0) << pcEntries[i].name;
   EXPECT_EQ(barIndex, 4);  // put back; the main loop clamps it
   // Answered No, nothing happens.
   pcEntries[find(PC_PANE, "KEEP")].tagged = 1;

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "../link/pc_folder.h"
 #include "files/lists.h"
 #include "link/requests.h"
 #include "platform/dosfs.h"
 #include "platform/keyboard.h"
 #include "screen/commandbar.h"
-#include "../link/pc_folder.h"
 
 // The refill of the key queue: the test's function, called when a reader
 // finds no key.
@@ -81,7 +81,8 @@ class FileCommands : public PcFolderTest {
   }
   int16_t find(int pane, const std::string& name) {
     for (int i = 0; i < paneCount[pane]; ++i) {
-      if (name == (pane == PC_PANE ? pcEntries[i].name : macEntries[i].name)) return static_cast<int16_t>(i);
+      if (name == (pane == PC_PANE ? pcEntries[i].name : macEntries[i].name))
+        return static_cast<int16_t>(i);
     }
     return -1;
   }

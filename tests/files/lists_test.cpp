@@ -251,8 +251,12 @@ TEST_F(PcList, DrivesAndPathsThatAreAccepted) {
     const char *path;
     const char *then;
   } cases[] = {
-      {"", "C:\\WORK"},       {"sub", "C:\\WORK\\SUB"}, {"..", "C:\\WORK"},
-      {"\\", "C:\\"},         {"b:", "B:\\"},            {"c:", "C:\\"},
+      {"", "C:\\WORK"},
+      {"sub", "C:\\WORK\\SUB"},
+      {"..", "C:\\WORK"},
+      {"\\", "C:\\"},
+      {"b:", "B:\\"},
+      {"c:", "C:\\"},
       {"C:\\work\\sub", "C:\\WORK\\SUB"},
   };
   for (const Case &c : cases) {
@@ -288,7 +292,8 @@ TEST_F(PcList, HostPathsKeepTheirCase) {
     EXPECT_EQ(changePcDirectory(path), 1) << c.path;
     EXPECT_EQ(here(), c.then) << c.path;
   }
-  for (const fs::path &refused : {root, root / "c" / "WORK" / "Missing", fs::path("Late/Missing")}) {
+  for (const fs::path &refused :
+       {root, root / "c" / "WORK" / "Missing", fs::path("Late/Missing")}) {
     char path[PATH_BYTES];
     std::strcpy(path, refused.c_str());
     keyboardPushText(" ");

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "../link/partner_link.h"
 #include "core/settings.h"
 #include "core/state.h"
 #include "files/lists.h"
 #include "files/log.h"
-#include "link/requests.h"
 #include "files/sorting.h"
+#include "link/requests.h"
+#include "macpane.h"
 #include "platform/headless.h"
 #include "platform/uart.h"
-#include "../link/partner_link.h"
-#include "macpane.h"
 
 namespace {
 

@@ -24,11 +24,11 @@
 #include "files/panes.h"
 #include "files/rowformat.h"
 #include "link/requests.h"
+#include "macpane.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/uart.h"
 #include "tests/partner/partner_process.h"
-#include "macpane.h"
 
 namespace fs = std::filesystem;
 
@@ -48,7 +48,8 @@ struct Partner {
     link = com1;
     std::string log = (root.parent_path() / "partner.log").string();
     ASSERT_TRUE(process.launch({"--root", root.string(), "--pty"}, log.c_str()));
-    ASSERT_TRUE(pointPtyLink(com1.string(), process.firstLine())) << "macpartner printed no pseudo-terminal";
+    ASSERT_TRUE(pointPtyLink(com1.string(), process.firstLine()))
+        << "macpartner printed no pseudo-terminal";
   }
   void stop() {
     if (!link.empty()) withdrawPtyLink(link.string());
@@ -102,8 +103,8 @@ TEST_F(MacList, AFolderStartsWithTheWayBackAndTheParent) {
   logMacFolder("Disk One:");
   ASSERT_EQ(linkUp, 1);
   EXPECT_EQ(std::string(macPath), "Disk One:");
-  EXPECT_EQ(names(), (std::vector<std::string>{":", "::", "Empty:", "Letters:",
-                                                "A very long Macintosh name", "Short"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{
+                         ":", "::", "Empty:", "Letters:", "A very long Macintosh name", "Short"}));
   EXPECT_EQ(macEntries[0].kind, KIND_VOLUME);
   EXPECT_EQ(macEntries[1].kind, KIND_FOLDER);
   EXPECT_EQ(macEntries[2].kind, KIND_FOLDER);

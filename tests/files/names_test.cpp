@@ -18,10 +18,14 @@ TEST(Names, TwelvePositionForm) {
     const char* name;
     const char* form;
   } cases[] = {
-      {"README", "README      "},        {"A.BAT", "A       .BAT"},
-      {"readme.txt", "README  .TXT"},    {"LONGERNAME.C", "LONGERNA.C  "},
-      {"a.b.c.d", "A       .BCD"},       {"x.text", "X       .TEX"},
-      {".profile", "        .PRO"},      {"", "            "},
+      {"README", "README      "},
+      {"A.BAT", "A       .BAT"},
+      {"readme.txt", "README  .TXT"},
+      {"LONGERNAME.C", "LONGERNA.C  "},
+      {"a.b.c.d", "A       .BCD"},
+      {"x.text", "X       .TEX"},
+      {".profile", "        .PRO"},
+      {"", "            "},
       {"\xE9t\xE9.doc", "\xE9T\xE9     .DOC"},  // only ASCII letters change case
   };
   for (const Case& c : cases) EXPECT_EQ(applied(normalizeDosName, c.name), c.form) << c.name;
@@ -32,15 +36,11 @@ TEST(Names, LegalDosNames) {
     const char* name;
     const char* dos;
   } cases[] = {
-      {"My Report.txt", "MYREPOR.TXT"},
-      {"Budget 1988", "BUDGET1"},
-      {"Q&A/Notes", "Q&A-NOTE"},
-      {".Profile", ".PRO"},
-      {"Annual Report 1988", "ANNUALR"},
-      {"a*b?c:d.e+f", "A-B-C-D.E-F"},
+      {"My Report.txt", "MYREPOR.TXT"},  {"Budget 1988", "BUDGET1"},
+      {"Q&A/Notes", "Q&A-NOTE"},         {".Profile", ".PRO"},
+      {"Annual Report 1988", "ANNUALR"}, {"a*b?c:d.e+f", "A-B-C-D.E-F"},
       {"caf\x8E.\xA5", "CAF-.-"},  // 80h-FFh become "-"
-      {"{x}(y)!@#$%^&'`-_", "{X}(Y)!@"},
-      {"NOEXT.", "NOEXT."},
+      {"{x}(y)!@#$%^&'`-_", "{X}(Y)!@"}, {"NOEXT.", "NOEXT."},
   };
   for (const Case& c : cases) EXPECT_EQ(applied(makeDosName, c.name), c.dos) << c.name;
 }

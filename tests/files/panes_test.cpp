@@ -199,13 +199,13 @@ TEST_F(PaneTest, JumpKeys) {
     int wantBar, wantTop;
   };
   const Case cases[] = {
-      {0, 0, 0, KEY_UP, 0, 0},        {0, 0, 0, KEY_DOWN, 0, 0},
-      {0, 0, 0, KEY_PGUP, 0, 0},      {0, 0, 0, KEY_PGDN, 0, 0},
-      {0, 0, 0, KEY_HOME, 0, 0},      {0, 0, 0, KEY_END, 0, 0},
-      {0, 0, 0, KEY_CTRL_END, 0, 0},  {0, 0, 0, KEY_CTRL_HOME, 0, 0},
-      {20, 0, 3, KEY_END, 19, 0},     {20, 0, 3, KEY_CTRL_END, 19, 0},
+      {0, 0, 0, KEY_UP, 0, 0},         {0, 0, 0, KEY_DOWN, 0, 0},
+      {0, 0, 0, KEY_PGUP, 0, 0},       {0, 0, 0, KEY_PGDN, 0, 0},
+      {0, 0, 0, KEY_HOME, 0, 0},       {0, 0, 0, KEY_END, 0, 0},
+      {0, 0, 0, KEY_CTRL_END, 0, 0},   {0, 0, 0, KEY_CTRL_HOME, 0, 0},
+      {20, 0, 3, KEY_END, 19, 0},      {20, 0, 3, KEY_CTRL_END, 19, 0},
       {21, 0, 3, KEY_CTRL_END, 20, 1}, {30, 4, 9, KEY_HOME, 4, 4},
-      {30, 4, 9, KEY_END, 23, 4},     {10, 0, 2, KEY_END, 9, 0},
+      {30, 4, 9, KEY_END, 23, 4},      {10, 0, 2, KEY_END, 9, 0},
       {30, 7, 9, KEY_CTRL_HOME, 0, 0}, {30, 0, 0, KEY_UP, 0, 0},
       {30, 0, 29, KEY_DOWN, 29, 0},
   };

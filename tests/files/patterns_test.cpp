@@ -46,7 +46,7 @@ TEST(Patterns, PreparedMacForms) {
   EXPECT_EQ(prepared("Rep*", MAC_PANE), "Rep" + std::string(61, '?'));
   EXPECT_EQ(prepared("*", MAC_PANE), std::string(64, '?'));
   EXPECT_EQ(prepared("*.txt", MAC_PANE), std::string(64, '?'));  // text after * is lost
-  EXPECT_EQ(prepared("Report", MAC_PANE), "Report");              // case kept, not padded
+  EXPECT_EQ(prepared("Report", MAC_PANE), "Report");             // case kept, not padded
   EXPECT_EQ(prepared("", MAC_PANE), "");
   std::string longer(100, 'a');
   EXPECT_EQ(prepared(longer.c_str(), MAC_PANE), std::string(64, 'a'));
@@ -60,15 +60,24 @@ TEST(Patterns, MatchingInThePcPane) {
     const char* pattern;
     bool match;
   } cases[] = {
-      {"README.TXT", "*.*", true},   {"README", "*.*", true},
-      {"README", "*", true},         {"README.TXT", "*", false},
-      {"A.BAT", "*.BAT", true},      {"LONGNAME.BAT", "*.BAT", true},
-      {"BAT", "*.BAT", false},       {"A.BATX", "*.BAT", true},  // a fourth character is not part of the form
-      {"A.B", "?.?", true},          {"AB.D", "?.?", false},
-      {"A", "?.?", true},            {"README", "README.*", true},
-      {"README.TXT", "README", false},           {"readme.txt", "README.*", true},  // case folded
-      {"REPORT.TXT", "R*.T?T", true}, {"REPORT.DOC", "R*.T?T", false},
-      {"A.BAT", "", false},          {"README", "", false},
+      {"README.TXT", "*.*", true},
+      {"README", "*.*", true},
+      {"README", "*", true},
+      {"README.TXT", "*", false},
+      {"A.BAT", "*.BAT", true},
+      {"LONGNAME.BAT", "*.BAT", true},
+      {"BAT", "*.BAT", false},
+      {"A.BATX", "*.BAT", true},  // a fourth character is not part of the form
+      {"A.B", "?.?", true},
+      {"AB.D", "?.?", false},
+      {"A", "?.?", true},
+      {"README", "README.*", true},
+      {"README.TXT", "README", false},
+      {"readme.txt", "README.*", true},  // case folded
+      {"REPORT.TXT", "R*.T?T", true},
+      {"REPORT.DOC", "R*.T?T", false},
+      {"A.BAT", "", false},
+      {"README", "", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(matches(c.name, c.pattern, PC_PANE), c.match) << c.name << " ~ " << c.pattern;

@@ -57,11 +57,8 @@ TEST(RowFormat, Sizes) {
     uint32_t size;
     const char *text;
   } cases[] = {
-      {0, "       0"},
-      {1234, "    1234"},
-      {99999999, "99999999"},
-      {100000000, "  97657K"},
-      {0xFFFFFFFFu, "4194304K"},
+      {0, "       0"},         {1234, "    1234"},        {99999999, "99999999"},
+      {100000000, "  97657K"}, {0xFFFFFFFFu, "4194304K"},
   };
   for (const auto &c : cases) {
     char out[9];
@@ -131,7 +128,9 @@ TEST(RowFormat, WholeRows) {
   file.tagged = 1;
   char row[ROW_WIDTH + 1];
   formatPcRow(&file, row);
-  EXPECT_EQ(std::string(row), "\x1A" "README  .TXT    1234 05-12-88  9:05a");
+  EXPECT_EQ(std::string(row),
+            "\x1A"
+            "README  .TXT    1234 05-12-88  9:05a");
 
   PcEntry dir = pc("SUB", 0x10, 4096);
   formatPcRow(&dir, row);

@@ -42,17 +42,19 @@ struct PcCase {
 TEST(SortPc, OrdersFollowTheirRules) {
   const PcCase cases[] = {
       // Name: directories first, byte order of names.
-      {SORT_NAME, {pc("ZETA"), pc("B.TXT"), pc("SUB", 0x10), pc("A.TXT"), pc("..", 0x10)},
+      {SORT_NAME,
+       {pc("ZETA"), pc("B.TXT"), pc("SUB", 0x10), pc("A.TXT"), pc("..", 0x10)},
        ".. SUB A.TXT B.TXT ZETA"},
       // .Ext: no extension first, then by extension, equal extensions by name.
-      {SORT_EXT, {pc("D.COM"), pc("B.BAT"), pc("README"), pc("A.BAT"), pc("OLD.DIR", 0x10)},
+      {SORT_EXT,
+       {pc("D.COM"), pc("B.BAT"), pc("README"), pc("A.BAT"), pc("OLD.DIR", 0x10)},
        "OLD.DIR README A.BAT B.BAT D.COM"},
       {SORT_EXT, {pc("Z"), pc("A.C"), pc("A"), pc("B.AB"), pc("C.A")}, "A Z C.A B.AB A.C"},
       // Size: directories first, then signed sizes ascending.
-      {SORT_SIZE, {pc("BIG", 0x20, 900), pc("D", 0x10, 5), pc("SMALL", 0x20, 3)},
-       "D SMALL BIG"},
+      {SORT_SIZE, {pc("BIG", 0x20, 900), pc("D", 0x10, 5), pc("SMALL", 0x20, 3)}, "D SMALL BIG"},
       // Date: only the date word counts, directories are mixed in.
-      {SORT_DATE, {pc("NEW", 0x20, 0, 0x2000), pc("DIR", 0x10, 0, 0x1000), pc("OLD", 0x20, 0, 0x0800)},
+      {SORT_DATE,
+       {pc("NEW", 0x20, 0, 0x2000), pc("DIR", 0x10, 0, 0x1000), pc("OLD", 0x20, 0, 0x0800)},
        "OLD DIR NEW"},
       // A directory with another attribute bit counts as a file.
       {SORT_NAME, {pc("B", 0x10), pc("A", 0x11)}, "B A"},
@@ -99,9 +101,8 @@ struct MacCase {
 };
 
 TEST(SortMac, OrdersFollowTheirRules) {
-  const std::vector<MacEntry> folder = {
-      mac("letter", 'T', 10), mac("Zed:", ':'), mac("::", ':'), mac("Apple", 'T', 5),
-      mac("Bin:", ':'), mac(":", '!')};
+  const std::vector<MacEntry> folder = {mac("letter", 'T', 10), mac("Zed:", ':'), mac("::", ':'),
+                                        mac("Apple", 'T', 5),   mac("Bin:", ':'), mac(":", '!')};
   const MacCase cases[] = {
       // ":" first, "::" first among folders, upper case before lower case.
       {SORT_NAME, folder, ": :: Bin: Zed: Apple letter"},

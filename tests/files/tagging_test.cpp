@@ -83,14 +83,14 @@ TEST_F(Tagging, TagUntagFlipsFilesOnlyAndMovesTheBar) {
   EXPECT_EQ(tags(PC_PANE), "010");
   EXPECT_EQ(headlessChar(3, 1), 0x1A);  // its row redrawn with the mark
   EXPECT_EQ(headlessAttr(3, 1), HI);
-  EXPECT_EQ(headlessAttr(3, 2), LO);    // without the bar
+  EXPECT_EQ(headlessAttr(3, 2), LO);  // without the bar
   tagUntag();
   EXPECT_EQ(tags(PC_PANE), "011");
-  EXPECT_EQ(barIndex, 2);               // on the last entry the bar stays
+  EXPECT_EQ(barIndex, 2);  // on the last entry the bar stays
   barIndex = 1;
-  tagUntag();                           // flips back
+  tagUntag();  // flips back
   EXPECT_EQ(tags(PC_PANE), "001");
-  paneCount[PC_PANE] = 0;               // an empty pane: nothing moves
+  paneCount[PC_PANE] = 0;  // an empty pane: nothing moves
   barIndex = 0;
   tagUntag();
   EXPECT_EQ(barIndex, 0);
@@ -126,7 +126,7 @@ TEST_F(Tagging, WildtagAndUnwildtag) {
   EXPECT_EQ(tags(PC_PANE), "011110");
   wild(0, "NOTHING.HR");  // matches nothing: tags as they were
   EXPECT_EQ(tags(PC_PANE), "011110");
-  wild(0, "\x7f");        // DEL empties the field: an empty pattern matches no file
+  wild(0, "\x7f");  // DEL empties the field: an empty pattern matches no file
   EXPECT_EQ(tags(PC_PANE), "011110");
   wild(0, "L*.*");
   EXPECT_EQ(tags(PC_PANE), "010110");

@@ -157,7 +157,7 @@ TEST_F(PcTree, SelectionPathAndLocatingTheLoggedDirectory) {
   struct {
     const char* logged;
     TreePlace place;
-  } cases[] = {{"C:\\", {-1, 0}}, {"C:\\A\\Y", {1, 1}}, {"C:\\B", {2, 0}},
+  } cases[] = {{"C:\\", {-1, 0}},       {"C:\\A\\Y", {1, 1}},  {"C:\\B", {2, 0}},
                {"C:\\A\\X\\P", {0, 2}}, {"C:\\A\\Z", {-1, 0}}, {"C:\\NONE", {-1, 0}}};
   for (const auto& c : cases) {
     std::strcpy(loggedPath, c.logged);
@@ -174,13 +174,13 @@ TEST_F(PcTree, MakeEditsTheGridAsARescanWould) {
     std::vector<std::string> dirs;
     const char* under;  // "" for the root
   } cases[] = {
-      {{}, ""},                     // the root's first child
-      {{"A", "B"}, ""},             // a new last root child
-      {{"A/X", "B"}, ""},           // ... below a subtree
-      {{"A", "B"}, "A"},            // a directory without children
-      {{"A/X", "B"}, "A"},          // an only child becomes the first
-      {{"A/X", "A/Y/P", "B"}, "A"}, // below the last child's subtree
-      {{"A/X/P", "B"}, "A\\X"},     // deeper on the first row
+      {{}, ""},                      // the root's first child
+      {{"A", "B"}, ""},              // a new last root child
+      {{"A/X", "B"}, ""},            // ... below a subtree
+      {{"A", "B"}, "A"},             // a directory without children
+      {{"A/X", "B"}, "A"},           // an only child becomes the first
+      {{"A/X", "A/Y/P", "B"}, "A"},  // below the last child's subtree
+      {{"A/X/P", "B"}, "A\\X"},      // deeper on the first row
   };
   for (const Case& c : cases) {
     fs::remove_all(root / "c");
@@ -218,15 +218,15 @@ TEST_F(PcTree, EraseEditsTheGridAsARescanWould) {
     const char* erase;
     const char* selectedAfter;  // name of the selected cell, "" = the root line
   } cases[] = {
-      {{"A/X"}, "A\\X", "A"},                       // only child: the parent
-      {{"A/X", "A/Y"}, "A\\Y", "X"},                // last of several: the previous
-      {{"A/X/P", "A/Y"}, "A\\Y", "X"},              // ... whose sibling has a subtree
-      {{"A"}, "A", ""},                             // the only root child
-      {{"A", "B", "C"}, "B", "C"},                  // middle: the next takes its row
-      {{"A/X", "A/Y", "A/Z"}, "A\\X", "Y"},         // first of several: the next moves up
-      {{"A/X", "A/Y/P"}, "A\\X", "Y"},              // ... with the next's subtree
-      {{"A/X", "A/Y"}, "A\\X", "Y"},                // ... the next was the last
-      {{"A", "B/Q"}, "A", "B"},                     // the first root child
+      {{"A/X"}, "A\\X", "A"},                // only child: the parent
+      {{"A/X", "A/Y"}, "A\\Y", "X"},         // last of several: the previous
+      {{"A/X/P", "A/Y"}, "A\\Y", "X"},       // ... whose sibling has a subtree
+      {{"A"}, "A", ""},                      // the only root child
+      {{"A", "B", "C"}, "B", "C"},           // middle: the next takes its row
+      {{"A/X", "A/Y", "A/Z"}, "A\\X", "Y"},  // first of several: the next moves up
+      {{"A/X", "A/Y/P"}, "A\\X", "Y"},       // ... with the next's subtree
+      {{"A/X", "A/Y"}, "A\\X", "Y"},         // ... the next was the last
+      {{"A", "B/Q"}, "A", "B"},              // the first root child
   };
   for (const Case& c : cases) {
     fs::remove_all(root / "c");
@@ -346,7 +346,7 @@ TEST_F(PcTree, WideAndTallTreesShowTheirMarks) {
   // Scrolled right, the first row comes from a parent off the window.
   treeLeft = 2;
   drawTree();
-  EXPECT_EQ(headlessChar(2, 0), 17);  // ◄ the row comes from the left
+  EXPECT_EQ(headlessChar(2, 0), 17);   // ◄ the row comes from the left
   EXPECT_EQ(headlessChar(1, 1), ' ');  // the root line is not shown
 }
 

@@ -82,9 +82,15 @@ TEST_F(View, PauseResumeAndEsc) {
     if (screenRow(24) != HINT) return;  // the partner's waits poll too
     std::string top = screenRow(0);
     switch (step++) {
-      case 0: keyboardPushText("p"); break;          // after the first character
-      case 1: seen.push_back(top); keyboardPush(KEYWORD_ENTER); break;  // paused
-      case 2: seen.push_back(top); keyboardPushText("r"); break;        // still paused
+      case 0: keyboardPushText("p"); break;  // after the first character
+      case 1:
+        seen.push_back(top);
+        keyboardPush(KEYWORD_ENTER);
+        break;  // paused
+      case 2:
+        seen.push_back(top);
+        keyboardPushText("r");
+        break;  // still paused
       default:
         if (top.size() == 11) {
           seen.push_back(top);

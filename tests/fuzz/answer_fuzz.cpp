@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (answerLength() <= 16 && answerItemTime() != 0) abort();
   if (answerLength() <= 14 && answerItemDate() != 0) abort();
   if (answerLength() <= 2 && answerItemSize() != 0) abort();
-  if (answerLength() == 3 && answerItemSize() != static_cast<uint32_t>(answerFrame.data[2]) << 24) abort();
+  if (answerLength() == 3 && answerItemSize() != static_cast<uint32_t>(answerFrame.data[2]) << 24)
+    abort();
   return 0;
 }

@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < translatorCount; i++) {
     const TranslatorEntry* e = &translatorTable[i];
     if (!terminated(e->name, sizeof e->name) || !terminated(e->code, sizeof e->code) ||
-        !terminated(e->option, sizeof e->option) || !terminated(e->extension, sizeof e->extension)) {
+        !terminated(e->option, sizeof e->option) ||
+        !terminated(e->extension, sizeof e->extension)) {
       abort();
     }
     if (i > 0 && std::strcmp(translatorTable[i - 1].name, e->name) > 0) abort();

@@ -110,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (received) {
     uint16_t n = answerLength();
     if (resultCode != 0 || n > ANSWER_DATA_MAX) abort();
-    if (frameChecksum(&answerFrame.type, static_cast<uint16_t>(3 + n)) != answerFrame.data[n]) abort();
+    if (frameChecksum(&answerFrame.type, static_cast<uint16_t>(3 + n)) != answerFrame.data[n])
+      abort();
   } else if (resultCode != ERR_COMMUNICATION) {
     abort();
   }

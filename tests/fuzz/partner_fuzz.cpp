@@ -5,17 +5,18 @@
 // request (type, then data), kind 1 feeds them to the line engine, kind 2
 // lets the given number of milliseconds pass. Nothing may crash, no answer
 // may exceed its buffer, and nothing outside the root may change.
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <ftw.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "partner/appledouble.h"
 #include "partner/options.h"

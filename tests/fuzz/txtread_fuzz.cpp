@@ -5,6 +5,15 @@
 // both writers take whole: only text and well-formed codes, so neither ends
 // with a syntax error or drops a byte. Text without control bytes, line ends
 // in CR LF and Ctrl-Z must come back from txtwrite byte for byte.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "modules/common/exitcode.h"
 #include "modules/common/frame.h"
 #include "modules/txtread/reader.h"
@@ -12,106 +21,83 @@
 #include "modules/wp3write/writer.h"
 #include "platform/modterm.h"
 
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
+namespace {
 
-namespace
-{
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
+void check(bool ok) {
+  if (!ok) std::abort();
 }
 
-std::vector<char *> arguments(std::string *words, int count)
-{
-    std::vector<char *> argv;
-    for (int i = 0; i < count; i++)
-        argv.push_back(words[i].data());
-    argv.push_back(nullptr);
-    return argv;
+std::vector<char *> arguments(std::string *words, int count) {
+  std::vector<char *> argv;
+  for (int i = 0; i < count; i++) argv.push_back(words[i].data());
+  argv.push_back(nullptr);
+  return argv;
 }
 
-int runTo(int (*convert)(), const char *document)
-{
-    std::string words[] = {"module", document, "/N", "/B"};
-    std::vector<char *> argv = arguments(words, 4);
-    return moduleRun(4, argv.data(), TXTW_FORMAT_NAME, MODULE_TO, convert);
+int runTo(int (*convert)(), const char *document) {
+  std::string words[] = {"module", document, "/N", "/B"};
+  std::vector<char *> argv = arguments(words, 4);
+  return moduleRun(4, argv.data(), TXTW_FORMAT_NAME, MODULE_TO, convert);
 }
 
-std::string readAll(const char *path)
-{
-    std::string bytes;
-    FILE *f = std::fopen(path, "rb");
-    if (f == nullptr)
-        return bytes;
-    int c;
-    while ((c = std::fgetc(f)) != EOF)
-        bytes.push_back(static_cast<char>(c));
-    std::fclose(f);
-    return bytes;
+std::string readAll(const char *path) {
+  std::string bytes;
+  FILE *f = std::fopen(path, "rb");
+  if (f == nullptr) return bytes;
+  int c;
+  while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<char>(c));
+  std::fclose(f);
+  return bytes;
 }
 
-void copyFile(const char *from, const char *to)
-{
-    std::string bytes = readAll(from);
-    FILE *f = std::fopen(to, "wb");
-    check(f != nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+void copyFile(const char *from, const char *to) {
+  std::string bytes = readAll(from);
+  FILE *f = std::fopen(to, "wb");
+  check(f != nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
 }
 
 // Text that txtwrite gives back unchanged: no control byte but tab, form
 // feed and CR LF pairs.
-bool plain(const uint8_t *data, size_t size)
-{
-    for (size_t i = 0; i < size; i++) {
-        uint8_t c = data[i];
-        if (c == '\r' && i + 1 < size && data[i + 1] == '\n')
-            i++;
-        else if (c < 0x20 && c != '\t' && c != 0x0C)
-            return false;
-    }
-    return true;
+bool plain(const uint8_t *data, size_t size) {
+  for (size_t i = 0; i < size; i++) {
+    uint8_t c = data[i];
+    if (c == '\r' && i + 1 < size && data[i + 1] == '\n')
+      i++;
+    else if (c < 0x20 && c != '\t' && c != 0x0C)
+      return false;
+  }
+  return true;
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    std::string dir = "/tmp/txtread_fuzz_" + std::to_string(getpid());
-    mkdir(dir.c_str(), 0700);
-    check(chdir(dir.c_str()) == 0);
-    modScreenUse(MODSCREEN_NONE);
-    return 0;
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  std::string dir = "/tmp/txtread_fuzz_" + std::to_string(getpid());
+  mkdir(dir.c_str(), 0700);
+  check(chdir(dir.c_str()) == 0);
+  modScreenUse(MODSCREEN_NONE);
+  return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
-    FILE *f = std::fopen("IN.TXT", "wb");
-    if (f == nullptr)
-        return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  FILE *f = std::fopen("IN.TXT", "wb");
+  if (f == nullptr) return 0;
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
 
-    std::string words[] = {"txtread", "IN.TXT", "/N", "/B"};
-    std::vector<char *> argv = arguments(words, 4);
-    int code = txtrRun(4, argv.data());
-    check(code == EXIT_OK || code == EXIT_DROPPED);
-    if (plain(data, size))
-        check(code == EXIT_OK);
-    copyFile("QVL99INT.TMP", "KEEP.TMP");
+  std::string words[] = {"txtread", "IN.TXT", "/N", "/B"};
+  std::vector<char *> argv = arguments(words, 4);
+  int code = txtrRun(4, argv.data());
+  check(code == EXIT_OK || code == EXIT_DROPPED);
+  if (plain(data, size)) check(code == EXIT_OK);
+  copyFile("QVL99INT.TMP", "KEEP.TMP");
 
-    check(runTo(txtwConvert, "OUT.TXT") == EXIT_OK);
-    if (plain(data, size))
-        check(readAll("OUT.TXT") == std::string(reinterpret_cast<const char *>(data), size));
-    copyFile("KEEP.TMP", "QVL99INT.TMP");
-    check(runTo(wp3wConvert, "OUT.WP") == EXIT_OK);
-    return 0;
+  check(runTo(txtwConvert, "OUT.TXT") == EXIT_OK);
+  if (plain(data, size))
+    check(readAll("OUT.TXT") == std::string(reinterpret_cast<const char *>(data), size));
+  copyFile("KEEP.TMP", "QVL99INT.TMP");
+  check(runTo(wp3wConvert, "OUT.WP") == EXIT_OK);
+  return 0;
 }

@@ -5,6 +5,16 @@
 // that begins with the opening codes, and the writer must take that file
 // whole: it holds nothing but text and well-formed codes, so the writer ends
 // with exit 0 (no syntax error, no dropped byte) or 12 past its own limit.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "modules/common/codes.h"
 #include "modules/common/exitcode.h"
 #include "modules/common/frame.h"
@@ -12,70 +22,52 @@
 #include "modules/wp3write/writer.h"
 #include "platform/modterm.h"
 
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
-
 namespace {
 
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
+void check(bool ok) {
+  if (!ok) std::abort();
 }
 
-int runModule(int role, int (*convert)(), const char *document)
-{
-    std::string program = "module", doc = document, o1 = "/N", o2 = "/B";
-    char *argv[] = {program.data(), doc.data(), o1.data(), o2.data(), nullptr};
-    return moduleRun(4, argv, WP3R_FORMAT_NAME, role, convert);
+int runModule(int role, int (*convert)(), const char *document) {
+  std::string program = "module", doc = document, o1 = "/N", o2 = "/B";
+  char *argv[] = {program.data(), doc.data(), o1.data(), o2.data(), nullptr};
+  return moduleRun(4, argv, WP3R_FORMAT_NAME, role, convert);
 }
 
-std::vector<uint8_t> readAll(const char *path)
-{
-    std::vector<uint8_t> bytes;
-    FILE *f = std::fopen(path, "rb");
-    if (f == nullptr)
-        return bytes;
-    int c;
-    while ((c = std::fgetc(f)) != EOF)
-        bytes.push_back(static_cast<uint8_t>(c));
-    std::fclose(f);
-    return bytes;
+std::vector<uint8_t> readAll(const char *path) {
+  std::vector<uint8_t> bytes;
+  FILE *f = std::fopen(path, "rb");
+  if (f == nullptr) return bytes;
+  int c;
+  while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
+  std::fclose(f);
+  return bytes;
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    std::string dir = "/tmp/wp3read_fuzz_" + std::to_string(getpid());
-    mkdir(dir.c_str(), 0700);
-    check(chdir(dir.c_str()) == 0);
-    modScreenUse(MODSCREEN_NONE);
-    return 0;
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  std::string dir = "/tmp/wp3read_fuzz_" + std::to_string(getpid());
+  mkdir(dir.c_str(), 0700);
+  check(chdir(dir.c_str()) == 0);
+  modScreenUse(MODSCREEN_NONE);
+  return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
-    FILE *f = std::fopen("DOC.WP", "wb");
-    if (f == nullptr)
-        return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  FILE *f = std::fopen("DOC.WP", "wb");
+  if (f == nullptr) return 0;
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
 
-    int read = runModule(MODULE_FROM, wp3rConvert, "DOC.WP");
-    check(read == EXIT_OK || read == EXIT_DROPPED);
-    std::vector<uint8_t> intermediate = readAll("QVL99INT.TMP");
-    check(intermediate.size() >= static_cast<size_t>(openingCodesLength));
-    check(std::memcmp(intermediate.data(), openingCodes, openingCodesLength) == 0);
+  int read = runModule(MODULE_FROM, wp3rConvert, "DOC.WP");
+  check(read == EXIT_OK || read == EXIT_DROPPED);
+  std::vector<uint8_t> intermediate = readAll("QVL99INT.TMP");
+  check(intermediate.size() >= static_cast<size_t>(openingCodesLength));
+  check(std::memcmp(intermediate.data(), openingCodes, openingCodesLength) == 0);
 
-    int code = runModule(MODULE_TO, wp3wConvert, "OUT.WP");
-    check(code == EXIT_OK || (code == EXIT_DROPPED && read == EXIT_DROPPED));
-    std::remove("QVL99INT.TMP");
-    return 0;
+  int code = runModule(MODULE_TO, wp3wConvert, "OUT.WP");
+  check(code == EXIT_OK || (code == EXIT_DROPPED && read == EXIT_DROPPED));
+  std::remove("QVL99INT.TMP");
+  return 0;
 }

@@ -54,8 +54,14 @@ TEST_F(LinkCheck, TheConfiguredPortAnswers) {
 }
 
 TEST_F(LinkCheck, AMissingPortSwitchesToTheOtherWithANotice) {
-  struct Case { uint16_t configured; bool com1, com2; const std::string& notice; uint16_t base; };
-  const Case cases[] = {{0, false, true, NOTICE_COM1_MISSING, 0x2F8}, {1, true, false, NOTICE_COM2_MISSING, 0x3F8}};
+  struct Case {
+    uint16_t configured;
+    bool com1, com2;
+    const std::string& notice;
+    uint16_t base;
+  };
+  const Case cases[] = {{0, false, true, NOTICE_COM1_MISSING, 0x2F8},
+                        {1, true, false, NOTICE_COM2_MISSING, 0x3F8}};
   for (const Case& c : cases) {
     headlessBegin();
     ports(c.com1, c.com2);
@@ -86,7 +92,8 @@ TEST_F(LinkCheck, NoPortAtAllEndsTheProgram) {
   close(out[1]);
   std::string printed;
   char buf[256];
-  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) printed.append(buf, static_cast<size_t>(n));
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
+    printed.append(buf, static_cast<size_t>(n));
   close(out[0]);
   int status = 0;
   waitpid(child, &status, 0);
@@ -138,7 +145,10 @@ TEST_F(LinkCheck, ALineWithoutDsrComesUpWhenDsrIsIgnored) {
 
 TEST_F(LinkCheck, TheLineRunsAtTheConfiguredSpeedAfterTheReset) {
   ports(true, false);
-  struct Case { uint16_t baudCode; uint32_t baud; };
+  struct Case {
+    uint16_t baudCode;
+    uint32_t baud;
+  };
   for (Case c : {Case{0, 57600}, Case{1, 38400}, Case{2, 19200}, Case{3, 9600}}) {
     settings.baudCode = c.baudCode;
     EXPECT_EQ(linkCheck(), 1);
@@ -170,7 +180,8 @@ TEST(PacedLink, AFullBlockArrivesAt9600Baud) {
   ASSERT_EQ(openMacFile(MAC_OPEN_READ), 1);
   ASSERT_EQ(readMacBlock(), 1) << resultCode;
   ASSERT_EQ(answerLength(), 512);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(answerFrame.data), 512), block.substr(0, 512));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(answerFrame.data), 512),
+            block.substr(0, 512));
   EXPECT_EQ(closeMacFile(), 1);
   settings.baudCode = 0;
 }

@@ -13,7 +13,8 @@ const Bytes WORKED_EXAMPLE = {0x08, 0x00, 0x00, 0xF7};
 // The partner's part of a good exchange: ACK the probe and the frame, then
 // announce and send the answer and take ZTMAC's ACK.
 std::vector<PeerStep> goodExchange(int requestBytes, const Bytes& answer) {
-  return {take(1), send({ACK}), take(requestBytes), send({ACK, READY_TO_SEND}), take(1), send(answer), take(1)};
+  return {take(1),      send({ACK}), take(requestBytes), send({ACK, READY_TO_SEND}), take(1),
+          send(answer), take(1)};
 }
 
 class Packet : public ::testing::Test {
@@ -71,10 +72,12 @@ TEST_F(Packet, EightUnansweredProbesFail) {
 }
 
 TEST_F(Packet, ARefusedFrameIsSentAgainAfterANewProbe) {
-  peer.run({take(1), send({ACK}), take(4), send({0x15}), take(1), send({ACK}), take(4), send({ACK})});
+  peer.run(
+      {take(1), send({ACK}), take(4), send({0x15}), take(1), send({ACK}), take(4), send({ACK})});
   setRequest(0x08, 0);
   ASSERT_EQ(sendFrame(), 1);
-  EXPECT_EQ(peer.finish(), (Bytes{READY_TO_SEND} + WORKED_EXAMPLE + Bytes{READY_TO_SEND} + WORKED_EXAMPLE));
+  EXPECT_EQ(peer.finish(),
+            (Bytes{READY_TO_SEND} + WORKED_EXAMPLE + Bytes{READY_TO_SEND} + WORKED_EXAMPLE));
 }
 
 TEST_F(Packet, EightRefusalsFail) {
@@ -96,8 +99,8 @@ TEST_F(Packet, EightRefusalsFail) {
 
 TEST_F(Packet, AStrayByteAfterAFrameDrawsANak) {
   Bytes good = frameBytes(0x12, {0x00});
-  peer.run({send({READY_TO_SEND}), take(1), send(good + Bytes{0x55}), take(1), send({READY_TO_SEND}), take(1),
-            send(good), take(1)});
+  peer.run({send({READY_TO_SEND}), take(1), send(good + Bytes{0x55}), take(1),
+            send({READY_TO_SEND}), take(1), send(good), take(1)});
   ASSERT_EQ(receiveFrame(), 1);
   EXPECT_EQ(peer.finish(), (Bytes{ACK, NAK, ACK, ACK}));
   EXPECT_EQ(answerFrame.type, 0x12);
@@ -220,8 +223,9 @@ TEST_F(Packet, APartnerThatNeverAnnouncesItsAnswerFails) {
 // ends the wait and is the only one taken.
 TEST_F(Packet, KeysTypedDuringASlowExchangeAreKept) {
   Bytes answer = frameBytes(0x41, {0x00, 0x41});
-  std::vector<PeerStep> slow = {take(1), send({ACK}), take(4), pauseMs(400), send({ACK, READY_TO_SEND}),
-                                take(1), send(answer), take(1)};
+  std::vector<PeerStep> slow = {
+      take(1), send({ACK}),  take(4), pauseMs(400), send({ACK, READY_TO_SEND}),
+      take(1), send(answer), take(1)};
   const uint16_t typed[] = {KEYWORD_DOWN, KEYWORD_DOWN, keyWordForAscii('L'), KEYWORD_ENTER};
   for (uint16_t w : typed) keyboardPush(w);
   peer.run(slow);

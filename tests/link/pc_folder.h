@@ -14,10 +14,10 @@
 
 #include "core/settings.h"
 #include "core/state.h"
+#include "partner_link.h"
 #include "platform/dosfs.h"
 #include "platform/headless.h"
 #include "screen/textscreen.h"
-#include "partner_link.h"
 
 // Makes the folder "pc" in the partner's folder, enters it (the directory
 // before kept in saved) and maps the DOS drives anew; returns its path.

@@ -25,8 +25,8 @@ using Bytes = std::vector<uint8_t>;
 
 struct PeerStep {
   enum Kind { TAKE, SEND, PAUSE, HANG_UP, SEND_PACED } kind;
-  Bytes bytes;      // SEND, SEND_PACED
-  int count = 0;    // TAKE: bytes to take; PAUSE: milliseconds; SEND_PACED: baud
+  Bytes bytes;    // SEND, SEND_PACED
+  int count = 0;  // TAKE: bytes to take; PAUSE: milliseconds; SEND_PACED: baud
 };
 
 inline PeerStep take(int n) { return {PeerStep::TAKE, {}, n}; }
@@ -37,7 +37,8 @@ inline PeerStep hangUp() { return {PeerStep::HANG_UP, {}, 0}; }
 
 // A whole frame as the partner sends it: type, length, data, checksum.
 inline Bytes frameBytes(uint8_t type, const Bytes& data) {
-  Bytes f = {type, static_cast<uint8_t>(data.size() >> 8), static_cast<uint8_t>(data.size() & 0xFF)};
+  Bytes f = {type, static_cast<uint8_t>(data.size() >> 8),
+             static_cast<uint8_t>(data.size() & 0xFF)};
   f.insert(f.end(), data.begin(), data.end());
   uint8_t sum = 0;
   for (uint8_t b : f) sum = static_cast<uint8_t>(sum + b);
@@ -106,8 +107,8 @@ class PtyPeer {
 
   int master = -1;
   std::string slavePath;
-  std::string comPath;  // COM1: a link to the slave while the line is up
-  bool shortRead = false;   // a TAKE ran out of time
+  std::string comPath;     // COM1: a link to the slave while the line is up
+  bool shortRead = false;  // a TAKE ran out of time
 
  private:
   void writeAll(const uint8_t* p, size_t n) {
@@ -124,7 +125,8 @@ class PtyPeer {
       pollfd p = {master, POLLIN, 0};
       if (poll(&p, 1, 100) <= 0) continue;
       uint8_t buf[4096];
-      ssize_t r = read(master, buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf);
+      ssize_t r = read(master, buf,
+                       static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf);
       if (r <= 0) break;
       taken.insert(taken.end(), buf, buf + r);
       n -= static_cast<int>(r);
@@ -140,12 +142,15 @@ class PtyPeer {
           // One byte every 10 bit times, as a UART at that speed sends them.
           auto start = std::chrono::steady_clock::now();
           for (size_t i = 0; i < s.bytes.size(); ++i) {
-            std::this_thread::sleep_until(start + std::chrono::microseconds(i * 10000000ull / s.count));
+            std::this_thread::sleep_until(start +
+                                          std::chrono::microseconds(i * 10000000ull / s.count));
             writeAll(&s.bytes[i], 1);
           }
           break;
         }
-        case PeerStep::PAUSE: std::this_thread::sleep_for(std::chrono::milliseconds(s.count)); break;
+        case PeerStep::PAUSE:
+          std::this_thread::sleep_for(std::chrono::milliseconds(s.count));
+          break;
         case PeerStep::HANG_UP: hangUpNow(); break;
       }
     }

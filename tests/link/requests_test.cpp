@@ -15,8 +15,10 @@ namespace {
 // The name an entry or select answer carries.
 std::string answerName() {
   int n = answerLength();
-  return n > ITEM_HEADER ? std::string(reinterpret_cast<const char*>(answerFrame.data) + ITEM_HEADER, n - ITEM_HEADER)
-                         : std::string();
+  return n > ITEM_HEADER
+             ? std::string(reinterpret_cast<const char*>(answerFrame.data) + ITEM_HEADER,
+                           n - ITEM_HEADER)
+             : std::string();
 }
 
 // A volume "Disk" with two files and two folders, and an empty volume.
@@ -46,7 +48,8 @@ TEST(CurrentFolderAnswer, FreeSpaceInKilobytesAndThePathUpToANul) {
   PtyPeer peer;
   peer.openLink();
   Bytes answer = frameBytes(0x08, {0x00, 0x41, 'V', 'o', 'l', ':', 'A', ':', 0x00, 'x', 'y'});
-  peer.run({take(1), send({ACK}), take(4), send({ACK, READY_TO_SEND}), take(1), send(answer), take(1)});
+  peer.run(
+      {take(1), send({ACK}), take(4), send({ACK, READY_TO_SEND}), take(1), send(answer), take(1)});
   ASSERT_EQ(queryCurrentFolder(), 1);
   peer.finish();
   EXPECT_EQ(macFreeBytes, 66560u);
@@ -60,8 +63,8 @@ TEST(CurrentFolderAnswer, APathLongerThanMacPathIsCutToFit) {
   std::string path;
   for (char c = 'a'; c < 'a' + 10; ++c) path += std::string(31, c) + ":";
   data.insert(data.end(), path.begin(), path.end());
-  peer.run({take(1), send({ACK}), take(4), send({ACK, READY_TO_SEND}), take(1), send(frameBytes(0x08, data)),
-            take(1)});
+  peer.run({take(1), send({ACK}), take(4), send({ACK, READY_TO_SEND}), take(1),
+            send(frameBytes(0x08, data)), take(1)});
   ASSERT_EQ(queryCurrentFolder(), 1);
   peer.finish();
   EXPECT_EQ(macFreeBytes, 256u * 1024);
@@ -72,8 +75,8 @@ TEST(CurrentFolderAnswer, AStatusAnswerIsABlockTransferError) {
   PtyPeer peer;
   peer.openLink();
   macPath[0] = 'X';
-  peer.run({take(1), send({ACK}), take(4), send({ACK, READY_TO_SEND}), take(1), send(frameBytes(0x12, {0x01})),
-            take(1)});
+  peer.run({take(1), send({ACK}), take(4), send({ACK, READY_TO_SEND}), take(1),
+            send(frameBytes(0x12, {0x01})), take(1)});
   EXPECT_EQ(queryCurrentFolder(), 0);
   peer.finish();
   EXPECT_EQ(resultCode, ERR_BLOCK_TRANSFER);
@@ -82,7 +85,10 @@ TEST(CurrentFolderAnswer, AStatusAnswerIsABlockTransferError) {
 }
 
 TEST(SelectRequest, CarriesTheFileTypeAndCreatorOfTheSettings) {
-  struct Case { uint16_t index; const char* typeAndCreator; };
+  struct Case {
+    uint16_t index;
+    const char* typeAndCreator;
+  };
   const Case cases[] = {{0, "\0\0\0\0\0\0\0\0"}, {1, "TEXTMACA"}, {3, "WPPCSSIW"}, {5, "PUBFALD2"}};
   for (const Case& c : cases) {
     PtyPeer peer;
@@ -96,7 +102,8 @@ TEST(SelectRequest, CarriesTheFileTypeAndCreatorOfTheSettings) {
     settings.creatorIndex = 0;
     ASSERT_EQ(sent.size(), 1u + requestBytes + 2);
     Bytes data(sent.begin() + 4, sent.end() - 3);
-    EXPECT_EQ(std::string(data.begin() + 6, data.begin() + 14), std::string(c.typeAndCreator, 8)) << c.index;
+    EXPECT_EQ(std::string(data.begin() + 6, data.begin() + 14), std::string(c.typeAndCreator, 8))
+        << c.index;
     EXPECT_EQ(Bytes(data.begin(), data.begin() + 6), Bytes(6, 0));
     EXPECT_EQ(Bytes(data.begin() + 14, data.begin() + 19), (Bytes{0x51, 0x23, 0x80, 0x04, 0x00}));
     EXPECT_EQ(std::string(data.begin() + 19, data.end()), "Memo");
@@ -189,8 +196,12 @@ TEST_F(Requests, ChangingFolderSendsOnlyWhatItNeeds) {
 TEST_F(Requests, SelectCarriesTheCreatorOfTheSettingsAndTheDate) {
   enterDisk();
   const uint16_t date = (2020 - 1980) << 9 | 6 << 5 | 15;  // 15 June 2020
-  const uint16_t time = 10 << 11 | 30 << 5 | 4;          // 10:30:08
-  struct Case { uint16_t index; const char* name; bool typed; };
+  const uint16_t time = 10 << 11 | 30 << 5 | 4;            // 10:30:08
+  struct Case {
+    uint16_t index;
+    const char* name;
+    bool typed;
+  };
   for (Case c : {Case{1, "Written", true}, Case{0, "Plain", false}}) {
     settings.creatorIndex = c.index;
     ASSERT_EQ(selectMacName(c.name, date, time), 1);
@@ -218,7 +229,8 @@ TEST_F(Requests, ReadingAFileAsTextOrAsAMacBinaryStream) {
   ASSERT_EQ(selectMacName("Letter", 0, 0), 1);
   ASSERT_EQ(openMacFile(MAC_OPEN_READ), 1);
   ASSERT_EQ(readMacBlock(), 1);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(answerFrame.data), answerLength()), std::string(100, 'L'));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(answerFrame.data), answerLength()),
+            std::string(100, 'L'));
   ASSERT_EQ(closeMacFile(), 1);
 
   ASSERT_EQ(selectMacName("Letter", 0, 0), 1);
@@ -244,7 +256,9 @@ TEST_F(Requests, WritingTextWithInternationalCharacters) {
   ASSERT_EQ(exchange(), 1);
   EXPECT_EQ(answerFrame.data[0], 0);
   ASSERT_EQ(closeMacFile(), 1);
-  EXPECT_EQ(partner.contents("Disk/Intl"), "\x8E" "A\x8A");  // Macintosh Roman
+  EXPECT_EQ(partner.contents("Disk/Intl"),
+            "\x8E"
+            "A\x8A");  // Macintosh Roman
 }
 
 TEST_F(Requests, MakingAFolder) {

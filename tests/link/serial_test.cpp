@@ -47,7 +47,12 @@ TEST(SerialDriver, LineFollowsTheBaseAddress) {
   PtyPeer peer;
   setenv("ZTMAC_COM2", peer.slavePath.c_str(), 1);
   uartReset();
-  struct Case { uint16_t index; uint16_t base; uint8_t enable; uint8_t vector; };
+  struct Case {
+    uint16_t index;
+    uint16_t base;
+    uint8_t enable;
+    uint8_t vector;
+  };
   for (Case c : {Case{0, 0x3F8, 0xEF, 0x0C}, Case{1, 0x2F8, 0xF7, 0x0B}}) {
     serialPort.portIndex = c.index;
     EXPECT_EQ(openPortPolled(5, LINE_8N1), c.base);
@@ -60,7 +65,10 @@ TEST(SerialDriver, OpeningProgramsTheHostLineAndExitRestoresIt) {
   PtyPeer peer;
   termios before = slaveSettings(peer.slavePath);
   ASSERT_TRUE(before.c_lflag & ICANON);
-  struct Case { uint16_t rate; speed_t speed; };
+  struct Case {
+    uint16_t rate;
+    speed_t speed;
+  };
   for (Case c : {Case{5, B9600}, Case{8, B57600}, Case{6, B19200}}) {
     peer.openLink(c.rate);
     ringCount();  // the line is set when it is next used
@@ -102,14 +110,19 @@ TEST(SerialDriver, RingFillsAcrossTheWrapInOrder) {
 
 TEST(SerialDriver, ModemControlForcesOut2OnlyInInterruptReceive) {
   PtyPeer peer;
-  struct Case { uint16_t interrupt; uint8_t value; uint8_t written; };
+  struct Case {
+    uint16_t interrupt;
+    uint8_t value;
+    uint8_t written;
+  };
   const Case cases[] = {{1, 0x00, 0x08}, {1, 0x03, 0x0B}, {0, 0x00, 0x00}, {0, 0x03, 0x03}};
   for (const Case& c : cases) {
     serialPort.portIndex = 0;
     openPortPolled(8, LINE_8N1);
     if (c.interrupt) enableReceiveInterrupt();
     setModemControl(c.value);
-    EXPECT_EQ(uartRead(0x3F8 + UART_MODEM_CONTROL), c.written) << int(c.interrupt) << " " << int(c.value);
+    EXPECT_EQ(uartRead(0x3F8 + UART_MODEM_CONTROL), c.written)
+        << int(c.interrupt) << " " << int(c.value);
   }
 }
 

@@ -3,84 +3,76 @@
 
 using namespace texttest;
 
-namespace
-{
+namespace {
 
-class TxtRead : public TextFolder
-{
-};
+class TxtRead : public TextFolder {};
 
 struct ReadCase {
-    const char *what;
-    std::string text;
-    std::string expected; // after the DID code
-    int exitCode;
+  const char *what;
+  std::string text;
+  std::string expected;  // after the DID code
+  int exitCode;
 };
 
-TEST_F(TxtRead, TextAndLineEnds)
-{
-    const std::string HNL = code("HNL");
-    const ReadCase cases[] = {
-        {"empty file", "", "", EXIT_OK},
-        {"CR LF, LF and CR line ends", "a\r\nb\nc\rd", "a" + HNL + "b" + HNL + "c" + HNL + "d",
-         EXIT_OK},
-        {"CR LF across two lines and a blank line", "a\r\n\r\nb\r\n", "a" + HNL + HNL + "b" + HNL,
-         EXIT_OK},
-        {"CR alone at the end", "a\r", "a" + HNL, EXIT_OK},
-        {"LF CR is two line ends", "a\n\rb", "a" + HNL + HNL + "b", EXIT_OK},
-        {"tab and form feed",
-         "a\tb\x0c"
-         "c",
-         "a" + code("TAB") + "b" + code("HNP") + "c", EXIT_OK},
-        {"every printable ASCII byte and 7F", " ~}{|\\\x7f", " ~}{|\\\x7f", EXIT_OK},
-        {"international characters by their Unicode values", bytes({0x82, 0x9C, 0xE1, 0xFF}),
-         code("UCS", {"233"}) + code("UCS", {"163"}) + code("UCS", {"223"}) + code("UCS", {"160"}),
-         EXIT_OK},
-        {"control bytes dropped with the warning",
-         "a" + bytes({0x00, 0x07, 0x1B, 0x1D, 0x1E, 0x1F}) + "b", "ab", EXIT_DROPPED},
-        {"Ctrl-Z bytes ending the file are its end mark", "a\r\n\x1a\x1a\x1a", "a" + HNL, EXIT_OK},
-        {"Ctrl-Z inside the text is a control byte",
-         "a\x1a"
-         "b",
-         "ab", EXIT_DROPPED},
-    };
-    for (const ReadCase &c : cases) {
-        std::string out;
-        EXPECT_EQ(readText(c.text, &out), c.exitCode) << c.what;
-        EXPECT_EQ(shown(out), shown(textOpening() + c.expected)) << c.what;
-    }
-}
-
-TEST_F(TxtRead, LineEndsAtEveryBufferBoundary)
-{
-    // A CR LF split by the end of the input buffer is still one line end.
-    for (size_t before : {8190u, 8191u, 8192u, 16383u}) {
-        std::string text = std::string(before, 'x') + "\r\ny";
-        std::string out;
-        ASSERT_EQ(readText(text, &out), EXIT_OK) << before;
-        EXPECT_EQ(out, textOpening() + std::string(before, 'x') + code("HNL") + "y") << before;
-    }
-}
-
-TEST_F(TxtRead, DeleteOptionKeepsASourceThatLostBytes)
-{
+TEST_F(TxtRead, TextAndLineEnds) {
+  const std::string HNL = code("HNL");
+  const ReadCase cases[] = {
+      {"empty file", "", "", EXIT_OK},
+      {"CR LF, LF and CR line ends", "a\r\nb\nc\rd", "a" + HNL + "b" + HNL + "c" + HNL + "d",
+       EXIT_OK},
+      {"CR LF across two lines and a blank line", "a\r\n\r\nb\r\n", "a" + HNL + HNL + "b" + HNL,
+       EXIT_OK},
+      {"CR alone at the end", "a\r", "a" + HNL, EXIT_OK},
+      {"LF CR is two line ends", "a\n\rb", "a" + HNL + HNL + "b", EXIT_OK},
+      {"tab and form feed",
+       "a\tb\x0c"
+       "c",
+       "a" + code("TAB") + "b" + code("HNP") + "c", EXIT_OK},
+      {"every printable ASCII byte and 7F", " ~}{|\\\x7f", " ~}{|\\\x7f", EXIT_OK},
+      {"international characters by their Unicode values", bytes({0x82, 0x9C, 0xE1, 0xFF}),
+       code("UCS", {"233"}) + code("UCS", {"163"}) + code("UCS", {"223"}) + code("UCS", {"160"}),
+       EXIT_OK},
+      {"control bytes dropped with the warning",
+       "a" + bytes({0x00, 0x07, 0x1B, 0x1D, 0x1E, 0x1F}) + "b", "ab", EXIT_DROPPED},
+      {"Ctrl-Z bytes ending the file are its end mark", "a\r\n\x1a\x1a\x1a", "a" + HNL, EXIT_OK},
+      {"Ctrl-Z inside the text is a control byte",
+       "a\x1a"
+       "b",
+       "ab", EXIT_DROPPED},
+  };
+  for (const ReadCase &c : cases) {
     std::string out;
-    ASSERT_EQ(readText("clean\r\n", &out, {"/N", "/B", "/D"}), EXIT_OK);
-    EXPECT_FALSE(fs::exists("IN.TXT"));
-    ASSERT_EQ(readText("bell\x07", &out, {"/N", "/B", "/D"}), EXIT_DROPPED);
-    EXPECT_TRUE(fs::exists("IN.TXT"));
+    EXPECT_EQ(readText(c.text, &out), c.exitCode) << c.what;
+    EXPECT_EQ(shown(out), shown(textOpening() + c.expected)) << c.what;
+  }
 }
 
-TEST_F(TxtRead, FrameErrors)
-{
+TEST_F(TxtRead, LineEndsAtEveryBufferBoundary) {
+  // A CR LF split by the end of the input buffer is still one line end.
+  for (size_t before : {8190u, 8191u, 8192u, 16383u}) {
+    std::string text = std::string(before, 'x') + "\r\ny";
     std::string out;
-    std::vector<std::string> words = {"txtread", "MISSING.TXT", "/N", "/B"};
-    std::vector<char *> argv;
-    for (std::string &w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    EXPECT_EQ(txtrRun(4, argv.data()), EXIT_OPEN_DOCUMENT);
-    EXPECT_EQ(readText("x", &out, {"/B"}), EXIT_ARGUMENTS);
+    ASSERT_EQ(readText(text, &out), EXIT_OK) << before;
+    EXPECT_EQ(out, textOpening() + std::string(before, 'x') + code("HNL") + "y") << before;
+  }
 }
 
-} // namespace
+TEST_F(TxtRead, DeleteOptionKeepsASourceThatLostBytes) {
+  std::string out;
+  ASSERT_EQ(readText("clean\r\n", &out, {"/N", "/B", "/D"}), EXIT_OK);
+  EXPECT_FALSE(fs::exists("IN.TXT"));
+  ASSERT_EQ(readText("bell\x07", &out, {"/N", "/B", "/D"}), EXIT_DROPPED);
+  EXPECT_TRUE(fs::exists("IN.TXT"));
+}
+
+TEST_F(TxtRead, FrameErrors) {
+  std::string out;
+  std::vector<std::string> words = {"txtread", "MISSING.TXT", "/N", "/B"};
+  std::vector<char *> argv;
+  for (std::string &w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  EXPECT_EQ(txtrRun(4, argv.data()), EXIT_OPEN_DOCUMENT);
+  EXPECT_EQ(readText("x", &out, {"/B"}), EXIT_ARGUMENTS);
+}
+
+}  // namespace

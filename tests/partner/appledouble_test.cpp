@@ -1,7 +1,7 @@
 #include "partner/appledouble.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -35,8 +35,8 @@ Bytes macOsSidecar() {
   put32(b, 42, 3810);
   put32(b, 46, 286);
   memcpy(b.data() + 50, "APPLMACS", 8);  // type, creator
-  b[58] = 0x20;                         // Finder flags
-  memcpy(b.data() + 84, "ATTR", 4);     // extended attribute header
+  b[58] = 0x20;                          // Finder flags
+  memcpy(b.data() + 84, "ATTR", 4);      // extended attribute header
   put32(b, 92, 4096);
   const char attr[] = "com.apple.quarantine";
   memcpy(b.data() + 130, attr, sizeof attr);

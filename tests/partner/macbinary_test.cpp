@@ -46,7 +46,8 @@ TEST(MacBinary, HeaderOfAFileMadeByAMacBinaryIIProgram) {
   memcpy(h + 2, name, 21);
   memcpy(h + 65, "TEXTttxt", 8);
   h[73] = 0x01;  // inited
-  const uint8_t rest[] = {0, 0, 0x1C, 0xAF, 0, 0, 0x01, 0xDE, 0xEB, 0xC1, 0x24, 0xAE, 0xEB, 0xC1, 0x24, 0xAE};
+  const uint8_t rest[] = {0,    0,    0x1C, 0xAF, 0,    0,    0x01, 0xDE,
+                          0xEB, 0xC1, 0x24, 0xAE, 0xEB, 0xC1, 0x24, 0xAE};
   memcpy(h + 83, rest, sizeof rest);
   h[122] = h[123] = 129;
   h[124] = 0xFA;
@@ -158,8 +159,10 @@ TEST(MacBinary, BadHeadersAreRefused) {
   for (const Case& c : cases) {
     uint8_t h[MACBINARY_HEADER];
     encodeMacBinaryHeader(&info, h);
-    if (c.offset == 125) h[125] ^= 0x55;
-    else h[c.offset] = c.value;
+    if (c.offset == 125)
+      h[125] ^= 0x55;
+    else
+      h[c.offset] = c.value;
     if (c.offset != 125) {
       // Keep the CRC right so that only the named field is wrong.
       const uint16_t crc = macBinaryCrc(h, 124);

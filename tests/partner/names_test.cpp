@@ -18,14 +18,15 @@ std::string macOf(const char* host) {
 
 std::string hostOf(const std::string& mac) {
   char host[HOST_NAME_CAP];
-  const int n = hostNameFromMac(reinterpret_cast<const uint8_t*>(mac.data()), static_cast<int>(mac.size()),
-                                host, sizeof host);
+  const int n = hostNameFromMac(reinterpret_cast<const uint8_t*>(mac.data()),
+                                static_cast<int>(mac.size()), host, sizeof host);
   return n < 0 ? std::string("<refused>") : std::string(host);
 }
 
 int compare(const std::string& a, const std::string& b) {
-  const int r = compareMacNames(reinterpret_cast<const uint8_t*>(a.data()), static_cast<int>(a.size()),
-                                reinterpret_cast<const uint8_t*>(b.data()), static_cast<int>(b.size()));
+  const int r =
+      compareMacNames(reinterpret_cast<const uint8_t*>(a.data()), static_cast<int>(a.size()),
+                      reinterpret_cast<const uint8_t*>(b.data()), static_cast<int>(b.size()));
   return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
@@ -37,9 +38,9 @@ TEST(Names, HostAndMacintoshSpellings) {
     const char* mac;
   } cases[] = {
       {"Letters", "Letters"},
-      {"Q&A:Notes", "Q&A/Notes"},        // "/" on the Macintosh is ":" on the host
-      {"Caf\xC3\xA9", "Caf\x8E"},        // precomposed é
-      {"Cafe\xCC\x81", "Caf\x8E"},       // decomposed, as macOS writes it
+      {"Q&A:Notes", "Q&A/Notes"},          // "/" on the Macintosh is ":" on the host
+      {"Caf\xC3\xA9", "Caf\x8E"},          // precomposed é
+      {"Cafe\xCC\x81", "Caf\x8E"},         // decomposed, as macOS writes it
       {"\xE2\x84\xA2 mark", "\xAA mark"},  // ™
       {"Apple \xEF\xA3\xBF", "Apple \xF0"},
   };
@@ -75,11 +76,14 @@ TEST(Names, NewNamesFollowHfsRules) {
     std::string name;
     int valid;
   } cases[] = {
-      {"Report", 1}, {ok31, 1}, {long32, 0}, {"", 0}, {"a:b", 0},
-      {".hidden", 0}, {"..", 0}, {"._x", 0}, {std::string("a\0b", 3), 0}, {"Q&A/Notes", 1},
+      {"Report", 1},    {ok31, 1},  {long32, 0},
+      {"", 0},          {"a:b", 0}, {".hidden", 0},
+      {"..", 0},        {"._x", 0}, {std::string("a\0b", 3), 0},
+      {"Q&A/Notes", 1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(validNewMacName(reinterpret_cast<const uint8_t*>(c.name.data()), static_cast<int>(c.name.size())),
+    EXPECT_EQ(validNewMacName(reinterpret_cast<const uint8_t*>(c.name.data()),
+                              static_cast<int>(c.name.size())),
               c.valid)
         << c.name;
   }
@@ -100,8 +104,10 @@ TEST(Charset, TableCoversEachDirectionOnce) {
 
 TEST(Charset, ConvertsBothWays) {
   // "Größe über 5 £", Macintosh Roman and code page 437.
-  const uint8_t mac[] = {'G', 'r', 0x9A, 0xA7, 'e', ' ', 0x9F, 'b', 'e', 'r', ' ', '5', ' ', 0xA3, '\r'};
-  const uint8_t pc[] = {'G', 'r', 0x94, 0xE1, 'e', ' ', 0x81, 'b', 'e', 'r', ' ', '5', ' ', 0x9C, '\r'};
+  const uint8_t mac[] = {'G', 'r', 0x9A, 0xA7, 'e', ' ',  0x9F, 'b',
+                         'e', 'r', ' ',  '5',  ' ', 0xA3, '\r'};
+  const uint8_t pc[] = {'G', 'r', 0x94, 0xE1, 'e', ' ',  0x81, 'b',
+                        'e', 'r', ' ',  '5',  ' ', 0x9C, '\r'};
   uint8_t b[sizeof mac];
   memcpy(b, mac, sizeof mac);
   convertMacToPc(b, sizeof b);
@@ -146,9 +152,14 @@ TEST(Dates, PackedDosWords) {
   EXPECT_EQ(back, 599616000 + 13 * 3600 + 45 * 60 + 30);
   struct Bad {
     uint16_t date, time;
-  } bad[] = {{0, 0}, {(9 << 9) | 1, 0}, {(9 << 9) | (13 << 5) | 1, 0}, {(9 << 9) | (1 << 5), 0},
-             {(9 << 9) | (1 << 5) | 1, 24 << 11}, {(9 << 9) | (1 << 5) | 1, 60 << 5}};
-  for (const Bad& b : bad) EXPECT_EQ(unpackDosStamp(b.date, b.time, &back), 0) << b.date << " " << b.time;
+  } bad[] = {{0, 0},
+             {(9 << 9) | 1, 0},
+             {(9 << 9) | (13 << 5) | 1, 0},
+             {(9 << 9) | (1 << 5), 0},
+             {(9 << 9) | (1 << 5) | 1, 24 << 11},
+             {(9 << 9) | (1 << 5) | 1, 60 << 5}};
+  for (const Bad& b : bad)
+    EXPECT_EQ(unpackDosStamp(b.date, b.time, &back), 0) << b.date << " " << b.time;
 }
 
 TEST(Dates, MacintoshSeconds) {
@@ -158,7 +169,7 @@ TEST(Dates, MacintoshSeconds) {
   EXPECT_EQ(hostTimeOfMacSeconds(2082844800u), 0);
   EXPECT_EQ(hostTimeOfMacSeconds(macSecondsOf(599616000)), 599616000);
   EXPECT_EQ(macSecondsOf(-2082844800LL - 10), 0u);  // before 1904
-  setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);  // local wall-clock time
+  setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);    // local wall-clock time
   tzset();
   EXPECT_EQ(macSecondsOf(0), 2082844800u + 3600);
   EXPECT_EQ(hostTimeOfMacSeconds(2082844800u + 3600), 0);

@@ -13,7 +13,9 @@
 
 namespace {
 
-bool haveMacutils() { return system("command -v macsave >/dev/null && command -v macstream >/dev/null") == 0; }
+bool haveMacutils() {
+  return system("command -v macsave >/dev/null && command -v macstream >/dev/null") == 0;
+}
 
 int run(const std::string& command) { return system(command.c_str()); }
 
@@ -51,12 +53,14 @@ TEST_F(Oracle, StreamsThePartnerSendsAreReadByMacsave) {
   Bytes stream;
   ASSERT_EQ(readStream(p->pc, "Wild Card", 7, &stream), 0);
   t.file("work/stream.bin", textOf(stream));
-  ASSERT_EQ(run("cd " + shellQuoted(t.path("work")) + " && macsave -f < stream.bin && macsave -i < stream.bin > info.txt 2>&1"),
+  ASSERT_EQ(run("cd " + shellQuoted(t.path("work")) +
+                " && macsave -f < stream.bin && macsave -i < stream.bin > info.txt 2>&1"),
             0);
   EXPECT_EQ(t.read("work/Wild_Card.data"), data);
   EXPECT_EQ(t.read("work/Wild_Card.rsrc"), rsrc);
   // macsave writes a blank in a name as "_".
-  EXPECT_EQ(t.read("work/info.txt"), "name=\"Wild_Card\", type=APPL, author=WILD, data=1001, rsrc=300\n");
+  EXPECT_EQ(t.read("work/info.txt"),
+            "name=\"Wild_Card\", type=APPL, author=WILD, data=1001, rsrc=300\n");
 }
 
 TEST_F(Oracle, StreamsMacstreamBuildsAreStoredAsForks) {
@@ -65,7 +69,8 @@ TEST_F(Oracle, StreamsMacstreamBuildsAreStoredAsForks) {
   Bytes stream;
   ASSERT_EQ(readStream(p->pc, "Wild Card", 7, &stream), 0);
   t.file("work/stream.bin", textOf(stream));
-  ASSERT_EQ(run("cd " + shellQuoted(t.path("work")) + " && macsave -3 < stream.bin && macstream Wild_Card.info > again.bin"),
+  ASSERT_EQ(run("cd " + shellQuoted(t.path("work")) +
+                " && macsave -3 < stream.bin && macstream Wild_Card.info > again.bin"),
             0);
   ASSERT_EQ(writeStream(p->pc, "Copy", bytesOf(t.read("work/again.bin")), 5), 0);
   EXPECT_EQ(t.read("Disk/Copy"), data);
@@ -76,7 +81,9 @@ TEST_F(Oracle, StreamsMacstreamBuildsAreStoredAsForks) {
   // A plain text file made into MacBinary by macstream, type and creator
   // given on its command line.
   t.file("work/note.txt", "line one\rline two\r");
-  ASSERT_EQ(run("cd " + shellQuoted(t.path("work")) + " && macstream -d -t TEXT -c ttxt note.txt > note.bin"), 0);
+  ASSERT_EQ(run("cd " + shellQuoted(t.path("work")) +
+                " && macstream -d -t TEXT -c ttxt note.txt > note.bin"),
+            0);
   ASSERT_EQ(writeStream(p->pc, "Note", bytesOf(t.read("work/note.bin")), 5), 0);
   EXPECT_EQ(t.read("Disk/Note"), "line one\rline two\r");
   EXPECT_EQ(t.read("Disk/._Note").substr(50, 8), "TEXTttxt");
@@ -92,11 +99,15 @@ TEST_F(Oracle, StreamsMacstreamBuildsAreStoredAsForks) {
 TEST(Demo, SampleVolumesServeAsDescribed) {
   resetPartnerOptions();
   TempTree t;
-  ASSERT_EQ(system(("cp -r '" + std::string(ZTMAC_SOURCE_DIR) + "/demo/mac/.' " + shellQuoted(t.root)).c_str()), 0);
+  ASSERT_EQ(
+      system(("cp -r '" + std::string(ZTMAC_SOURCE_DIR) + "/demo/mac/.' " + shellQuoted(t.root))
+                 .c_str()),
+      0);
   ServedPartner p(t.root);
   auto list = [&p] {
     std::string s;
-    for (Frame f = p.pc.exchange(0x00, Bytes{1}); f.data.size() > 19; f = p.pc.exchange(0x00, Bytes{2})) {
+    for (Frame f = p.pc.exchange(0x00, Bytes{1}); f.data.size() > 19;
+         f = p.pc.exchange(0x00, Bytes{2})) {
       s += recordName(f) + ",";
     }
     return s;
@@ -117,8 +128,10 @@ TEST(Demo, SampleVolumesServeAsDescribed) {
   t.folder("work");
   t.file("work/s.bin", textOf(stream));
   if (haveMacutils()) {
-    ASSERT_EQ(run("cd " + shellQuoted(t.path("work")) + " && macsave -i < s.bin > info.txt 2>&1"), 0);
-    EXPECT_NE(t.read("work/info.txt").find("type=TEXT, author=ttxt"), std::string::npos) << t.read("work/info.txt");
+    ASSERT_EQ(run("cd " + shellQuoted(t.path("work")) + " && macsave -i < s.bin > info.txt 2>&1"),
+              0);
+    EXPECT_NE(t.read("work/info.txt").find("type=TEXT, author=ttxt"), std::string::npos)
+        << t.read("work/info.txt");
   }
   ASSERT_GE(stream.size(), 128u);
   EXPECT_GT((stream[87] << 24 | stream[88] << 16 | stream[89] << 8 | stream[90]), 256);

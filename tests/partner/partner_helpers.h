@@ -4,8 +4,6 @@
 #ifndef TESTS_PARTNER_HELPERS_H
 #define TESTS_PARTNER_HELPERS_H
 
-#include <cstdint>
-#include <cstring>
 #include <fcntl.h>
 #include <ftw.h>
 #include <poll.h>
@@ -13,6 +11,9 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -79,8 +80,9 @@ struct ServedPartner {
 };
 
 // Request data builders.
-Bytes selectRecord(const std::string& name, const char* type = nullptr, const char* creator = nullptr,
-                   uint16_t date = 0, uint16_t time = 0, int sub = 0);
+Bytes selectRecord(const std::string& name, const char* type = nullptr,
+                   const char* creator = nullptr, uint16_t date = 0, uint16_t time = 0,
+                   int sub = 0);
 // The name of an item record answer (after its 19 bytes), "" for none.
 std::string recordName(const Frame& f);
 uint32_t recordSize(const Frame& f);
@@ -97,7 +99,6 @@ int readStream(PcLine& pc, const std::string& name, int mode, Bytes* out);
 // Resets partnerOptions to their defaults.
 void resetPartnerOptions();
 
-
 // ---- implementations ----
 
 inline Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
@@ -109,12 +110,17 @@ inline TempTree::TempTree() {
 }
 
 inline TempTree::~TempTree() {
-  nftw(root.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return remove(p); }, 16,
-       FTW_DEPTH | FTW_PHYS);
+  nftw(
+      root.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return remove(p); },
+      16, FTW_DEPTH | FTW_PHYS);
 }
 
-inline std::string TempTree::path(const std::string& relative) const { return root + "/" + relative; }
-inline void TempTree::folder(const std::string& relative) const { mkdir(path(relative).c_str(), 0755); }
+inline std::string TempTree::path(const std::string& relative) const {
+  return root + "/" + relative;
+}
+inline void TempTree::folder(const std::string& relative) const {
+  mkdir(path(relative).c_str(), 0755);
+}
 inline void TempTree::file(const std::string& relative, const std::string& contents) const {
   std::ofstream(path(relative), std::ios::binary) << contents;
 }
@@ -239,8 +245,8 @@ inline ServedPartner::~ServedPartner() {
   partnerOptions.root = partnerOptions.logPath = nullptr;
 }
 
-inline Bytes selectRecord(const std::string& name, const char* type, const char* creator, uint16_t date,
-                          uint16_t time, int sub) {
+inline Bytes selectRecord(const std::string& name, const char* type, const char* creator,
+                          uint16_t date, uint16_t time, int sub) {
   Bytes r(19, 0);
   r[0] = static_cast<uint8_t>(sub);
   if (type) memcpy(r.data() + 6, type, 4);
@@ -257,7 +263,9 @@ inline std::string recordName(const Frame& f) {
   return f.data.size() > 19 ? std::string(f.data.begin() + 19, f.data.end()) : std::string();
 }
 inline uint32_t recordSize(const Frame& f) {
-  return f.data.size() < 19 ? 0 : static_cast<uint32_t>(f.data[2] << 24 | f.data[3] << 16 | f.data[4] << 8 | f.data[5]);
+  return f.data.size() < 19 ? 0
+                            : static_cast<uint32_t>(f.data[2] << 24 | f.data[3] << 16 |
+                                                    f.data[4] << 8 | f.data[5]);
 }
 inline uint16_t recordDate(const Frame& f) {
   return f.data.size() < 19 ? 0 : static_cast<uint16_t>(f.data[14] << 8 | f.data[15]);
@@ -266,14 +274,15 @@ inline uint16_t recordTime(const Frame& f) {
   return f.data.size() < 19 ? 0 : static_cast<uint16_t>(f.data[16] << 8 | f.data[17]);
 }
 
-inline int writeStream(PcLine& pc, const std::string& name, const Bytes& contents, int mode, const char* type,
-                       const char* creator) {
+inline int writeStream(PcLine& pc, const std::string& name, const Bytes& contents, int mode,
+                       const char* type, const char* creator) {
   pc.exchange(0x00, selectRecord(name, type, creator));
   Frame f = pc.exchange(0x01, Bytes{static_cast<uint8_t>(mode)});
   if (f.data.empty() || f.data[0]) return f.data.empty() ? -1 : f.data[0];
   for (size_t at = 0; at < contents.size(); at += 512) {
     const size_t n = contents.size() - at < 512 ? contents.size() - at : 512;
-    f = pc.exchange(0x04, Bytes(contents.begin() + static_cast<long>(at), contents.begin() + static_cast<long>(at + n)));
+    f = pc.exchange(0x04, Bytes(contents.begin() + static_cast<long>(at),
+                                contents.begin() + static_cast<long>(at + n)));
     if (f.data.empty() || f.data[0]) return f.data.empty() ? -1 : f.data[0];
   }
   f = pc.exchange(0x02);

@@ -31,8 +31,8 @@ extern char** environ;
 
 struct PartnerProcess {
   pid_t pid = -1;
-  int out = -1;  // its standard output, read by the test
-  int err = -1;  // its standard error, unless it goes to a file
+  int out = -1;     // its standard output, read by the test
+  int err = -1;     // its standard error, unless it goes to a file
   int status = -1;  // exit code once ended (128 + signal when killed)
 
   PartnerProcess() = default;
@@ -61,7 +61,6 @@ struct PartnerProcess {
 bool pointPtyLink(const std::string& link, const std::string& path);
 // Removes the link, so that nothing can open a line by it any more.
 void withdrawPtyLink(const std::string& link);
-
 
 // ---- implementations ----
 

@@ -1,8 +1,8 @@
 // The macpartner program itself: its command line, the pseudo-terminal it
 // prints, serving across the PC end closing and opening again, the log.
-#include <gtest/gtest.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -105,9 +105,10 @@ TEST(Program, HelpDocumentsEveryOption) {
   ASSERT_TRUE(r.launch({"--help"}));
   const std::string help = PartnerProcess::readAll(r.out);
   EXPECT_EQ(r.wait(), 0);
-  for (const char* option : {"--root", "--pty", "--device", "--baud", "--help", "--pace", "--log", "--corrupt-every",
-                             "--drop-frame-every", "--drop-ack-every", "--corrupt-byte", "--drop-byte",
-                             "--silent-after", "--hangup-after", "--full", "--refuse-writes"}) {
+  for (const char* option :
+       {"--root", "--pty", "--device", "--baud", "--help", "--pace", "--log", "--corrupt-every",
+        "--drop-frame-every", "--drop-ack-every", "--corrupt-byte", "--drop-byte", "--silent-after",
+        "--hangup-after", "--full", "--refuse-writes"}) {
     EXPECT_NE(help.find(std::string("  ") + option), std::string::npos) << option;
   }
 }
@@ -118,8 +119,8 @@ TEST(Program, WrongCommandLines) {
     std::vector<std::string> args;
     int status;
   } cases[] = {
-      {{"--pty"}, 2},                                        // no root
-      {{"--root", t.root}, 2},                               // no line
+      {{"--pty"}, 2},           // no root
+      {{"--root", t.root}, 2},  // no line
       {{"--root", t.root, "--pty", "--device", "/dev/null"}, 2},
       {{"--root", t.root, "--pty", "--baud", "1200"}, 2},
       {{"--root", t.root, "--pty", "--corrupt-every", "0"}, 2},
@@ -147,7 +148,9 @@ TEST(Program, PartnerSourcesIncludeNothingOfZtmac) {
   int files = 0;
   while (struct dirent* e = readdir(d)) {
     const std::string name = e->d_name;
-    if (name.size() < 3 || (name.substr(name.size() - 2) != ".h" && name.substr(name.size() - 4) != ".cpp")) continue;
+    if (name.size() < 3 ||
+        (name.substr(name.size() - 2) != ".h" && name.substr(name.size() - 4) != ".cpp"))
+      continue;
     files++;
     std::ifstream in(folder + "/" + name);
     for (std::string line; std::getline(in, line);) {
@@ -190,7 +193,8 @@ TEST(Program, APartnerEndsWithTheTestThatStartedIt) {
     }
     close(report[1]);
     pid_t partnerPid = -1;
-    ASSERT_EQ(read(report[0], &partnerPid, sizeof partnerPid), static_cast<ssize_t>(sizeof partnerPid));
+    ASSERT_EQ(read(report[0], &partnerPid, sizeof partnerPid),
+              static_cast<ssize_t>(sizeof partnerPid));
     close(report[0]);
     waitpid(test, nullptr, 0);
     for (int i = 0; i < 500 && running(partnerPid); i++) usleep(10000);

@@ -77,14 +77,16 @@ struct Requests : ::testing::Test {
   }
   // Writes a file as the PC does: select, open, blocks, close; returns the
   // first non-zero status, or 0.
-  int writeFile(const std::string& name, const Bytes& contents, int mode = 1, const char* type = nullptr,
-                const char* creator = nullptr, uint16_t date = 0, uint16_t time = 0) {
+  int writeFile(const std::string& name, const Bytes& contents, int mode = 1,
+                const char* type = nullptr, const char* creator = nullptr, uint16_t date = 0,
+                uint16_t time = 0) {
     select(name, type, creator, date, time);
     Frame f = ask(0x01, Bytes{static_cast<uint8_t>(mode)});
     if (status(f) != 0) return status(f);
     for (size_t at = 0; at < contents.size(); at += 512) {
       const size_t n = contents.size() - at < 512 ? contents.size() - at : 512;
-      f = ask(0x04, Bytes(contents.begin() + static_cast<long>(at), contents.begin() + static_cast<long>(at + n)));
+      f = ask(0x04, Bytes(contents.begin() + static_cast<long>(at),
+                          contents.begin() + static_cast<long>(at + n)));
       if (status(f) != 0) return status(f);
     }
     return status(ask(0x02));
@@ -113,8 +115,12 @@ struct Requests : ::testing::Test {
   }
 };
 
-uint16_t dosDate(int y, int m, int d) { return static_cast<uint16_t>(((y - 1980) << 9) | (m << 5) | d); }
-uint16_t dosTime(int h, int m, int s) { return static_cast<uint16_t>((h << 11) | (m << 5) | (s / 2)); }
+uint16_t dosDate(int y, int m, int d) {
+  return static_cast<uint16_t>(((y - 1980) << 9) | (m << 5) | d);
+}
+uint16_t dosTime(int h, int m, int s) {
+  return static_cast<uint16_t>((h << 11) | (m << 5) | (s / 2));
+}
 
 // The names beginning with "." in a host folder.
 std::string hiddenNames(const std::string& folder) {
@@ -202,7 +208,8 @@ TEST_F(Requests, ReadingBlocks) {
 TEST_F(Requests, WritingTakesTheSelectsStampTypeAndCreator) {
   enter("Disk");
   const Bytes contents = bytesOf(std::string(1300, 'w'));
-  EXPECT_EQ(writeFile("Memo", contents, 1, "TEXT", "MACA", dosDate(1989, 6, 15), dosTime(14, 30, 20)), 0);
+  EXPECT_EQ(
+      writeFile("Memo", contents, 1, "TEXT", "MACA", dosDate(1989, 6, 15), dosTime(14, 30, 20)), 0);
   EXPECT_EQ(t.read("Disk/Memo"), textOf(contents));
   Frame f = select("Memo");
   EXPECT_EQ(recordDate(f), dosDate(1989, 6, 15));
@@ -450,9 +457,9 @@ TEST_F(Requests, UnknownAndMalformedRequestsGetAStatus) {
     EXPECT_EQ(f.type, STATUS) << code;
     EXPECT_NE(status(f), 0) << code;
   }
-  EXPECT_NE(status(ask(0x01)), 0);  // open with no mode and nothing selected
+  EXPECT_NE(status(ask(0x01)), 0);                // open with no mode and nothing selected
   EXPECT_NE(status(ask(0x04, bytesOf("x"))), 0);  // nothing open
-  EXPECT_EQ(ask(0x08).type, 0x08);   // still serving
+  EXPECT_EQ(ask(0x08).type, 0x08);                // still serving
 }
 
 TEST_F(Requests, LogHasOneLinePerRequest) {

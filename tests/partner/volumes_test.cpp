@@ -44,7 +44,8 @@ struct Volumes : ::testing::Test {
     setCurrent(from);
     Item item;
     partnerStatus = 0;
-    *ok = resolveMacPath(reinterpret_cast<const uint8_t*>(mac.data()), static_cast<int>(mac.size()), &item);
+    *ok = resolveMacPath(reinterpret_cast<const uint8_t*>(mac.data()), static_cast<int>(mac.size()),
+                         &item);
     return item;
   }
 
@@ -82,22 +83,22 @@ TEST_F(Volumes, MacintoshPathRules) {
     const char* parent;  // host path of the folder holding it
     const char* host;    // host name of the item
   } cases[] = {
-      {"Disk/Folder", "Inner", ITEM_FOLDER, "Disk/Folder", "Inner"},       // relative
-      {"Disk/Folder", ":Inner:", ITEM_FOLDER, "Disk/Folder", "Inner"},     // relative, leading ":"
+      {"Disk/Folder", "Inner", ITEM_FOLDER, "Disk/Folder", "Inner"},    // relative
+      {"Disk/Folder", ":Inner:", ITEM_FOLDER, "Disk/Folder", "Inner"},  // relative, leading ":"
       {"Disk/Folder", ":Inner:deep", ITEM_FILE, "Disk/Folder/Inner", "deep"},
-      {"Disk/Folder", "Disk:a.txt", ITEM_FILE, "Disk", "a.txt"},           // absolute
-      {"", "disk:A.TXT", ITEM_FILE, "Disk", "a.txt"},                      // case does not matter
-      {"Disk/Folder", "::", ITEM_VOLUME, "", "Disk"},                      // the parent
+      {"Disk/Folder", "Disk:a.txt", ITEM_FILE, "Disk", "a.txt"},  // absolute
+      {"", "disk:A.TXT", ITEM_FILE, "Disk", "a.txt"},             // case does not matter
+      {"Disk/Folder", "::", ITEM_VOLUME, "", "Disk"},             // the parent
       {"Disk/Folder/Inner", "::", ITEM_FOLDER, "Disk", "Folder"},
-      {"Disk/Folder", ":::", ITEM_VOLUME_LEVEL, "", ""},                  // up past the volume
+      {"Disk/Folder", ":::", ITEM_VOLUME_LEVEL, "", ""},  // up past the volume
       {"Disk/Folder", "::a.txt", ITEM_FILE, "Disk", "a.txt"},
-      {"Disk", ":", ITEM_VOLUME, "", "Disk"},                              // the folder itself
+      {"Disk", ":", ITEM_VOLUME, "", "Disk"},  // the folder itself
       {"", "Other", ITEM_VOLUME, "", "Other"},
       {"", "Other:", ITEM_VOLUME, "", "Other"},
       {"Disk", "Q&A/Notes", ITEM_FILE, "Disk", "Q&A:Notes"},
       {"Disk", "New file", ITEM_NONE, "Disk", ""},
-      {"Disk", std::string(40, 'l'), ITEM_FILE, "Disk", ""},               // long host names are seen
-      {"", "loose", ITEM_NONE, "", ""},                                    // files are no volumes
+      {"Disk", std::string(40, 'l'), ITEM_FILE, "Disk", ""},  // long host names are seen
+      {"", "loose", ITEM_NONE, "", ""},                       // files are no volumes
   };
   for (const Case& c : cases) {
     int ok;
@@ -127,18 +128,18 @@ TEST_F(Volumes, NothingReachesOutsideTheRoot) {
       {"Disk", ":..:", 1, ITEM_NONE},
       {"Disk", ":..:Other", 0, 0},
       {"", "..", 1, ITEM_NONE},
-      {"Disk", "out", 1, ITEM_NONE},         // a link is not shown
-      {"Disk", "out:secret", 0, 0},          // nor followed
-      {"Disk", "in:Inner", 0, 0},            // not even inside the root
+      {"Disk", "out", 1, ITEM_NONE},  // a link is not shown
+      {"Disk", "out:secret", 0, 0},   // nor followed
+      {"Disk", "in:Inner", 0, 0},     // not even inside the root
       {"Disk", "secret", 1, ITEM_NONE},
       {"", "Escape:secret", 0, 0},
       {"", "Escape", 1, ITEM_NONE},
       {"", ".Hidden:", 1, ITEM_NONE},
-      {"Disk", "._a.txt", 1, ITEM_NONE},     // sidecars stay hidden
+      {"Disk", "._a.txt", 1, ITEM_NONE},  // sidecars stay hidden
       {"Disk", ".DS_Store", 1, ITEM_NONE},
       {"Disk", "/etc/passwd", 1, ITEM_NONE},  // "/" is a name character
       {"Disk", std::string("a.txt\0x", 7), 0, 0},
-      {"Disk/Folder", "::::", 0, 0},          // up from the volume level
+      {"Disk/Folder", "::::", 0, 0},  // up from the volume level
       {"Disk", std::string(256, 'n'), 0, 0},
   };
   for (const Case& c : cases) {

@@ -77,20 +77,23 @@ class DosFsIndex : public ::testing::Test {
 TEST_F(DosFsIndex, AnswersAsReadingTheDirectoryDoes) {
   fs::create_directory(root / "Work Files");
   fs::path w = root / "Work Files";
-  for (const char* h : {"README.TXT", "ReadMe.txt", "readme.txt", "Makefile", "MAKEFILe",
-                        "ANNUAL~1.TEX", "Annual Report.text", "Annual Review.text", "a.b.c",
-                        ".hidden", "x+y=z"})
+  for (const char* h :
+       {"README.TXT", "ReadMe.txt", "readme.txt", "Makefile", "MAKEFILe", "ANNUAL~1.TEX",
+        "Annual Report.text", "Annual Review.text", "a.b.c", ".hidden", "x+y=z"})
     writeFile(w / h, h);
   fs::create_directory(w / "Long Folder Name");
   writeFile(w / "Long Folder Name" / "inner.txt", "inner");
   std::vector<const char*> names = {
-      "D:\\WORKFI~1\\readme.txt", "D:\\work files\\README~1.TXT", "D:\\Work Files\\readme~2.txt",
-      "D:\\WORKFI~1\\makefile", "D:\\WORKFI~1\\MAKEFI~1", "D:\\WORKFI~1\\Makefile",
-      "D:\\WORKFI~1\\ANNUAL~1.TEX", "D:\\WORKFI~1\\annual~2.tex", "D:\\WORKFI~1\\ANNUAL~3.TEX",
-      "D:\\WORKFI~1\\annual review.TEXT", "D:\\WORKFI~1\\AB~1.C", "D:\\WORKFI~1\\A.B.C",
-      "D:\\WORKFI~1\\HIDDEN~1", "D:\\WORKFI~1\\.hidden", "D:\\WORKFI~1\\X_Y_Z~1",
-      "D:\\WORKFI~1\\LONGFO~1\\INNER.TXT", "D:\\WORKFI~1\\long folder name",
-      "D:\\WORKFI~1\\NOSUCH.TXT", "D:\\WORKFI~1\\NOSUCH~1", "D:\\WORKFI~1\\readme.txt.",
+      "D:\\WORKFI~1\\readme.txt",       "D:\\work files\\README~1.TXT",
+      "D:\\Work Files\\readme~2.txt",   "D:\\WORKFI~1\\makefile",
+      "D:\\WORKFI~1\\MAKEFI~1",         "D:\\WORKFI~1\\Makefile",
+      "D:\\WORKFI~1\\ANNUAL~1.TEX",     "D:\\WORKFI~1\\annual~2.tex",
+      "D:\\WORKFI~1\\ANNUAL~3.TEX",     "D:\\WORKFI~1\\annual review.TEXT",
+      "D:\\WORKFI~1\\AB~1.C",           "D:\\WORKFI~1\\A.B.C",
+      "D:\\WORKFI~1\\HIDDEN~1",         "D:\\WORKFI~1\\.hidden",
+      "D:\\WORKFI~1\\X_Y_Z~1",          "D:\\WORKFI~1\\LONGFO~1\\INNER.TXT",
+      "D:\\WORKFI~1\\long folder name", "D:\\WORKFI~1\\NOSUCH.TXT",
+      "D:\\WORKFI~1\\NOSUCH~1",         "D:\\WORKFI~1\\readme.txt.",
       "Work Files/readme.txt"};
   uint32_t before = indexAnswers;
   std::vector<std::string> read = resolve(names);
@@ -112,7 +115,7 @@ TEST_F(DosFsIndex, NeverAnswersForADirectoryThatChanged) {
   writeFile(root / "swapped" / "Report s.txt", "old folder");
   writeFile(root / "fresh" / "Report f.txt", "new folder");
   writeFile(root / "links" / "Report b.txt", "b");
-  fs::create_symlink(root / "target.txt", root / "links" / "Report a.txt");   // dangling: left out
+  fs::create_symlink(root / "target.txt", root / "links" / "Report a.txt");  // dangling: left out
   settle();
 
   // A sibling that sorts first takes the alias over, and a rename in the

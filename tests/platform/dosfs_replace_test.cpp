@@ -128,7 +128,8 @@ TEST_F(Replacement, ASignalThatEndsTheProgramDeletesIt) {
   if (child == 0) {
     int handle = 0;
     uint32_t written = 0;
-    if (!dosCreateReplacement("OLD.TXT", &handle) || !dosWrite(handle, "new", 3, &written)) _exit(2);
+    if (!dosCreateReplacement("OLD.TXT", &handle) || !dosWrite(handle, "new", 3, &written))
+      _exit(2);
     raise(SIGTERM);
     _exit(3);
   }

@@ -65,7 +65,8 @@ class DosFs : public ::testing::Test {
   std::vector<std::string> list(const char* pattern, uint8_t attr = DOS_ATTR_DIRECTORY) {
     std::vector<std::string> names;
     DosFindRecord r;
-    for (int ok = dosFindFirst(pattern, attr, &r); ok; ok = dosFindNext(&r)) names.push_back(r.name);
+    for (int ok = dosFindFirst(pattern, attr, &r); ok; ok = dosFindNext(&r))
+      names.push_back(r.name);
     return names;
   }
   fs::path root, saved;
@@ -86,7 +87,8 @@ TEST(DosNames, AliasesFollowTheRules) {
   };
   for (const Case& c : cases) EXPECT_EQ(dosShortNames(c.host), c.dos) << c.host[0];
   std::vector<std::string> many;
-  for (int i = 0; i < 11; ++i) many.push_back("longname " + std::string(1, static_cast<char>('a' + i)));
+  for (int i = 0; i < 11; ++i)
+    many.push_back("longname " + std::string(1, static_cast<char>('a' + i)));
   std::vector<std::string> dos = dosShortNames(many);
   EXPECT_EQ(dos[0], "LONGNA~1");
   EXPECT_EQ(dos[8], "LONGNA~9");
@@ -100,28 +102,37 @@ TEST(DosNames, WildcardsMatchAsDosDoes) {
     const char* name;
     int matches;
   } cases[] = {
-      {"*.*", "README.TXT", 1}, {"*.*", "MAKEFILE", 1}, {"*.*", "..", 1},
-      {"*", "MAKEFILE", 1},     {"*", "README.TXT", 0}, {"*.TXT", "readme.txt", 1},
+      {"*.*", "README.TXT", 1},       {"*.*", "MAKEFILE", 1},         {"*.*", "..", 1},
+      {"*", "MAKEFILE", 1},           {"*", "README.TXT", 0},         {"*.TXT", "readme.txt", 1},
       {"R?AD*.T?T", "README.TXT", 1}, {"README.TX", "README.TXT", 0}, {"???", "AB", 1},
-      {"ZTMAC", "ZTMAC", 1},    {"ZTMAC", "ZTMAC.EXE", 0},
+      {"ZTMAC", "ZTMAC", 1},          {"ZTMAC", "ZTMAC.EXE", 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(dosNameMatches(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
 }
 
 TEST_F(DosFs, AliasesStayStableAndResolveBack) {
-  const char* hosts[] = {"Annual Report.text", "Annual Review.text", "notes.TXT", "NOTES.txt", "Mixed.Doc"};
+  const char* hosts[] = {"Annual Report.text", "Annual Review.text", "notes.TXT", "NOTES.txt",
+                         "Mixed.Doc"};
   for (const char* h : hosts) writeFile(root / h, h);
   fs::create_directory(root / "Long Folder Name");
   std::vector<std::string> first = list("D:\\*.*");
-  std::vector<std::string> expected = {"ANNUAL~1.TEX", "ANNUAL~2.TEX", "LONGFO~1", "MIXED.DOC", "NOTES.TXT", "NOTES~1.TXT"};
-  EXPECT_EQ(std::set<std::string>(first.begin(), first.end()), std::set<std::string>(expected.begin(), expected.end()));
+  std::vector<std::string> expected = {"ANNUAL~1.TEX", "ANNUAL~2.TEX", "LONGFO~1",
+                                       "MIXED.DOC",    "NOTES.TXT",    "NOTES~1.TXT"};
+  EXPECT_EQ(std::set<std::string>(first.begin(), first.end()),
+            std::set<std::string>(expected.begin(), expected.end()));
   EXPECT_EQ(list("D:\\*.*"), first);
   // Each DOS name (in any case) opens the host file it stands for.
-  struct { const char* dos; const char* host; } back[] = {
-      {"ANNUAL~2.TEX", "Annual Review.text"}, {"d:\\annual~1.tex", "Annual Report.text"},
-      {"NOTES.TXT", "NOTES.txt"}, {"notes~1.txt", "notes.TXT"}, {"Mixed.Doc", "Mixed.Doc"},
-      {"Annual Review.text", "Annual Review.text"}, {"annual review.TEXT", "Annual Review.text"}};
+  struct {
+    const char* dos;
+    const char* host;
+  } back[] = {{"ANNUAL~2.TEX", "Annual Review.text"},
+              {"d:\\annual~1.tex", "Annual Report.text"},
+              {"NOTES.TXT", "NOTES.txt"},
+              {"notes~1.txt", "notes.TXT"},
+              {"Mixed.Doc", "Mixed.Doc"},
+              {"Annual Review.text", "Annual Review.text"},
+              {"annual review.TEXT", "Annual Review.text"}};
   for (const auto& b : back) {
     int h = 0;
     ASSERT_TRUE(dosOpen(b.dos, DOS_OPEN_READ, &h)) << b.dos;
@@ -146,12 +157,22 @@ TEST_F(DosFs, CaseVariantsResolveAsTheirDosNamesSay) {
   fs::create_symlink(root / "gone", root / "gone.txt");
   fs::create_directory(root / "Src");
   writeFile(root / "Src" / "main.c", "Src/main.c");
-  struct { const char* name; const char* host; } cases[] = {
-      {"readme.txt", "README.TXT"}, {"ReadMe.txt", "README.TXT"},   // the DOS name first
-      {"README~1.TXT", "ReadMe.txt"}, {"readme~2.txt", "readme.txt"},
-      {"makefile", "MAKEFILe"}, {"MAKEFI~1", "Makefile"}, {"Makefile", "MAKEFILe"},
-      {"LINK.TXT", "target"}, {"src\\MAIN.C", "Src/main.c"}, {"D:\\SRC\\main.c", "Src/main.c"},
-      {"ReadMe.txt/", ""}, {"GONE.TXT", ""}, {"NOSUCH", ""}};
+  struct {
+    const char* name;
+    const char* host;
+  } cases[] = {{"readme.txt", "README.TXT"},
+               {"ReadMe.txt", "README.TXT"},  // the DOS name first
+               {"README~1.TXT", "ReadMe.txt"},
+               {"readme~2.txt", "readme.txt"},
+               {"makefile", "MAKEFILe"},
+               {"MAKEFI~1", "Makefile"},
+               {"Makefile", "MAKEFILe"},
+               {"LINK.TXT", "target"},
+               {"src\\MAIN.C", "Src/main.c"},
+               {"D:\\SRC\\main.c", "Src/main.c"},
+               {"ReadMe.txt/", ""},
+               {"GONE.TXT", ""},
+               {"NOSUCH", ""}};
   for (const auto& c : cases) {
     int h = 0;
     int ok = dosOpen(c.name, DOS_OPEN_READ, &h);
@@ -178,7 +199,7 @@ TEST_F(DosFs, StartsInTheWorkingDirectory) {
   char cur[64];
   EXPECT_TRUE(dosGetCurrentDir(0, cur, sizeof cur));
   EXPECT_STREQ(cur, "SUB");
-  EXPECT_TRUE(dosDriveMapped(2));   // C: is the host root
+  EXPECT_TRUE(dosDriveMapped(2));  // C: is the host root
   EXPECT_STREQ(dosDriveFolder(2), "/");
   EXPECT_FALSE(dosDriveMapped(0));
   EXPECT_FALSE(dosSelectDrive(0));
@@ -207,7 +228,7 @@ TEST_F(DosFs, CreatedNamesAndCaseInsensitiveReplacement) {
   EXPECT_EQ(readFile(root / "NEWFILE.TXT"), "abc");
   EXPECT_EQ(list("*.TXT"), (std::vector<std::string>{"NEWFILE.TXT"}));
   writeFile(root / "Report.doc", "old");
-  ASSERT_TRUE(dosCreate("REPORT.DOC", 0, &h));   // replaces the host file
+  ASSERT_TRUE(dosCreate("REPORT.DOC", 0, &h));  // replaces the host file
   EXPECT_TRUE(dosWrite(h, "new", 3, &n));
   EXPECT_TRUE(dosClose(h));
   EXPECT_EQ(readFile(root / "Report.doc"), "new");
@@ -219,7 +240,7 @@ TEST_F(DosFs, CreatedNamesAndCaseInsensitiveReplacement) {
   EXPECT_FALSE(dosRename("NEWFILE.TXT", ".TXT"));
   EXPECT_EQ(dosError, DOS_ERR_ACCESS_DENIED);
   EXPECT_TRUE(fs::exists(root / "NEWFILE.TXT"));
-  ASSERT_TRUE(dosCreate("PLAIN.", 0, &h));        // "NAME." is "NAME"
+  ASSERT_TRUE(dosCreate("PLAIN.", 0, &h));  // "NAME." is "NAME"
   EXPECT_TRUE(dosClose(h));
   EXPECT_TRUE(fs::exists(root / "PLAIN"));
   EXPECT_EQ(list("PLAIN*"), (std::vector<std::string>{"PLAIN"}));
@@ -279,7 +300,7 @@ TEST_F(DosFs, HiddenFilesAndAttributes) {
   fs::permissions(root / "locked.txt", fs::perms::owner_read | fs::perms::group_read);
   fs::create_directory(root / "dir");
   writeFile(root / "dir" / "f", "x");
-  fs::create_directory(root / "odd");   // other kinds and dangling links are left out
+  fs::create_directory(root / "odd");  // other kinds and dangling links are left out
   fs::create_symlink(root / "gone", root / "odd" / "dangling");
   ASSERT_EQ(mkfifo((root / "odd" / "pipe").c_str(), 0600), 0);
   EXPECT_EQ(list("ODD\\*.*"), (std::vector<std::string>{".", ".."}));
@@ -313,9 +334,11 @@ TEST_F(DosFs, HiddenFilesAndAttributes) {
 int walk(const std::string& dir) {
   int count = 0;
   DosFindRecord r;
-  for (int ok = dosFindFirst((dir + "\\*.*").c_str(), DOS_ATTR_DIRECTORY, &r); ok; ok = dosFindNext(&r)) {
+  for (int ok = dosFindFirst((dir + "\\*.*").c_str(), DOS_ATTR_DIRECTORY, &r); ok;
+       ok = dosFindNext(&r)) {
     std::string name = r.name;
-    if (r.attr == DOS_ATTR_DIRECTORY && name != "." && name != "..") count += 1 + walk(dir + "\\" + name);
+    if (r.attr == DOS_ATTR_DIRECTORY && name != "." && name != "..")
+      count += 1 + walk(dir + "\\" + name);
   }
   return count;
 }
@@ -338,9 +361,9 @@ TEST_F(DosFs, DirectoriesRenameDeleteAndTheRoot) {
   writeFile(root / "Work" / "a.txt", "a");
   EXPECT_FALSE(dosRemoveDir("WORK"));
   EXPECT_EQ(dosError, DOS_ERR_ACCESS_DENIED);
-  EXPECT_TRUE(dosRename("WORK\\A.TXT", "B.TXT"));   // moved into the current directory
+  EXPECT_TRUE(dosRename("WORK\\A.TXT", "B.TXT"));  // moved into the current directory
   EXPECT_TRUE(fs::exists(root / "B.TXT"));
-  EXPECT_TRUE(dosRename("b.txt", "b.txt"));         // a case-only rename
+  EXPECT_TRUE(dosRename("b.txt", "b.txt"));  // a case-only rename
   EXPECT_TRUE(fs::exists(root / "b.txt"));
   writeFile(root / "c.txt", "c");
   EXPECT_FALSE(dosRename("B.TXT", "C.TXT"));
@@ -368,7 +391,10 @@ TEST_F(DosFs, HostPathsOfDosNames) {
   fs::create_directory(root / "Long Folder Name");
   writeFile(root / "Long Folder Name" / "Annual Report.text", "x");
   char host[512];
-  struct { const char* in; fs::path out; } cases[] = {
+  struct {
+    const char* in;
+    fs::path out;
+  } cases[] = {
       {"D:\\LONGFO~1\\ANNUAL~1.TEX", root / "Long Folder Name" / "Annual Report.text"},
       {"longfo~1\\new.wp", root / "Long Folder Name" / "new.wp"},
       {"Long Folder Name/Annual Report.text", root / "Long Folder Name" / "Annual Report.text"},
@@ -382,7 +408,8 @@ TEST_F(DosFs, HostPathsOfDosNames) {
   EXPECT_FALSE(dosHostPath("NOFOLDER\\X", host, sizeof host));
   EXPECT_FALSE(dosHostPath("D:\\LONGFO~1\\ANNUAL~1.TEX", host, 10));
   char dos[128];
-  ASSERT_TRUE(dosDosPath((root / "Long Folder Name" / "Annual Report.text").c_str(), dos, sizeof dos));
+  ASSERT_TRUE(
+      dosDosPath((root / "Long Folder Name" / "Annual Report.text").c_str(), dos, sizeof dos));
   EXPECT_STREQ(dos, "D:\\LONGFO~1\\ANNUAL~1.TEX");
 }
 
@@ -448,12 +475,13 @@ TEST_F(DosFs, PathInDosForm) {
   fs::create_directories(root / "bin");
   fs::create_directories(root / "Tool Box" / "bin");
   std::string old = getenv("PATH") ? getenv("PATH") : "";
-  std::string path = (root / "bin").string() + "::" + (root / "Tool Box" / "bin").string() + ":rel/dir";
+  std::string path =
+      (root / "bin").string() + "::" + (root / "Tool Box" / "bin").string() + ":rel/dir";
   setenv("PATH", path.c_str(), 1);
   char buf[256];
   EXPECT_TRUE(dosGetPath(buf, sizeof buf));
   EXPECT_STREQ(buf, "D:\\BIN;;D:\\TOOLBO~1\\BIN;rel\\dir");
-  EXPECT_TRUE(dosGetPath(buf, 12));   // only what fits
+  EXPECT_TRUE(dosGetPath(buf, 12));  // only what fits
   EXPECT_STREQ(buf, "D:\\BIN;");
   unsetenv("PATH");
   EXPECT_FALSE(dosGetPath(buf, sizeof buf));
@@ -582,13 +610,16 @@ std::string writeProtectedDisk(const fs::path& dir) {
   answers = {DOS_ANSWER_FAIL};
   check(!dosDelete("A:OLD.TXT"), "delete succeeded");
   check(!dosPatchFile("A:OLD.TXT", 0, "o", 1, "X", 1), "patch succeeded");
-  check(calls == std::vector<std::pair<int, int>>(2, once[0]), "delete, patch: not write-protected on A");
+  check(calls == std::vector<std::pair<int, int>>(2, once[0]),
+        "delete, patch: not write-protected on A");
   uint8_t attr = 0;
-  check(dosGetAttributes("A:OLD.TXT", &attr) && attr == DOS_ATTR_ARCHIVE, "the file shows as read-only");
+  check(dosGetAttributes("A:OLD.TXT", &attr) && attr == DOS_ATTR_ARCHIVE,
+        "the file shows as read-only");
   uint32_t got = 0;
   char text[8];
-  check(dosOpen("A:OLD.TXT", DOS_OPEN_READ, &h) && dosRead(h, text, sizeof text, &got) && got == 3 &&
-            dosClose(h), "reading failed");
+  check(dosOpen("A:OLD.TXT", DOS_OPEN_READ, &h) && dosRead(h, text, sizeof text, &got) &&
+            got == 3 && dosClose(h),
+        "reading failed");
   check(readFile(dir / "old.txt") == "old", "the file changed");
   return report;
 }
@@ -609,7 +640,8 @@ TEST_F(DosFs, AReadOnlyFileSystemIsAWriteProtectedDisk) {
   close(pipeEnds[1]);
   std::string report;
   char buf[512];
-  for (ssize_t n; (n = read(pipeEnds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<size_t>(n));
+  for (ssize_t n; (n = read(pipeEnds[0], buf, sizeof buf)) > 0;)
+    report.append(buf, static_cast<size_t>(n));
   close(pipeEnds[0]);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -637,7 +669,8 @@ TEST_F(DosFs, PatchFileKeepsEverythingButTheBlock) {
   EXPECT_EQ(st.st_mode & 07777, 0751u);
   EXPECT_EQ(st.st_mtim.tv_sec, 1200000000);
   EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
-  EXPECT_EQ(list("*.*", DOS_ATTR_HIDDEN | DOS_ATTR_DIRECTORY), (std::vector<std::string>{"PROG"}));  // no temp left
+  EXPECT_EQ(list("*.*", DOS_ATTR_HIDDEN | DOS_ATTR_DIRECTORY),
+            (std::vector<std::string>{"PROG"}));  // no temp left
   // No marker at the offset, a block past the end, a read-only file: untouched.
   EXPECT_FALSE(dosPatchFile("PROG", 2999, marker, 10, "ZZZZ", 4));
   EXPECT_FALSE(dosPatchFile("PROG", 3000, marker, 10, std::string(3000, 'z').data(), 3000));

@@ -12,10 +12,10 @@ TEST(Keyboard, AsciiBecomesTheUsKeyboardsWords) {
     uint8_t ascii;
     uint16_t word;
   } cases[] = {
-      {'a', 0x1E61}, {'A', 0x1E41}, {'z', 0x2C7A}, {'1', 0x0231}, {'0', 0x0B30}, {' ', 0x3920},
-      {'/', 0x352F}, {'?', 0x353F}, {'~', 0x297E}, {1, 0x1E01},    {26, 0x2C1A},  {8, 0x2308},
-      {127, 0x0E08}, {13, 0x1C0D},  {10, 0x240A},  {9, 0x0F09},    {27, 0x011B},  {0, 0x0300},
-      {0x82, 0x0082},
+      {'a', 0x1E61}, {'A', 0x1E41}, {'z', 0x2C7A}, {'1', 0x0231},  {'0', 0x0B30},
+      {' ', 0x3920}, {'/', 0x352F}, {'?', 0x353F}, {'~', 0x297E},  {1, 0x1E01},
+      {26, 0x2C1A},  {8, 0x2308},   {127, 0x0E08}, {13, 0x1C0D},   {10, 0x240A},
+      {9, 0x0F09},   {27, 0x011B},  {0, 0x0300},   {0x82, 0x0082},
   };
   for (const Case& c : cases) EXPECT_EQ(keyWordForAscii(c.ascii), c.word) << int(c.ascii);
 }

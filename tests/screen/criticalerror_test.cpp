@@ -71,26 +71,29 @@ TEST_F(CriticalBox, TheBoxNamesDriveAndError) {
   EXPECT_EQ(headlessText(9, 26, 31), std::string(31, ' '));
   EXPECT_EQ(headlessText(10, 26, 31), " Drive A: Drive not ready      ");
   EXPECT_EQ(headlessText(11, 26, 31), " A)bort R)etry I)gnore         ");
-  for (int column = 25; column <= 57; ++column) EXPECT_EQ(headlessAttr(10, column), settings.hiLightAttr);
-  EXPECT_EQ(headlessChar(7, 25), before[7 * 160 + 50]);   // nothing outside the box
+  for (int column = 25; column <= 57; ++column)
+    EXPECT_EQ(headlessAttr(10, column), settings.hiLightAttr);
+  EXPECT_EQ(headlessChar(7, 25), before[7 * 160 + 50]);  // nothing outside the box
   EXPECT_EQ(headlessChar(8, 24), before[8 * 160 + 48]);
 }
 
 TEST(CriticalTexts, EveryCode) {
-  const char* expected[] = {"Disk write protected", "Unknown unit", "Drive not ready", "Disk error",
-                            "Disk error", "Disk error", "Seek error", "Unknow media type",
-                            "Sector not found", "Disk error", "Write fault", "Read fault",
-                            "General failure", "Disk error", "Disk error"};
-  for (int code = 0; code < 15; ++code) EXPECT_STREQ(criticalErrorText(code), expected[code]) << code;
+  const char* expected[] = {"Disk write protected", "Unknown unit",      "Drive not ready",
+                            "Disk error",           "Disk error",        "Disk error",
+                            "Seek error",           "Unknow media type", "Sector not found",
+                            "Disk error",           "Write fault",       "Read fault",
+                            "General failure",      "Disk error",        "Disk error"};
+  for (int code = 0; code < 15; ++code)
+    EXPECT_STREQ(criticalErrorText(code), expected[code]) << code;
 }
 
 TEST_F(CriticalBox, RetryAsksAgainAndAbortFailsTheCall) {
-  dosInjectCriticalError(DRIVE_A, DOS_CRIT_NOT_READY, -1);   // the door stays open
+  dosInjectCriticalError(DRIVE_A, DOS_CRIT_NOT_READY, -1);  // the door stays open
   keyboardPushText("xRa");
   DosFindRecord r;
   EXPECT_FALSE(dosFindFirst("A:*.*", DOS_ATTR_DIRECTORY, &r));
   EXPECT_EQ(dosError, DOS_ERR_CRITICAL_BASE + DOS_CRIT_NOT_READY);
-  EXPECT_EQ(keyboardQueued(), 0);          // x ignored, R asked again, A answered
+  EXPECT_EQ(keyboardQueued(), 0);  // x ignored, R asked again, A answered
   EXPECT_EQ(criticalAnswer, DOS_ANSWER_FAIL);
   EXPECT_EQ(criticalErrorFlag, DOS_CRIT_NOT_READY + 1);
   expectScreenAsBefore();
@@ -110,10 +113,10 @@ TEST_F(CriticalBox, IgnoreIsGivenAgainWithoutASecondBox) {
   dosInjectCriticalError(DRIVE_A, DOS_CRIT_NOT_READY, -1);
   keyboardPushText("I");
   DosFreeSpace space;
-  EXPECT_TRUE(dosGetFreeSpace(DRIVE_A + 1, &space));    // ignored: no free space
+  EXPECT_TRUE(dosGetFreeSpace(DRIVE_A + 1, &space));  // ignored: no free space
   EXPECT_EQ(space.freeClusters, 0);
   DosFindRecord r;
-  EXPECT_FALSE(dosFindFirst("A:*.*", DOS_ATTR_DIRECTORY, &r));   // no key left to read
+  EXPECT_FALSE(dosFindFirst("A:*.*", DOS_ATTR_DIRECTORY, &r));  // no key left to read
   EXPECT_EQ(criticalAnswer, DOS_ANSWER_IGNORE);
   expectScreenAsBefore();
   // Once the flag is cleared, the next error asks again.
@@ -128,7 +131,7 @@ TEST_F(CriticalBox, RemoveGivesBackTheHandlerFound) {
   removeCriticalHandler();
   dosInjectCriticalError(DRIVE_A, DOS_CRIT_NOT_READY, 1);
   DosFindRecord r;
-  EXPECT_FALSE(dosFindFirst("A:*.*", DOS_ATTR_DIRECTORY, &r));   // no box, no key read
+  EXPECT_FALSE(dosFindFirst("A:*.*", DOS_ATTR_DIRECTORY, &r));  // no box, no key read
   EXPECT_EQ(criticalErrorFlag, 0);
   installCriticalHandler();
 }

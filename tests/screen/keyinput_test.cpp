@@ -28,23 +28,23 @@ TEST_F(KeyInput, KeyWordsBecomeKeyCodes) {
       {KEYWORD_BACKSPACE, 0, KEY_BACKSPACE},
       {KEYWORD_TAB, 0, KEY_TAB},
       {KEYWORD_CTRL_ENTER, 0, KEY_CTRL_ENTER},
-      {0x2308, 0, 8},                  // Ctrl-H is not Backspace
-      {0x240A, 0, 10},                 // Ctrl-J is not Ctrl-Enter
+      {0x2308, 0, 8},   // Ctrl-H is not Backspace
+      {0x240A, 0, 10},  // Ctrl-J is not Ctrl-Enter
       {KEYWORD_BREAK, 0, KEY_BREAK},
-      {0x0300, 0, 0},                  // Ctrl-2
+      {0x0300, 0, 0},  // Ctrl-2
       {KEYWORD_F1, 0, KEY_F1},
       {KEYWORD_UP, 0, KEY_UP},
       {KEYWORD_CTRL_HOME, 0, KEY_CTRL_HOME},
       {KEYWORD_CTRL_END, 0, KEY_CTRL_END},
       {KEYWORD_ESC, 0, 27},
       {0x1E61, 0, 'a'},
-      {0x4C35, SHIFT_LEFT, 139},       // Shift + keypad 5, Num Lock off
+      {0x4C35, SHIFT_LEFT, 139},  // Shift + keypad 5, Num Lock off
       {0x5332, SHIFT_RIGHT, 136},
       {0x532E, SHIFT_LEFT, KEY_SHIFT_POINT},
-      {0x352F, SHIFT_LEFT, '/'},       // '/' falls through
+      {0x352F, SHIFT_LEFT, '/'},  // '/' falls through
       {0x0835, 0, '5'},
       {0x4800, SHIFT_LEFT | SHIFT_NUM_LOCK, KEY_UP},  // Shift + keypad 8 with Num Lock on
-      {0x0082, 0, 0x82},               // Alt + keypad digits: code page 437 byte
+      {0x0082, 0, 0x82},                              // Alt + keypad digits: code page 437 byte
   };
   for (const Case& c : cases) {
     keyboardSetShiftFlags(c.shift);
@@ -88,7 +88,7 @@ TEST_F(KeyInput, WaitKeyTimedSkipsPseudoKeysAndGivesUpAfterThreeSeconds) {
   EXPECT_EQ(elapsedTenths(&start), 30);  // across the 10-minute wrap
   keyboardSetShiftFlags(SHIFT_NUM_LOCK);
   keyboardPushText("x");
-  EXPECT_EQ(waitKeyTimed(), 'x');        // a key queued beats the toggle
+  EXPECT_EQ(waitKeyTimed(), 'x');  // a key queued beats the toggle
   // The toggle is polled once, then the time runs out on "no key".
   EXPECT_EQ(waitKeyTimed(), KEY_NONE);
   EXPECT_EQ(lockKeysSeen, SHIFT_NUM_LOCK);

@@ -58,10 +58,10 @@ TEST_F(MainScreen, FrameTitleAndCommandBar) {
   }
   EXPECT_EQ(headlessRowText(24),
             "CMDS: Help Log Tree Copy X-late Wildcopy Group Options View Erase Rename Quit   ");
-  EXPECT_EQ(headlessAttr(24, 6), 0x70);   // Help selected
+  EXPECT_EQ(headlessAttr(24, 6), 0x70);  // Help selected
   EXPECT_EQ(headlessAttr(24, 9), 0x70);
-  EXPECT_EQ(headlessAttr(24, 11), 15);    // L bright
-  EXPECT_EQ(headlessAttr(24, 12), 7);     // og dim
+  EXPECT_EQ(headlessAttr(24, 11), 15);  // L bright
+  EXPECT_EQ(headlessAttr(24, 12), 7);   // og dim
 }
 
 TEST_F(MainScreen, TenDigitFreeSpaceKeepsTheFieldWidth) {

@@ -40,8 +40,9 @@ TEST_F(Prompts, YesNoAnswers) {
     int yes;
     char echo;
   } cases[] = {
-      {keyWordForAscii('y'), 1, 'Y'}, {keyWordForAscii('Y'), 1, 'Y'},   {KEYWORD_ENTER, 0, 'N'},
-      {KEYWORD_ESC, 0, 'N'},          {keyWordForAscii('n'), 0, 'N'},   {keyWordForAscii('x'), 0, 'X'},
+      {keyWordForAscii('y'), 1, 'Y'}, {keyWordForAscii('Y'), 1, 'Y'},
+      {KEYWORD_ENTER, 0, 'N'},        {KEYWORD_ESC, 0, 'N'},
+      {keyWordForAscii('n'), 0, 'N'}, {keyWordForAscii('x'), 0, 'X'},
       {keyWordForAscii(25), 0, 'Y'},  // Ctrl-Y folds to Y: echoed, but the fold gives 'Y' == yes
   };
   for (const Case& c : cases) {
@@ -114,12 +115,31 @@ TEST_F(Prompts, EditLineFirstKeyAndLimits) {
       {"enter keeps the default", "README.TXT", 12, {KEYWORD_ENTER}, 1, "README.TXT", 0},
       {"a letter replaces it", "README.TXT", 12, with(t("X"), KEYWORD_ENTER), 1, "X", 0},
       {"lower case stays", "", 12, with(t("ab"), KEYWORD_ENTER), 1, "ab", 0},
-      {"backspace first empties and beeps", "README.TXT", 12, {KEYWORD_BACKSPACE, KEYWORD_ENTER}, 1, "", 1},
-      {"thirteenth key ignored", "", 12, with(t("ABCDEFGHIJKLM"), KEYWORD_ENTER), 1, "ABCDEFGHIJKL", 0},
-      {"left removes", "", 12, {keyWordForAscii('A'), keyWordForAscii('B'), KEYWORD_LEFT, KEYWORD_ENTER}, 1, "A", 0},
+      {"backspace first empties and beeps",
+       "README.TXT",
+       12,
+       {KEYWORD_BACKSPACE, KEYWORD_ENTER},
+       1,
+       "",
+       1},
+      {"thirteenth key ignored", "", 12, with(t("ABCDEFGHIJKLM"), KEYWORD_ENTER), 1, "ABCDEFGHIJKL",
+       0},
+      {"left removes",
+       "",
+       12,
+       {keyWordForAscii('A'), keyWordForAscii('B'), KEYWORD_LEFT, KEYWORD_ENTER},
+       1,
+       "A",
+       0},
       {"del empties", "", 12, with(with(t("ABC"), 0x0E7F), KEYWORD_ENTER), 1, "", 0},
       {"esc cancels", "KEEP", 12, {KEYWORD_ESC}, 0, nullptr, 0},
-      {"other keys ignored", "", 5, {keyWordForAscii('A'), KEYWORD_F1, KEYWORD_UP, KEYWORD_ENTER}, 1, "A", 0},
+      {"other keys ignored",
+       "",
+       5,
+       {keyWordForAscii('A'), KEYWORD_F1, KEYWORD_UP, KEYWORD_ENTER},
+       1,
+       "A",
+       0},
   };
   for (const EditCase& c : cases) {
     headlessBegin();
@@ -211,14 +231,16 @@ TEST_F(Prompts, TeletypeWrapsTabsAndScrollsAboveTheHint) {
   ttyPutChar('x');
   EXPECT_EQ(ttyRow, 1);
   EXPECT_EQ(headlessChar(1, 0), 'x');
-  ttyPutString("\r" "abc\t|");  // tab from column 3: five blanks
+  ttyPutString(
+      "\r"
+      "abc\t|");  // tab from column 3: five blanks
   EXPECT_EQ(headlessText(1, 0, 9), "abc     |");
-  ttyPutChar('\x07');           // ignored
+  ttyPutChar('\x07');  // ignored
   ttyPutChar('\r');
   for (int i = 0; i < 78; ++i) ttyPutChar('-');
-  ttyPutString("\t|");          // tab from column 78: one blank
+  ttyPutString("\t|");  // tab from column 78: one blank
   EXPECT_EQ(headlessText(1, 77, 3), "- |");
-  ttyPutChar('\t');             // on a full row: a new line, nothing written
+  ttyPutChar('\t');  // on a full row: a new line, nothing written
   EXPECT_EQ(ttyRow, 2);
   EXPECT_EQ(ttyColumn, 0);
   EXPECT_EQ(headlessRowText(2), std::string(80, ' '));

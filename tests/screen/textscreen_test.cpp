@@ -54,7 +54,8 @@ TEST_F(TextScreen, NumbersRightAlignedAndWhole) {
     headlessBegin();
     gotoRowCol(5, 0);
     putNumberRight(c.value, c.width);
-    EXPECT_EQ(headlessRowText(5).substr(0, strlen(c.shown) + 1), std::string(c.shown) + " ") << c.value;
+    EXPECT_EQ(headlessRowText(5).substr(0, strlen(c.shown) + 1), std::string(c.shown) + " ")
+        << c.value;
   }
   headlessBegin();
   gotoRowCol(0, 0);
@@ -78,7 +79,8 @@ TEST_F(TextScreen, ClearingKeepsTheWritePosition) {
   setAttr(0x07);
   for (int row = 0; row < 25; ++row) {
     gotoRowCol(row, 0);
-    putPadded("XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX", 80);
+    putPadded("XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX",
+              80);
   }
   gotoRowCol(7, 30);
   setAttr(0x4F);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../link/pc_folder.h"
 #include "copy/copyscreen.h"
 #include "core/settings.h"
 #include "core/state.h"
@@ -18,7 +19,6 @@
 #include "platform/keyboard.h"
 #include "screen/textscreen.h"
 #include "shell/mainloop.h"
-#include "../link/pc_folder.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../link/partner_link.h"
 #include "core/state.h"
 #include "files/lists.h"
 #include "files/log.h"
@@ -16,7 +17,6 @@
 #include "screen/commandbar.h"
 #include "screen/textscreen.h"
 #include "shell/startup.h"
-#include "../link/partner_link.h"
 
 namespace {
 
@@ -57,7 +57,9 @@ TEST_F(MainLoop, QuitByLetterCtrlLetterEscAndEnter) {
       {{keyWordForAscii('Q'), keyWordForAscii('Y')}, 1},
       {{keyWordForAscii(17), keyWordForAscii('y')}, 1},  // Ctrl-Q
       {{KEYWORD_ESC, keyWordForAscii('y')}, 1},
-      {{keyWordForAscii('q'), KEYWORD_ENTER, KEYWORD_ESC, keyWordForAscii('q'), keyWordForAscii('n')}, 0},
+      {{keyWordForAscii('q'), KEYWORD_ENTER, KEYWORD_ESC, keyWordForAscii('q'),
+        keyWordForAscii('n')},
+       0},
       // Backspace on Help wraps to Quit; Enter then asks.
       {{KEYWORD_BACKSPACE, KEYWORD_ENTER, keyWordForAscii('y')}, 2},
   };
@@ -90,18 +92,18 @@ TEST_F(MainLoop, GroupModeBarAndLeaving) {
   keyboardPush(KEYWORD_BACKSPACE);
   mainLoopPass();
   EXPECT_EQ(commandLetter, 'Q');
-  keyboardPushText("u");            // Unwildtag: the cursor moves there
-  keyboardPush(KEYWORD_ESC);        // and Esc cancels its prompt
+  keyboardPushText("u");      // Unwildtag: the cursor moves there
+  keyboardPush(KEYWORD_ESC);  // and Esc cancels its prompt
   mainLoopPass();
   EXPECT_EQ(commandLetter, 'U');
-  keyboardPush(KEYWORD_ESC);        // Esc leaves Group mode, no question
+  keyboardPush(KEYWORD_ESC);  // Esc leaves Group mode, no question
   mainLoopPass();
   EXPECT_EQ(groupMode, 0);
   EXPECT_EQ(headlessRowText(24).substr(0, 20), "CMDS: Help Log Tree ");
   for (int column = 0; column < 80; ++column) {  // no primary word carries U: none selected
     EXPECT_NE(headlessAttr(24, column), 0x70) << column;
   }
-  keyboardPush(KEYWORD_ENTER);      // Enter on a letter the bar lacks does nothing
+  keyboardPush(KEYWORD_ENTER);  // Enter on a letter the bar lacks does nothing
   EXPECT_EQ(mainLoopPass(), 1);
   EXPECT_EQ(groupMode, 0);
 }
@@ -171,9 +173,8 @@ TEST(Switches, OnlyASingleSlashE) {
     std::vector<const char*> args;
     int given;
   } cases[] = {
-      {{"ztmac", "/E"}, 1}, {{"ztmac", "/e"}, 1},         {{"ztmac"}, 0},
-      {{"ztmac", "/E", "x"}, 0}, {{"ztmac", "/Ex"}, 0}, {{"ztmac", "-E"}, 0},
-      {{"ztmac", "/"}, 0},   {{"ztmac", "E"}, 0},
+      {{"ztmac", "/E"}, 1},  {{"ztmac", "/e"}, 1}, {{"ztmac"}, 0},      {{"ztmac", "/E", "x"}, 0},
+      {{"ztmac", "/Ex"}, 0}, {{"ztmac", "-E"}, 0}, {{"ztmac", "/"}, 0}, {{"ztmac", "E"}, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(exceptionSwitchGiven(static_cast<int>(c.args.size()), c.args.data()), c.given)
@@ -189,7 +190,8 @@ TEST_F(MainLoop, GroupKeysAndHowLongTagsLast) {
   char pattern[] = "/tmp/ztmac-group-XXXXXX";
   fs::path dir = mkdtemp(pattern), saved = fs::current_path();
   fs::create_directory(dir / "SUB");
-  for (const char* name : {"A.BAT", "B.TXT", "C.TXT"}) std::ofstream(dir / name) << std::string(100, 'x');
+  for (const char* name : {"A.BAT", "B.TXT", "C.TXT"})
+    std::ofstream(dir / name) << std::string(100, 'x');
   fs::current_path(dir);
   dosInitDrives();
   char here[1] = "";
@@ -224,7 +226,7 @@ TEST_F(MainLoop, GroupKeysAndHowLongTagsLast) {
   mainLoopPass();
   mainLoopPass();
   EXPECT_EQ(tags(), "000011");
-  keyboardPushText("ql");       // the bar is on a file: Log's default reloads the folder
+  keyboardPushText("ql");  // the bar is on a file: Log's default reloads the folder
   keyboardPush(KEYWORD_ENTER);
   mainLoopPass();
   mainLoopPass();

@@ -56,21 +56,21 @@ TEST_F(Options, ColourRules) {
     KeyCode key;
     int expected;
   } cases[] = {
-      {FIELD_LOLIGHT, 3, 7, 1, '1', 3},   // the background's digit: refused
+      {FIELD_LOLIGHT, 3, 7, 1, '1', 3},  // the background's digit: refused
       {FIELD_LOLIGHT, 3, 7, 1, '5', 5},
-      {FIELD_LOLIGHT, 3, 7, 1, '8', 3},   // no colour 8
-      {FIELD_LOLIGHT, 2, 7, 1, KEY_RIGHT, 0},          // down one, past the background
-      {FIELD_LOLIGHT, 0, 7, 1, KEY_LEFT, 2},           // up one, past the background
-      {FIELD_LOLIGHT, 7, 7, 1, KEY_LEFT, 0},           // wraps 7 to 0
-      {FIELD_LOLIGHT, 7, 7, 0, KEY_LEFT, 1},           // wraps, then past the background
-      {FIELD_LOLIGHT, 1, 7, 0, KEY_RIGHT, 7},          // 0 is the background: on to 7
+      {FIELD_LOLIGHT, 3, 7, 1, '8', 3},        // no colour 8
+      {FIELD_LOLIGHT, 2, 7, 1, KEY_RIGHT, 0},  // down one, past the background
+      {FIELD_LOLIGHT, 0, 7, 1, KEY_LEFT, 2},   // up one, past the background
+      {FIELD_LOLIGHT, 7, 7, 1, KEY_LEFT, 0},   // wraps 7 to 0
+      {FIELD_LOLIGHT, 7, 7, 0, KEY_LEFT, 1},   // wraps, then past the background
+      {FIELD_LOLIGHT, 1, 7, 0, KEY_RIGHT, 7},  // 0 is the background: on to 7
       {FIELD_HILIGHT, 7, 4, 5, KEY_LEFT, 6},
       {FIELD_HILIGHT, 7, 6, 5, KEY_RIGHT, 4},
       {FIELD_HILIGHT, 7, 6, 5, '5', 6},
-      {FIELD_HILIGHT, 7, 6, 5, '7', 7},   // may equal LoLight
-      {FIELD_BACKGROUND, 2, 3, 1, KEY_RIGHT, 4},       // past both foregrounds
+      {FIELD_HILIGHT, 7, 6, 5, '7', 7},           // may equal LoLight
+      {FIELD_BACKGROUND, 2, 3, 1, KEY_RIGHT, 4},  // past both foregrounds
       {FIELD_BACKGROUND, 2, 3, 4, KEY_LEFT, 1},
-      {FIELD_BACKGROUND, 7, 0, 6, KEY_RIGHT, 1},       // wraps past 7 and 0
+      {FIELD_BACKGROUND, 7, 0, 6, KEY_RIGHT, 1},  // wraps past 7 and 0
       {FIELD_BACKGROUND, 7, 7, 0, KEY_LEFT, 6},
       {FIELD_BACKGROUND, 2, 3, 1, '2', 1},
       {FIELD_BACKGROUND, 2, 3, 1, '3', 1},
@@ -81,7 +81,8 @@ TEST_F(Options, ColourRules) {
     setColours(c.lo, c.hi, c.bg);
     editOptionField(c.field, c.key);
     EXPECT_EQ(optionFields[c.field].value, c.expected)
-        << "field " << c.field << " lo " << c.lo << " hi " << c.hi << " bg " << c.bg << " key " << c.key;
+        << "field " << c.field << " lo " << c.lo << " hi " << c.hi << " bg " << c.bg << " key "
+        << c.key;
   }
 }
 
@@ -116,14 +117,13 @@ TEST_F(Options, ChoiceKinds) {
     KeyCode key;
     uint16_t expected;
   } cases[] = {
-      {2, 0, KEY_LEFT, 1},  {2, 1, KEY_RIGHT, 0}, {2, 0, 'Y', 1},  {2, 1, 'N', 0},  {2, 1, 'X', 1},
-      {7, 0, KEY_LEFT, 5},  {7, 5, KEY_RIGHT, 0}, {7, 2, KEY_RIGHT, 3},
-      {9, 0, KEY_LEFT, 4},  {9, 4, KEY_RIGHT, 0},
-      {10, 0, KEY_LEFT, 3}, {10, 3, KEY_RIGHT, 0},
-      {11, 0, '2', 1},      {11, 1, '1', 0},      {11, 1, KEY_LEFT, 0}, {11, 0, '3', 0},
-      {0, 0, KEY_LEFT, 5},  {0, 5, KEY_RIGHT, 0}, {0, 2, 'Y', 2},
-      {1, 0, 'M', 1},       {1, 1, 'T', 0},       {1, 1, KEY_RIGHT, 0},
-      {8, 3, KEY_LEFT, 3},  // the date field's word is its editing position
+      {2, 0, KEY_LEFT, 1}, {2, 1, KEY_RIGHT, 0}, {2, 0, 'Y', 1},       {2, 1, 'N', 0},
+      {2, 1, 'X', 1},      {7, 0, KEY_LEFT, 5},  {7, 5, KEY_RIGHT, 0}, {7, 2, KEY_RIGHT, 3},
+      {9, 0, KEY_LEFT, 4}, {9, 4, KEY_RIGHT, 0}, {10, 0, KEY_LEFT, 3}, {10, 3, KEY_RIGHT, 0},
+      {11, 0, '2', 1},     {11, 1, '1', 0},      {11, 1, KEY_LEFT, 0}, {11, 0, '3', 0},
+      {0, 0, KEY_LEFT, 5}, {0, 5, KEY_RIGHT, 0}, {0, 2, 'Y', 2},       {1, 0, 'M', 1},
+      {1, 1, 'T', 0},      {1, 1, KEY_RIGHT, 0}, {8, 3, KEY_LEFT, 3},  // the date field's word is
+                                                                       // its editing position
   };
   for (const Case& c : cases) {
     optionFields[c.field].value = c.from;
@@ -134,10 +134,10 @@ TEST_F(Options, ChoiceKinds) {
 
 TEST_F(Options, CopyDateEditor) {
   struct Case {
-    const char* typed;        // digits and Left (<), Right (>), Esc (e), Enter (n)
-    uint16_t last;            // the BIOS word that ends the editing
-    uint16_t before;          // copyDate when the field is entered
-    uint16_t date;            // copyDate afterwards
+    const char* typed;  // digits and Left (<), Right (>), Esc (e), Enter (n)
+    uint16_t last;      // the BIOS word that ends the editing
+    uint16_t before;    // copyDate when the field is entered
+    uint16_t date;      // copyDate afterwards
     const char* text;
     int beeps;
   } cases[] = {

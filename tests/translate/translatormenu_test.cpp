@@ -47,15 +47,15 @@ TEST_F(TranslatorMenu, MovesJumpTheOtherIndicatorAndStopAtTheEnds) {
     std::vector<uint16_t> keys;
     int fromAfter, toAfter;
   } cases[] = {
-      {5, 2, 1, {UP}, 0, 1},          // over TO to the first entry
-      {5, 1, 0, {UP}, 1, 0},          // nowhere to go
-      {5, 2, 3, {DOWN}, 4, 3},        // over TO to the last
+      {5, 2, 1, {UP}, 0, 1},    // over TO to the first entry
+      {5, 1, 0, {UP}, 1, 0},    // nowhere to go
+      {5, 2, 3, {DOWN}, 4, 3},  // over TO to the last
       {5, 3, 4, {DOWN}, 3, 4},
       {5, 0, 1, {UP, UP}, 0, 1},
       {5, 0, 1, {RIGHT, DOWN, DOWN, LEFT, DOWN}, 1, 3},  // Left and Right swap
-      {3, 0, 7, {}, 0, 2},            // outside the table: moved in
+      {3, 0, 7, {}, 0, 2},                               // outside the table: moved in
       {3, 9, 9, {}, 2, 1},
-      {1, 0, 1, {DOWN}, 0, 0},        // one entry: both on it
+      {1, 0, 1, {DOWN}, 0, 0},  // one entry: both on it
   };
   for (const Case& c : cases) {
     load(c.count);
@@ -106,9 +106,9 @@ TEST_F(TranslatorMenu, EmptyTableSaysSoAndChangesNothing) {
 TEST_F(TranslatorMenu, HelpPageAndQuitByLetterOrEnter) {
   load(3);
   keyboardPush(KEYWORD_F1);
-  keyboardPush(KEYWORD_ENTER);      // leaves the help page
+  keyboardPush(KEYWORD_ENTER);  // leaves the help page
   keyboardPush(keyWordForAscii(' '));
-  keyboardPush(KEYWORD_ENTER);      // Enter on Quit
+  keyboardPush(KEYWORD_ENTER);  // Enter on Quit
   translatorMenu();
   EXPECT_EQ(keyboardQueued(), 0);
   EXPECT_EQ(commandLetter, 'Q');

@@ -45,8 +45,10 @@ const struct {
 };
 
 const char* const REAL_MODULES[][2] = {
-    {"wp3read", "QVLWP3F.EXE"}, {"wp3write", "QVLWP3T.EXE"},
-    {"txtread", "QVLTXTF.EXE"}, {"txtwrite", "QVLTXTT.EXE"},
+    {"wp3read", "QVLWP3F.EXE"},
+    {"wp3write", "QVLWP3T.EXE"},
+    {"txtread", "QVLTXTF.EXE"},
+    {"txtwrite", "QVLTXTT.EXE"},
 };
 
 class Xlate : public TranslateFolder {
@@ -160,7 +162,8 @@ TEST_F(Xlate, PromptDefaultNameAndEscape) {
     const char* source;
     const char* extension;
     const char* target;
-  } names[] = {{"LETTER.DOC", "WP", "LETTER.WP"}, {"README", "TXT", "README.TXT"}, {"A.B", "", "A."}};
+  } names[] = {
+      {"LETTER.DOC", "WP", "LETTER.WP"}, {"README", "TXT", "README.TXT"}, {"A.B", "", "A."}};
   for (const auto& n : names) {
     defaultTargetName(n.source, n.extension, target);
     EXPECT_STREQ(target, n.target);
@@ -205,7 +208,8 @@ TEST_F(Xlate, FailuresAndWhatTheyLeave) {
     EXPECT_EQ(translate("A.DOC"), 0) << c.what;
     EXPECT_EQ(resultCode, c.code) << c.what;
     std::string text = screenText();
-    EXPECT_NE(text.find(std::string("\n") + c.text + " "), std::string::npos) << c.what << "\n" << text;
+    EXPECT_NE(text.find(std::string("\n") + c.text + " "), std::string::npos) << c.what << "\n"
+                                                                              << text;
     if (std::strcmp(c.from, "Args") != 0) {
       EXPECT_FALSE(fs::exists(work / "QVL99INT.TMP")) << c.what;
     }
@@ -271,7 +275,8 @@ TEST_F(Xlate, GroupOfThreeWithTheSecondFailing) {
   EXPECT_FALSE(fs::exists(work / "UNTAGGED.TXT"));
   EXPECT_EQ(barIndex, 2);
   // The closing reload lists the directory anew: every tag is gone.
-  for (int i = 0; i < paneCount[PC_PANE]; ++i) EXPECT_EQ(pcEntries[i].tagged, 0) << pcEntries[i].name;
+  for (int i = 0; i < paneCount[PC_PANE]; ++i)
+    EXPECT_EQ(pcEntries[i].tagged, 0) << pcEntries[i].name;
 }
 
 // A tagged file that already has the TO format's extension would be its own

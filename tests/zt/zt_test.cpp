@@ -49,9 +49,11 @@ class Zt : public ::testing::Test {
   ZtRun zt(const std::vector<std::string>& args) {
     std::string cmd = quoted(std::string(ZTMAC_BIN_DIR) + "/zt");
     for (const std::string& a : args) cmd += " " + quoted(a);
-    cmd += " >" + quoted(partner.dir + "/out") + " 2>" + quoted(partner.dir + "/err") + " </dev/null";
+    cmd +=
+        " >" + quoted(partner.dir + "/out") + " 2>" + quoted(partner.dir + "/err") + " </dev/null";
     int raw = std::system(cmd.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readAll(partner.dir + "/out"), readAll(partner.dir + "/err")};
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readAll(partner.dir + "/out"),
+            readAll(partner.dir + "/err")};
   }
   std::string hostFile(const std::string& name) { return readAll(host + "/" + name); }
   void hostWrite(const std::string& name, const std::string& bytes) {
@@ -61,7 +63,8 @@ class Zt : public ::testing::Test {
   // Host files below dir, as relative paths, sorted.
   static std::vector<std::string> tree(const std::string& dir) {
     std::vector<std::string> names;
-    for (auto& e : fs::recursive_directory_iterator(dir)) names.push_back(fs::relative(e.path(), dir).string());
+    for (auto& e : fs::recursive_directory_iterator(dir))
+      names.push_back(fs::relative(e.path(), dir).string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -137,7 +140,7 @@ TEST_F(Zt, NewerCopiesOnlyANewerSource) {
 }
 
 TEST_F(Zt, ReceivedNamesStayInsideHostDir) {
-  partner.file("Disk/a:b", "slash");        // the Macintosh name "a/b"
+  partner.file("Disk/a:b", "slash");  // the Macintosh name "a/b"
   partner.file("Disk/Deep/x", "x");
   ASSERT_TRUE(partner.start());
   ZtRun r = zt({"get", "-r", "Disk:a/b", "Disk:Deep", host});
@@ -155,8 +158,15 @@ TEST(ZtNames, HostileMacNamesAreRefused) {
     int accepted;
     const char* host;
   } cases[] = {
-      {"a/b", 1, "a:b"}, {"../../etc", 1, "..:..:etc"}, {"..", 0, ""}, {".", 0, ""}, {"", 0, ""},
-      {"bad\nname", 0, ""}, {"del\x7F", 0, ""}, {"/", 1, ":"}, {".hidden", 1, ".hidden"},
+      {"a/b", 1, "a:b"},
+      {"../../etc", 1, "..:..:etc"},
+      {"..", 0, ""},
+      {".", 0, ""},
+      {"", 0, ""},
+      {"bad\nname", 0, ""},
+      {"del\x7F", 0, ""},
+      {"/", 1, ":"},
+      {".hidden", 1, ".hidden"},
   };
   for (const Case& c : cases) {
     char out[ZT_NAME_BYTES * 2] = "untouched";
@@ -183,7 +193,8 @@ TEST_F(Zt, RefusalsNameTheFileAndExitOne) {
   ZtRun r = zt({"put", host + "/" + std::string(32, 'n'), "Disk"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find(std::string(32, 'n')), std::string::npos) << r.err;
-  for (const std::string& code : partner.codesSince(mark)) EXPECT_NE(code, "01") << "nothing was opened";
+  for (const std::string& code : partner.codesSince(mark))
+    EXPECT_NE(code, "01") << "nothing was opened";
   r = zt({"rm", "Disk:Full"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("Directory/Folder is not empty."), std::string::npos) << r.err;
@@ -194,8 +205,11 @@ TEST_F(Zt, RefusalsNameTheFileAndExitOne) {
 }
 
 TEST_F(Zt, UsageErrorsAndASilentLine) {
-  for (std::vector<std::string> args : {std::vector<std::string>{"frob"}, {"get", "x"}, {"--baud", "1200", "ls"},
-                                        {"ls", "-r"}, {}}) {
+  for (std::vector<std::string> args : {std::vector<std::string>{"frob"},
+                                        {"get", "x"},
+                                        {"--baud", "1200", "ls"},
+                                        {"ls", "-r"},
+                                        {}}) {
     EXPECT_EQ(zt(args).status, 2);
   }
   EXPECT_EQ(zt({"--help"}).status, 0);
@@ -223,7 +237,8 @@ TEST_P(ZtLineLost, MidTreeKeepsWholeFilesOnly) {
   EXPECT_EQ(tree(host), (std::vector<std::string>{"T", "T/a1"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(HangUpOrSilence, ZtLineLost, ::testing::Values("--hangup-after", "--silent-after"));
+INSTANTIATE_TEST_SUITE_P(HangUpOrSilence, ZtLineLost,
+                         ::testing::Values("--hangup-after", "--silent-after"));
 
 TEST_F(Zt, AFullVolumeRefusesEachFileAndKeepsNothing) {
   hostWrite("up/one.txt", "one");
@@ -240,8 +255,8 @@ TEST_F(Zt, AFullVolumeRefusesEachFileAndKeepsNothing) {
 }
 
 // A file with a resource fork, type and creator: its AppleDouble sidecar.
-void forkedFile(MacPartner& p, const std::string& path, const std::string& data, const char* typeCreator,
-                const std::string& fork) {
+void forkedFile(MacPartner& p, const std::string& path, const std::string& data,
+                const char* typeCreator, const std::string& fork) {
   uint8_t finder[FINDER_INFO_SIZE] = {};
   std::memcpy(finder, typeCreator, 8);
   uint8_t header[APPLEDOUBLE_HEADER];
@@ -265,35 +280,42 @@ TEST_F(Zt, BackupAndRestoreRoundTrip) {
   // Dates years apart, so that a copy stamped now cannot pass.
   int age = 1;
   for (const std::string& f : tree(partner.root + "/Disk")) {
-    if (f.find("._") != std::string::npos || fs::is_directory(partner.root + "/Disk/" + f)) continue;
+    if (f.find("._") != std::string::npos || fs::is_directory(partner.root + "/Disk/" + f))
+      continue;
     fs::last_write_time(partner.root + "/Disk/" + f,
                         fs::file_time_type::clock::now() - std::chrono::hours(24 * 400 * age++));
   }
-  fs::permissions(partner.root + "/Disk/Top/Locked", fs::perms::owner_write | fs::perms::group_write |
-                  fs::perms::others_write, fs::perm_options::remove);
+  fs::permissions(partner.root + "/Disk/Top/Locked",
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
   ASSERT_TRUE(partner.start());
   ZtRun r = zt({"backup", "Disk", host});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(tree(host), (std::vector<std::string>{"Top", "Top/Empty", "Top/Locked.bin", "Top/Sub",
-                                                 "Top/Sub/App.bin", "Top/fork only.bin", "Top/note.txt.bin",
-                                                 "odd:name.bin"}));
+                                                  "Top/Sub/App.bin", "Top/fork only.bin",
+                                                  "Top/note.txt.bin", "odd:name.bin"}));
   r = zt({"restore", host, "Copy"});
   ASSERT_EQ(r.status, 0) << r.err;
   // The partner's root: the same files, sidecars (type, creator, resource
   // fork), dates and lock.
-  std::vector<std::string> original = tree(partner.root + "/Disk"), copy = tree(partner.root + "/Copy");
+  std::vector<std::string> original = tree(partner.root + "/Disk"),
+                           copy = tree(partner.root + "/Copy");
   EXPECT_EQ(copy, original);
   for (const std::string& f : original) {
     std::string a = partner.root + "/Disk/" + f, b = partner.root + "/Copy/" + f;
     if (fs::is_directory(a)) continue;
     EXPECT_EQ(partner.contents("Copy/" + f), partner.contents("Disk/" + f)) << f;
     if (f.find("._") == std::string::npos) {
-      EXPECT_LE(std::chrono::abs(fs::last_write_time(a) - fs::last_write_time(b)), std::chrono::seconds(2)) << f;
+      EXPECT_LE(std::chrono::abs(fs::last_write_time(a) - fs::last_write_time(b)),
+                std::chrono::seconds(2))
+          << f;
       EXPECT_EQ(fs::status(a).permissions() & fs::perms::owner_write,
-                fs::status(b).permissions() & fs::perms::owner_write) << f;
+                fs::status(b).permissions() & fs::perms::owner_write)
+          << f;
     }
   }
-  EXPECT_EQ(fs::status(partner.root + "/Copy/Top/Locked").permissions() & fs::perms::owner_write, fs::perms::none);
+  EXPECT_EQ(fs::status(partner.root + "/Copy/Top/Locked").permissions() & fs::perms::owner_write,
+            fs::perms::none);
   fs::permissions(partner.root + "/Disk/Top/Locked", fs::perms::owner_write, fs::perm_options::add);
   fs::permissions(partner.root + "/Copy/Top/Locked", fs::perms::owner_write, fs::perm_options::add);
 }
@@ -306,8 +328,8 @@ TEST_F(Zt, BackupAndRestoreRoundTrip) {
 // or folder of the root answers under a name the host must not take. (An
 // empty name is the end of a listing, so it cannot be sent as an entry.)
 const std::vector<std::pair<std::string, std::string>> HOSTILE_NAMES = {
-    {"dot", "."}, {"up:", "..:"},
-    {"esc", "x\x1b]0;owned\x07y"}, {"nl", "two\nlines"}, {"tab", "a\tb"},
+    {"dot", "."},         {"up:", "..:"},  {"esc", "x\x1b]0;owned\x07y"},
+    {"nl", "two\nlines"}, {"tab", "a\tb"},
 };
 // The file whose MacBinary header names a place outside the target.
 const char HEADER_FILE[] = "hdr";
@@ -415,8 +437,8 @@ TEST_F(Zt, AHostilePartnerCannotWriteOutsideHostDir) {
       partner.file("Disk/" + from, "hostile " + from);
     }
   }
-  partner.file("Disk/:etc:passwd", "absolute-looking");   // the Macintosh name "/etc/passwd"
-  partner.file("Disk/:..:..:out", "climbing");   // "/../../out"
+  partner.file("Disk/:etc:passwd", "absolute-looking");  // the Macintosh name "/etc/passwd"
+  partner.file("Disk/:..:..:out", "climbing");           // "/../../out"
   partner.file(std::string("Disk/") + HEADER_FILE, "header");
   partner.file("Disk/plain", "plain");
   // HOSTDIR sits deep in the temporary tree, so that a climb lands inside it.
@@ -434,7 +456,8 @@ TEST_F(Zt, AHostilePartnerCannotWriteOutsideHostDir) {
     std::vector<std::string> expected = {"Disk"};
     for (const std::string& n : safe) expected.push_back("Disk/" + n + suffix);
     EXPECT_EQ(tree(hostDir), expected) << form;
-    EXPECT_NE(readAll(hostDir + "/Disk/:..:..:out" + suffix).find("climbing"), std::string::npos) << form;
+    EXPECT_NE(readAll(hostDir + "/Disk/:..:..:out" + suffix).find("climbing"), std::string::npos)
+        << form;
     // Each refused name is in the messages, its control characters shown, not sent.
     for (const char* shown : {"Disk:..:", "Disk:.:", "Disk:x\\x1B]0;owned\\x07y:",
                               "Disk:two\\x0Alines:", "Disk:a\\x09b:"}) {
@@ -447,7 +470,7 @@ TEST_F(Zt, AHostilePartnerCannotWriteOutsideHostDir) {
     for (auto it = after.begin(); it != after.end();) {
       it = it->first.rfind("host/a/b/c/", 0) == 0 ? after.erase(it) : std::next(it);
     }
-    after.erase("out");   // zt's own output, kept by the test
+    after.erase("out");  // zt's own output, kept by the test
     after.erase("err");
     EXPECT_EQ(after, before) << form;
   }

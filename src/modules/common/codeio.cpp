@@ -7,151 +7,122 @@
 
 namespace {
 
-constexpr int NUMBER_TEXT = 12; // a sign and the digits of any 32-bit value
+constexpr int NUMBER_TEXT = 12;  // a sign and the digits of any 32-bit value
 
-} // namespace
+}  // namespace
 
-int writeCodeStart(int number)
-{
-    const char *name = codeName(number);
-    const uint8_t start[5] = {CTL_ESC, CTL_GS, static_cast<uint8_t>(name[0]), static_cast<uint8_t>(name[1]),
-                              static_cast<uint8_t>(name[2])};
-    return writeOutputBytes(start, 5);
+int writeCodeStart(int number) {
+  const char *name = codeName(number);
+  const uint8_t start[5] = {CTL_ESC, CTL_GS, static_cast<uint8_t>(name[0]),
+                            static_cast<uint8_t>(name[1]), static_cast<uint8_t>(name[2])};
+  return writeOutputBytes(start, 5);
 }
 
-int writeCodeEnd()
-{
-    return writeOutputByte(CTL_RS);
+int writeCodeEnd() { return writeOutputByte(CTL_RS); }
+
+int writeCode(int number) { return writeCodeStart(number) && writeCodeEnd(); }
+
+int writeDecimalParameter(int value) {
+  uint8_t text[NUMBER_TEXT];
+  int n = formatDecimal(text, value);
+  text[n++] = CTL_US;
+  return writeOutputBytes(text, n);
 }
 
-int writeCode(int number)
-{
-    return writeCodeStart(number) && writeCodeEnd();
+int writeHexParameter(int value) {
+  uint8_t text[3];
+  formatHexByte(text, value);
+  text[2] = CTL_US;
+  return writeOutputBytes(text, 3);
 }
 
-int writeDecimalParameter(int value)
-{
-    uint8_t text[NUMBER_TEXT];
-    int n = formatDecimal(text, value);
-    text[n++] = CTL_US;
-    return writeOutputBytes(text, n);
+int writeTextParameter(const uint8_t *text, int length) {
+  return writeOutputBytes(text, length) && writeOutputByte(CTL_US);
 }
 
-int writeHexParameter(int value)
-{
-    uint8_t text[3];
-    formatHexByte(text, value);
-    text[2] = CTL_US;
-    return writeOutputBytes(text, 3);
+int writeHexCode(uint8_t byte) {
+  uint8_t code[8] = {CTL_ESC, CTL_GS, 'H', 'E', 'X', 0, 0, CTL_RS};
+  formatHexByte(code + 5, byte);
+  return writeOutputBytes(code, 8);
 }
 
-int writeTextParameter(const uint8_t *text, int length)
-{
-    return writeOutputBytes(text, length) && writeOutputByte(CTL_US);
+int writeRawCode(uint8_t byte) {
+  const uint8_t code[7] = {CTL_ESC, CTL_GS, 'W', 'W', 'W', byte, CTL_RS};
+  return writeOutputBytes(code, 7);
 }
 
-int writeHexCode(uint8_t byte)
-{
-    uint8_t code[8] = {CTL_ESC, CTL_GS, 'H', 'E', 'X', 0, 0, CTL_RS};
-    formatHexByte(code + 5, byte);
-    return writeOutputBytes(code, 8);
+int writeOpeningCodes() { return writeOutputBytes(openingCodes, openingCodesLength); }
+
+int readCodeNameBytes(uint8_t name[3]) {
+  uint8_t byte;
+  if (!readInputByte(&byte) && moduleExitCode != 0) return 0;
+  if (byte != CTL_GS) return moduleFail(EXIT_SYNTAX);
+  for (int i = 0; i < CODE_NAME_LENGTH; i++)
+    if (!readInputByte(&name[i]) && moduleExitCode != 0) return 0;
+  return 1;
 }
 
-int writeRawCode(uint8_t byte)
-{
-    const uint8_t code[7] = {CTL_ESC, CTL_GS, 'W', 'W', 'W', byte, CTL_RS};
-    return writeOutputBytes(code, 7);
+int readCodeName(uint8_t name[3], int *number) {
+  if (!readCodeNameBytes(name)) return 0;
+  *number = codeNumber(name);
+  return 1;
 }
 
-int writeOpeningCodes()
-{
-    return writeOutputBytes(openingCodes, openingCodesLength);
-}
-
-int readCodeNameBytes(uint8_t name[3])
-{
+int readTextParameter(uint8_t *text, int capacity, int *length, uint8_t *ender) {
+  int kept = 0;
+  for (;;) {
     uint8_t byte;
-    if (!readInputByte(&byte) && moduleExitCode != 0)
-        return 0;
-    if (byte != CTL_GS)
-        return moduleFail(EXIT_SYNTAX);
-    for (int i = 0; i < CODE_NAME_LENGTH; i++)
-        if (!readInputByte(&name[i]) && moduleExitCode != 0)
-            return 0;
-    return 1;
-}
-
-int readCodeName(uint8_t name[3], int *number)
-{
-    if (!readCodeNameBytes(name))
-        return 0;
-    *number = codeNumber(name);
-    return 1;
-}
-
-int readTextParameter(uint8_t *text, int capacity, int *length, uint8_t *ender)
-{
-    int kept = 0;
-    for (;;) {
-        uint8_t byte;
-        if (!readInputByte(&byte) && moduleExitCode != 0)
-            return 0;
-        if (byte == CTL_US || byte == CTL_RS) {
-            *ender = byte;
-            break;
-        }
-        if (kept < capacity)
-            text[kept++] = byte;
+    if (!readInputByte(&byte) && moduleExitCode != 0) return 0;
+    if (byte == CTL_US || byte == CTL_RS) {
+      *ender = byte;
+      break;
     }
-    *length = kept;
-    return 1;
+    if (kept < capacity) text[kept++] = byte;
+  }
+  *length = kept;
+  return 1;
 }
 
-int readDecimalParameter(int *value, uint8_t *ender)
-{
-    int length;
-    return readDecimalParameterCounted(value, &length, ender);
+int readDecimalParameter(int *value, uint8_t *ender) {
+  int length;
+  return readDecimalParameterCounted(value, &length, ender);
 }
 
-int readDecimalParameterCounted(int *value, int *length, uint8_t *ender)
-{
-    // Parsed as the bytes come, so that no length of digits is cut short.
-    uint32_t magnitude = 0;
-    bool negative = false;
-    bool digits = true; // still in the sign or the digits
-    int count = 0;
-    for (;;) {
-        uint8_t byte;
-        if (!readInputByte(&byte) && moduleExitCode != 0)
-            return 0;
-        if (byte == CTL_US || byte == CTL_RS) {
-            *ender = byte;
-            break;
-        }
-        if (digits && count == 0 && (byte == '+' || byte == '-'))
-            negative = byte == '-';
-        else if (digits && byte >= '0' && byte <= '9')
-            magnitude = magnitude * 10 + (byte - '0');
-        else
-            digits = false;
-        count++;
+int readDecimalParameterCounted(int *value, int *length, uint8_t *ender) {
+  // Parsed as the bytes come, so that no length of digits is cut short.
+  uint32_t magnitude = 0;
+  bool negative = false;
+  bool digits = true;  // still in the sign or the digits
+  int count = 0;
+  for (;;) {
+    uint8_t byte;
+    if (!readInputByte(&byte) && moduleExitCode != 0) return 0;
+    if (byte == CTL_US || byte == CTL_RS) {
+      *ender = byte;
+      break;
     }
-    *value = static_cast<int>(negative ? 0u - magnitude : magnitude);
-    *length = count;
-    return 1;
-}
-
-int readHexParameter(int *value, uint8_t *ender)
-{
-    uint8_t text[2];
-    int length = 0;
-    if (!readTextParameter(text, 2, &length, ender))
-        return 0;
-    if (length == 2)
-        *value = parseHexByte(text[0], text[1]);
-    else if (length == 1)
-        *value = parseHexByte('0', text[0]);
+    if (digits && count == 0 && (byte == '+' || byte == '-'))
+      negative = byte == '-';
+    else if (digits && byte >= '0' && byte <= '9')
+      magnitude = magnitude * 10 + (byte - '0');
     else
-        *value = 0;
-    return 1;
+      digits = false;
+    count++;
+  }
+  *value = static_cast<int>(negative ? 0u - magnitude : magnitude);
+  *length = count;
+  return 1;
+}
+
+int readHexParameter(int *value, uint8_t *ender) {
+  uint8_t text[2];
+  int length = 0;
+  if (!readTextParameter(text, 2, &length, ender)) return 0;
+  if (length == 2)
+    *value = parseHexByte(text[0], text[1]);
+  else if (length == 1)
+    *value = parseHexByte('0', text[0]);
+  else
+    *value = 0;
+  return 1;
 }

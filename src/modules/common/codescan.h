@@ -5,16 +5,16 @@
 
 #include <cstdint>
 
-constexpr int SCAN_PARAMETERS = 48; // parameters kept; further ones are read and dropped
-constexpr int SCAN_TEXT = 48; // bytes kept of each parameter
+constexpr int SCAN_PARAMETERS = 48;  // parameters kept; further ones are read and dropped
+constexpr int SCAN_TEXT = 48;        // bytes kept of each parameter
 
 struct ScannedCode {
-    uint8_t name[3];
-    int number; // CODE_UNKNOWN for a name not in the list
-    int count; // parameters kept
-    int value[SCAN_PARAMETERS]; // each parameter read as a decimal number
-    int length[SCAN_PARAMETERS]; // bytes kept of each
-    uint8_t text[SCAN_PARAMETERS][SCAN_TEXT];
+  uint8_t name[3];
+  int number;                   // CODE_UNKNOWN for a name not in the list
+  int count;                    // parameters kept
+  int value[SCAN_PARAMETERS];   // each parameter read as a decimal number
+  int length[SCAN_PARAMETERS];  // bytes kept of each
+  uint8_t text[SCAN_PARAMETERS][SCAN_TEXT];
 };
 
 // After an ESC: reads the GS and the name into code (readCodeName). 1, or 0

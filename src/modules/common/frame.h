@@ -13,24 +13,24 @@
 
 // Option bits, added up in moduleOptions.
 enum ModuleOptionBit : uint16_t {
-    OPTION_BELOW_CURSOR = 0x0001,   // "/B": progress below the cursor; new exception list
-    OPTION_I = 0x0002,              // "/I": accepted, no effect
-    OPTION_DELETE_SOURCE = 0x0004,  // "/D": the FROM module deletes its document at the end
-    OPTION_EXCEPTION_LIST = 0x0008, // "/PE", "/P=": unhandled codes go to the exception list
-    OPTION_INTERMEDIATE = 0x0010,   // "/T=": the intermediate file was named
-    OPTION_CODES_AS_TEXT = 0x0020,  // "/PC" (with 0x0008): unhandled codes as text in the target
-    OPTION_O = 0x0040,              // "/O": accepted, no effect
-    OPTION_NO_PROGRESS = 0x0080,    // "/N": no progress display
-    OPTION_V = 0x0100,              // "/V": accepted, no effect
-    OPTION_DEFINITIONS = 0x0200,    // "/F=": the definition list was named
+  OPTION_BELOW_CURSOR = 0x0001,    // "/B": progress below the cursor; new exception list
+  OPTION_I = 0x0002,               // "/I": accepted, no effect
+  OPTION_DELETE_SOURCE = 0x0004,   // "/D": the FROM module deletes its document at the end
+  OPTION_EXCEPTION_LIST = 0x0008,  // "/PE", "/P=": unhandled codes go to the exception list
+  OPTION_INTERMEDIATE = 0x0010,    // "/T=": the intermediate file was named
+  OPTION_CODES_AS_TEXT = 0x0020,   // "/PC" (with 0x0008): unhandled codes as text in the target
+  OPTION_O = 0x0040,               // "/O": accepted, no effect
+  OPTION_NO_PROGRESS = 0x0080,     // "/N": no progress display
+  OPTION_V = 0x0100,               // "/V": accepted, no effect
+  OPTION_DEFINITIONS = 0x0200,     // "/F=": the definition list was named
 };
 
 enum ModuleRole {
-    MODULE_FROM = 0, // reads a document, writes the intermediate file
-    MODULE_TO = 1,   // reads the intermediate file, writes a document
+  MODULE_FROM = 0,  // reads a document, writes the intermediate file
+  MODULE_TO = 1,    // reads the intermediate file, writes a document
 };
 
-constexpr int MODULE_NAME_MAX = 80; // characters of a file name (buffers hold one more)
+constexpr int MODULE_NAME_MAX = 80;  // characters of a file name (buffers hold one more)
 constexpr int MODULE_BUFFER_START = 8192;
 constexpr int MODULE_BUFFER_STEP = 2048;
 constexpr int MODULE_BUFFER_MIN = 2048;

@@ -11,9 +11,9 @@ constexpr uint8_t WP_UNKNOWN_FIRST = 0xE1;
 constexpr uint8_t WP_UNKNOWN_LAST = 0xFE;
 
 constexpr uint8_t WP_UNKNOWN_LENGTH[WP_UNKNOWN_LAST - WP_UNKNOWN_FIRST + 1] = {
-    3,   0,   150, 6,   23, 11, 3, 3, 0, 0, 32, 4, 0, 44, 18, // 0xE1-0xEF
-    6,   106, 0,   100, 4,  0,  5, 0, 0,                      // 0xF0-0xF8
-    0,   0,   0,   0,   0,  0,                                // 0xF9-0xFE
+    3, 0,   150, 6,   23, 11, 3, 3, 0, 0, 32, 4, 0, 44, 18,  // 0xE1-0xEF
+    6, 106, 0,   100, 4,  0,  5, 0, 0,                       // 0xF0-0xF8
+    0, 0,   0,   0,   0,  0,                                 // 0xF9-0xFE
 };
 static_assert(WP_UNKNOWN_LENGTH[0xEB - WP_UNKNOWN_FIRST] == 32 &&
               WP_UNKNOWN_LENGTH[0xF6 - WP_UNKNOWN_FIRST] == 5);
@@ -23,7 +23,7 @@ static_assert(WP_UNKNOWN_LENGTH[0xEB - WP_UNKNOWN_FIRST] == 32 &&
 constexpr int WP_UNKNOWN_GROUP_MAX = 32768;
 
 // The length of function b (0xE1-0xFE), or 0: variable.
-inline int wpUnknownLength(uint8_t b)
-{
-    return b >= WP_UNKNOWN_FIRST && b <= WP_UNKNOWN_LAST ? WP_UNKNOWN_LENGTH[b - WP_UNKNOWN_FIRST] : 0;
+inline int wpUnknownLength(uint8_t b) {
+  return b >= WP_UNKNOWN_FIRST && b <= WP_UNKNOWN_LAST ? WP_UNKNOWN_LENGTH[b - WP_UNKNOWN_FIRST]
+                                                       : 0;
 }

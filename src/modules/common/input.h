@@ -31,13 +31,12 @@ int inputReadSlow(uint8_t *byte);
 
 // Reads one byte into *byte: 1. At the end of the input: 0 and a blank (the
 // 25th such read also sets EXIT_SYNTAX). A read error: 0, a blank, EXIT_READ.
-inline int readInputByte(uint8_t *byte)
-{
-    if (inputNext < inputLimit) {
-        *byte = *inputNext++;
-        return 1;
-    }
-    return inputReadSlow(byte);
+inline int readInputByte(uint8_t *byte) {
+  if (inputNext < inputLimit) {
+    *byte = *inputNext++;
+    return 1;
+  }
+  return inputReadSlow(byte);
 }
 
 // Puts byte back so that it is read next. 1, or 0 with EXIT_MEMORY when the

@@ -7,10 +7,10 @@
 #include <cstdint>
 
 struct NestingStack {
-    uint8_t *records;  // depth records of recordSize bytes, innermost last
-    int recordSize;
-    int depth;
-    int capacity;      // records the block holds
+  uint8_t *records;  // depth records of recordSize bytes, innermost last
+  int recordSize;
+  int depth;
+  int capacity;  // records the block holds
 };
 
 // An empty stack of records of recordSize bytes (nothing allocated yet).
@@ -20,12 +20,8 @@ void nestingStop(NestingStack *stack);
 // Puts a copy of record on top. 1, or 0 with EXIT_MEMORY (stack unchanged).
 int nestingPush(NestingStack *stack, const void *record);
 // The innermost record (the stack must not be empty).
-inline void *nestingTop(NestingStack *stack)
-{
-    return stack->records + static_cast<long>(stack->depth - 1) * stack->recordSize;
+inline void *nestingTop(NestingStack *stack) {
+  return stack->records + static_cast<long>(stack->depth - 1) * stack->recordSize;
 }
 // Removes the innermost record (the stack must not be empty).
-inline void nestingPop(NestingStack *stack)
-{
-    stack->depth--;
-}
+inline void nestingPop(NestingStack *stack) { stack->depth--; }

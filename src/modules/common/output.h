@@ -26,13 +26,12 @@ void outputStop();
 int outputWriteSlow(uint8_t byte);
 
 // Appends byte to the output: 1, or 0 with the exit code of a failed write.
-inline int writeOutputByte(uint8_t byte)
-{
-    if (outputNext < outputLimit) {
-        *outputNext++ = byte;
-        return 1;
-    }
-    return outputWriteSlow(byte);
+inline int writeOutputByte(uint8_t byte) {
+  if (outputNext < outputLimit) {
+    *outputNext++ = byte;
+    return 1;
+  }
+  return outputWriteSlow(byte);
 }
 
 // Appends count bytes: 1, or 0 with the exit code of a failed write.

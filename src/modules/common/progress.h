@@ -8,7 +8,7 @@
 #include <cstdint>
 
 constexpr int PROGRESS_STEPS = 50;
-constexpr int PROGRESS_READER_ROW = 10; // fixed rows, so that both bars fit one screen
+constexpr int PROGRESS_READER_ROW = 10;  // fixed rows, so that both bars fit one screen
 constexpr int PROGRESS_WRITER_ROW = 19;
 constexpr uint64_t PROGRESS_NONE = UINT64_MAX;
 

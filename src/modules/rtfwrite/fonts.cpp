@@ -1,102 +1,88 @@
 #include "modules/rtfwrite/fonts.h"
 
+#include <cstring>
+
 #include "modules/common/codes.h"
 #include "modules/common/codescan.h"
 #include "modules/rtfwrite/writer.h"
 #include "platform/modfile.h"
 
-#include <cstring>
-
-namespace
-{
+namespace {
 
 constexpr int SCAN_BLOCK = 1 << 16;
 constexpr uint8_t SFT_START[5] = {CTL_ESC, CTL_GS, 'S', 'F', 'T'};
 
 struct Font {
-    uint8_t name[SCAN_TEXT];
-    int length;
+  uint8_t name[SCAN_TEXT];
+  int length;
 };
 
 Font fonts[RTFW_MAX_FONTS];
 int fontCount = 0;
 
-void keepFont(const uint8_t *name, int length)
-{
-    if (length == 0 || rtfwFontNumber(name, length) != 0 || fontCount == RTFW_MAX_FONTS)
-        return;
-    std::memcpy(fonts[fontCount].name, name, static_cast<size_t>(length));
-    fonts[fontCount].length = length;
-    fontCount++;
+void keepFont(const uint8_t *name, int length) {
+  if (length == 0 || rtfwFontNumber(name, length) != 0 || fontCount == RTFW_MAX_FONTS) return;
+  std::memcpy(fonts[fontCount].name, name, static_cast<size_t>(length));
+  fonts[fontCount].length = length;
+  fontCount++;
 }
 
 // Matching runs across blocks: matched counts the bytes of SFT_START seen,
 // then the name's bytes gather until US or RS.
 struct Matcher {
-    int matched;
-    uint8_t name[SCAN_TEXT];
-    int length;
+  int matched;
+  uint8_t name[SCAN_TEXT];
+  int length;
 };
 
-void feed(Matcher *m, uint8_t c)
-{
-    if (m->matched < 5) {
-        m->matched = c == SFT_START[m->matched] ? m->matched + 1 : (c == CTL_ESC ? 1 : 0);
-        m->length = 0;
-        return;
+void feed(Matcher *m, uint8_t c) {
+  if (m->matched < 5) {
+    m->matched = c == SFT_START[m->matched] ? m->matched + 1 : (c == CTL_ESC ? 1 : 0);
+    m->length = 0;
+    return;
+  }
+  if (c == CTL_US || c == CTL_RS || c == CTL_ESC) {
+    keepFont(m->name, m->length);
+    m->matched = c == CTL_ESC ? 1 : 0;
+    return;
+  }
+  if (m->length < SCAN_TEXT) m->name[m->length++] = c;
+}
+
+}  // namespace
+
+void rtfwGatherFonts(const char *hostPath) {
+  fontCount = 0;
+  int handle = modFileOpenRead(hostPath);
+  if (handle == MODFILE_NONE) return;
+  static uint8_t block[SCAN_BLOCK];
+  Matcher m{};
+  long n;
+  while ((n = modFileRead(handle, block, SCAN_BLOCK)) > 0) {
+    const uint8_t *at = block;
+    const uint8_t *end = block + n;
+    while (at < end) {
+      if (m.matched == 0) {
+        at = static_cast<const uint8_t *>(std::memchr(at, CTL_ESC, static_cast<size_t>(end - at)));
+        if (at == nullptr) break;
+      }
+      feed(&m, *at++);
     }
-    if (c == CTL_US || c == CTL_RS || c == CTL_ESC) {
-        keepFont(m->name, m->length);
-        m->matched = c == CTL_ESC ? 1 : 0;
-        return;
-    }
-    if (m->length < SCAN_TEXT)
-        m->name[m->length++] = c;
+  }
+  modFileClose(handle);
 }
 
-} // namespace
+int rtfwFontCount() { return fontCount; }
 
-void rtfwGatherFonts(const char *hostPath)
-{
-    fontCount = 0;
-    int handle = modFileOpenRead(hostPath);
-    if (handle == MODFILE_NONE)
-        return;
-    static uint8_t block[SCAN_BLOCK];
-    Matcher m{};
-    long n;
-    while ((n = modFileRead(handle, block, SCAN_BLOCK)) > 0) {
-        const uint8_t *at = block;
-        const uint8_t *end = block + n;
-        while (at < end) {
-            if (m.matched == 0) {
-                at = static_cast<const uint8_t *>(
-                    std::memchr(at, CTL_ESC, static_cast<size_t>(end - at)));
-                if (at == nullptr)
-                    break;
-            }
-            feed(&m, *at++);
-        }
-    }
-    modFileClose(handle);
+const uint8_t *rtfwFontName(int index, int *length) {
+  *length = fonts[index].length;
+  return fonts[index].name;
 }
 
-int rtfwFontCount()
-{
-    return fontCount;
-}
-
-const uint8_t *rtfwFontName(int index, int *length)
-{
-    *length = fonts[index].length;
-    return fonts[index].name;
-}
-
-int rtfwFontNumber(const uint8_t *name, int length)
-{
-    for (int i = 0; i < fontCount; i++)
-        if (fonts[i].length == length &&
-            std::memcmp(fonts[i].name, name, static_cast<size_t>(length)) == 0)
-            return i + 1;
-    return 0;
+int rtfwFontNumber(const uint8_t *name, int length) {
+  for (int i = 0; i < fontCount; i++)
+    if (fonts[i].length == length &&
+        std::memcmp(fonts[i].name, name, static_cast<size_t>(length)) == 0)
+      return i + 1;
+  return 0;
 }

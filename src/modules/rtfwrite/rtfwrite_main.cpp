@@ -2,7 +2,6 @@
 #include "modules/common/frame.h"
 #include "modules/rtfwrite/writer.h"
 
-int main(int argc, char **argv)
-{
-    return moduleRun(argc, argv, RTFW_FORMAT_NAME, MODULE_TO, rtfwConvert);
+int main(int argc, char **argv) {
+  return moduleRun(argc, argv, RTFW_FORMAT_NAME, MODULE_TO, rtfwConvert);
 }

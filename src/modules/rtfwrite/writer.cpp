@@ -1,5 +1,9 @@
 #include "modules/rtfwrite/writer.h"
 
+#include <array>
+#include <cstdio>
+#include <cstring>
+
 #include "modules/common/codes.h"
 #include "modules/common/codescan.h"
 #include "modules/common/exceptions.h"
@@ -10,52 +14,47 @@
 #include "modules/rtfwrite/fonts.h"
 #include "platform/codepage.h"
 
-#include <array>
-#include <cstdio>
-#include <cstring>
+namespace {
 
-namespace
-{
-
-constexpr int TAB_COLUMNS = 160; // the tab map of STB: one bit per column
+constexpr int TAB_COLUMNS = 160;  // the tab map of STB: one bit per column
 constexpr int TAB_MAP_BYTES = 20;
-constexpr int DEFAULT_LEFT = 10; // margins when the file sets none
+constexpr int DEFAULT_LEFT = 10;  // margins when the file sets none
 constexpr int DEFAULT_RIGHT = 74;
 constexpr int SINGLE_SPACING = 240;
 
 // What the writer makes of each code.
 enum RtfAction : uint8_t {
-    RTF_UNHANDLED = 0, // dropped; shown with "/PC", listed with "/PE"
-    RTF_QUIET, // nothing to write, nothing lost
-    RTF_WORD, // a fixed control word (table below)
-    RTF_TAB,
-    RTF_PARAGRAPH, // a hard return
-    RTF_SOFT_BLANK, // a soft return: one blank between words
-    RTF_PAGE, // a hard page break
-    RTF_CENTRE,
-    RTF_RIGHT,
-    RTF_MARGINS, // RSM
-    RTF_TABS, // STB
-    RTF_SPACING, // RSP
-    RTF_INDENT, // STM
-    RTF_INDENT_END, // ETM
-    RTF_INDENT_BOTH, // LRT
-    RTF_CHARACTER, // UCS
-    RTF_RAW, // WWW
-    RTF_SCRIPT, // SPS, SBS
-    RTF_SCRIPT_END, // EPS, EBS
-    RTF_HEADER, // HF1, HF2
-    RTF_HEADER_END, // HFX
-    RTF_HEADER_EMPTY, // HFD
-    RTF_FOOTNOTE, // FTN
-    RTF_FOOTNOTE_END, // EFT
-    RTF_FONT, // SFT
+  RTF_UNHANDLED = 0,  // dropped; shown with "/PC", listed with "/PE"
+  RTF_QUIET,          // nothing to write, nothing lost
+  RTF_WORD,           // a fixed control word (table below)
+  RTF_TAB,
+  RTF_PARAGRAPH,   // a hard return
+  RTF_SOFT_BLANK,  // a soft return: one blank between words
+  RTF_PAGE,        // a hard page break
+  RTF_CENTRE,
+  RTF_RIGHT,
+  RTF_MARGINS,       // RSM
+  RTF_TABS,          // STB
+  RTF_SPACING,       // RSP
+  RTF_INDENT,        // STM
+  RTF_INDENT_END,    // ETM
+  RTF_INDENT_BOTH,   // LRT
+  RTF_CHARACTER,     // UCS
+  RTF_RAW,           // WWW
+  RTF_SCRIPT,        // SPS, SBS
+  RTF_SCRIPT_END,    // EPS, EBS
+  RTF_HEADER,        // HF1, HF2
+  RTF_HEADER_END,    // HFX
+  RTF_HEADER_EMPTY,  // HFD
+  RTF_FOOTNOTE,      // FTN
+  RTF_FOOTNOTE_END,  // EFT
+  RTF_FONT,          // SFT
 };
 
 struct CodeAction {
-    int number;
-    RtfAction action;
-    const char *word; // for RTF_WORD
+  int number;
+  RtfAction action;
+  const char *word;  // for RTF_WORD
 };
 
 // The codes RTF expresses; every other code is unhandled.
@@ -113,27 +112,23 @@ constexpr CodeAction HANDLED[] = {
 };
 
 struct Entry {
-    RtfAction action;
-    const char *word;
+  RtfAction action;
+  const char *word;
 };
 
-constexpr std::array<Entry, CODE_COUNT + 1> makeEntries()
-{
-    std::array<Entry, CODE_COUNT + 1> a{};
-    for (const CodeAction &c : HANDLED)
-        a[c.number] = {c.action, c.word};
-    return a;
+constexpr std::array<Entry, CODE_COUNT + 1> makeEntries() {
+  std::array<Entry, CODE_COUNT + 1> a{};
+  for (const CodeAction &c : HANDLED) a[c.number] = {c.action, c.word};
+  return a;
 }
 
 constexpr std::array<Entry, CODE_COUNT + 1> ENTRIES = makeEntries();
 
 // Bytes that stand for themselves in RTF text; the others are escaped.
-constexpr std::array<bool, 256> makePlain()
-{
-    std::array<bool, 256> p{};
-    for (int c = 0x20; c < 0x7F; c++)
-        p[c] = c != '\\' && c != '{' && c != '}';
-    return p;
+constexpr std::array<bool, 256> makePlain() {
+  std::array<bool, 256> p{};
+  for (int c = 0x20; c < 0x7F; c++) p[c] = c != '\\' && c != '{' && c != '}';
+  return p;
 }
 
 constexpr std::array<bool, 256> PLAIN = makePlain();
@@ -141,12 +136,12 @@ constexpr std::array<bool, 256> PLAIN = makePlain();
 // The paragraph being written: whether its \pard has been written, and the
 // properties of this paragraph only.
 struct Paragraph {
-    bool open;
-    bool centre;
-    bool right;
-    bool pageBefore;
-    bool lastBlank; // the last character written was a blank
-    int scripts; // super- and subscript groups open
+  bool open;
+  bool centre;
+  bool right;
+  bool pageBefore;
+  bool lastBlank;  // the last character written was a blank
+  int scripts;     // super- and subscript groups open
 };
 
 // Where the writer is: the body, a header or footer, or a footnote. A
@@ -154,51 +149,47 @@ struct Paragraph {
 enum Place { PLACE_BODY, PLACE_HEADER, PLACE_NOTE };
 
 struct WriterState {
-    bool formatted; // the document's margins have been written
-    int docLeft, docRight;
-    int left, right; // the margins now
-    int indent; // STM until ETM or a hard return
-    int indentLeft, indentRight; // LRT until a hard return
-    int spacing; // \sl of the lines, 0 for single
-    bool tabs[TAB_COLUMNS];
-    bool tabsSet;
-    Place place;
-    Paragraph paragraph;
-    Paragraph body; // the body's paragraph while in a header or footnote
-    bool discardNext; // HFD: the next header or footer has no text
-    bool discarding; // inside that header or footer
-    bool dropped;
+  bool formatted;  // the document's margins have been written
+  int docLeft, docRight;
+  int left, right;              // the margins now
+  int indent;                   // STM until ETM or a hard return
+  int indentLeft, indentRight;  // LRT until a hard return
+  int spacing;                  // \sl of the lines, 0 for single
+  bool tabs[TAB_COLUMNS];
+  bool tabsSet;
+  Place place;
+  Paragraph paragraph;
+  Paragraph body;    // the body's paragraph while in a header or footnote
+  bool discardNext;  // HFD: the next header or footer has no text
+  bool discarding;   // inside that header or footer
+  bool dropped;
 };
 
 WriterState state;
 ScannedCode code;
 
-inline int put(const char *text)
-{
-    return writeOutputBytes(reinterpret_cast<const uint8_t *>(text),
-                            static_cast<int>(std::strlen(text)));
+inline int put(const char *text) {
+  return writeOutputBytes(reinterpret_cast<const uint8_t *>(text),
+                          static_cast<int>(std::strlen(text)));
 }
 
-int putNumber(const char *word, long value)
-{
-    char text[48];
-    int n = std::snprintf(text, sizeof text, "%s%ld", word, value);
-    return writeOutputBytes(reinterpret_cast<const uint8_t *>(text), n);
+int putNumber(const char *word, long value) {
+  char text[48];
+  int n = std::snprintf(text, sizeof text, "%s%ld", word, value);
+  return writeOutputBytes(reinterpret_cast<const uint8_t *>(text), n);
 }
 
 // \uN and its stand-in "?" for readers that do not know \u.
-int unicodeWord(int u)
-{
-    return putNumber("\\u", u > 32767 ? u - 65536 : u) && writeOutputByte('?');
+int unicodeWord(int u) {
+  return putNumber("\\u", u > 32767 ? u - 65536 : u) && writeOutputByte('?');
 }
 
-int writeDocumentFormat()
-{
-    state.formatted = true;
-    long right = RTFW_PAGE_COLUMNS - state.docRight;
-    return put("\\paperw12240\\paperh15840") &&
-           putNumber("\\margl", static_cast<long>(state.docLeft) * RTFW_COLUMN_TWIPS) &&
-           putNumber("\\margr", (right > 0 ? right : 0) * RTFW_COLUMN_TWIPS) && put("\r\n");
+int writeDocumentFormat() {
+  state.formatted = true;
+  long right = RTFW_PAGE_COLUMNS - state.docRight;
+  return put("\\paperw12240\\paperh15840") &&
+         putNumber("\\margl", static_cast<long>(state.docLeft) * RTFW_COLUMN_TWIPS) &&
+         putNumber("\\margr", (right > 0 ? right : 0) * RTFW_COLUMN_TWIPS) && put("\r\n");
 }
 
 // The \tx words of the tab stops right of the left margin, built again only
@@ -206,443 +197,342 @@ int writeDocumentFormat()
 constexpr int TAB_WORDS = TAB_COLUMNS * 12;
 char tabWords[TAB_WORDS];
 int tabWordsLength = 0;
-int tabWordsLeft = -1; // the margin they were built for; -1: build again
+int tabWordsLeft = -1;  // the margin they were built for; -1: build again
 
-int writeTabs()
-{
-    if (!state.tabsSet)
-        return 1;
-    if (tabWordsLeft != state.left) {
-        tabWordsLength = 0;
-        for (int col = state.left + 1; col < TAB_COLUMNS; col++)
-            if (state.tabs[col])
-                tabWordsLength +=
-                    std::snprintf(tabWords + tabWordsLength, TAB_WORDS - tabWordsLength, "\\tx%ld",
-                                  static_cast<long>(col - state.left) * RTFW_COLUMN_TWIPS);
-        tabWordsLeft = state.left;
-    }
-    return writeOutputBytes(reinterpret_cast<const uint8_t *>(tabWords), tabWordsLength);
+int writeTabs() {
+  if (!state.tabsSet) return 1;
+  if (tabWordsLeft != state.left) {
+    tabWordsLength = 0;
+    for (int col = state.left + 1; col < TAB_COLUMNS; col++)
+      if (state.tabs[col])
+        tabWordsLength +=
+            std::snprintf(tabWords + tabWordsLength, TAB_WORDS - tabWordsLength, "\\tx%ld",
+                          static_cast<long>(col - state.left) * RTFW_COLUMN_TWIPS);
+    tabWordsLeft = state.left;
+  }
+  return writeOutputBytes(reinterpret_cast<const uint8_t *>(tabWords), tabWordsLength);
 }
 
 // Opens the paragraph before its first content: \pard and its properties.
-int openParagraph()
-{
-    Paragraph &p = state.paragraph;
-    if (!state.formatted && !writeDocumentFormat())
-        return 0;
-    p.open = true;
-    int ok = put(state.place == PLACE_BODY ? "\\pard" : "\\pard\\plain");
-    if (state.place != PLACE_BODY)
-        return ok && put(" ");
-    long li = static_cast<long>(state.left - state.docLeft + state.indent + state.indentLeft);
-    long ri = static_cast<long>(state.docRight - state.right + state.indentRight);
-    ok = ok && (!p.pageBefore || put("\\pagebb")) && (!p.centre || put("\\qc")) &&
-         (!p.right || put("\\qr"));
-    ok = ok && (li == 0 || putNumber("\\li", li * RTFW_COLUMN_TWIPS)) &&
-         (ri == 0 || putNumber("\\ri", ri * RTFW_COLUMN_TWIPS));
-    ok = ok && (state.spacing == 0 || (putNumber("\\sl", state.spacing) && put("\\slmult1")));
-    return ok && writeTabs() && put(" ");
+int openParagraph() {
+  Paragraph &p = state.paragraph;
+  if (!state.formatted && !writeDocumentFormat()) return 0;
+  p.open = true;
+  int ok = put(state.place == PLACE_BODY ? "\\pard" : "\\pard\\plain");
+  if (state.place != PLACE_BODY) return ok && put(" ");
+  long li = static_cast<long>(state.left - state.docLeft + state.indent + state.indentLeft);
+  long ri = static_cast<long>(state.docRight - state.right + state.indentRight);
+  ok = ok && (!p.pageBefore || put("\\pagebb")) && (!p.centre || put("\\qc")) &&
+       (!p.right || put("\\qr"));
+  ok = ok && (li == 0 || putNumber("\\li", li * RTFW_COLUMN_TWIPS)) &&
+       (ri == 0 || putNumber("\\ri", ri * RTFW_COLUMN_TWIPS));
+  ok = ok && (state.spacing == 0 || (putNumber("\\sl", state.spacing) && put("\\slmult1")));
+  return ok && writeTabs() && put(" ");
 }
 
-inline int content()
-{
-    return state.paragraph.open || openParagraph();
-}
+inline int content() { return state.paragraph.open || openParagraph(); }
 
 // One character of code page 437: itself, escaped, or by its Unicode value.
-int character(uint8_t c)
-{
-    if (state.discarding)
-        return 1;
-    if (!content())
-        return 0;
-    state.paragraph.lastBlank = c == ' ';
-    if (c == '#' && state.place == PLACE_HEADER) // the page number
-        return put("{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}");
-    if (PLAIN[c])
-        return writeOutputByte(c);
-    if (c == '\\' || c == '{' || c == '}') {
-        const uint8_t escaped[2] = {'\\', c};
-        return writeOutputBytes(escaped, 2);
-    }
-    if (c < 0x20) {
-        state.dropped = true;
-        return 1;
-    }
-    return unicodeWord(CP437_UNICODE[c]);
+int character(uint8_t c) {
+  if (state.discarding) return 1;
+  if (!content()) return 0;
+  state.paragraph.lastBlank = c == ' ';
+  if (c == '#' && state.place == PLACE_HEADER)  // the page number
+    return put("{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}");
+  if (PLAIN[c]) return writeOutputByte(c);
+  if (c == '\\' || c == '{' || c == '}') {
+    const uint8_t escaped[2] = {'\\', c};
+    return writeOutputBytes(escaped, 2);
+  }
+  if (c < 0x20) {
+    state.dropped = true;
+    return 1;
+  }
+  return unicodeWord(CP437_UNICODE[c]);
 }
 
 // A character by its Unicode value (UCS); a value beyond the 16 bits RTF
 // counts in is written as its surrogate pair.
-int unicodeCharacter(long value)
-{
-    if (state.discarding)
-        return 1;
-    if (value < 0x20 || value > 0x10FFFF || (value >= 0xD800 && value < 0xE000)) {
-        state.dropped = true;
-        return 1;
-    }
-    if (value < 0x7F)
-        return character(static_cast<uint8_t>(value));
-    if (!content())
-        return 0;
-    state.paragraph.lastBlank = false;
-    if (value > 0xFFFF) {
-        long v = value - 0x10000;
-        return unicodeWord(static_cast<int>(0xD800 + (v >> 10))) &&
-               unicodeWord(static_cast<int>(0xDC00 + (v & 0x3FF)));
-    }
-    return unicodeWord(static_cast<int>(value));
+int unicodeCharacter(long value) {
+  if (state.discarding) return 1;
+  if (value < 0x20 || value > 0x10FFFF || (value >= 0xD800 && value < 0xE000)) {
+    state.dropped = true;
+    return 1;
+  }
+  if (value < 0x7F) return character(static_cast<uint8_t>(value));
+  if (!content()) return 0;
+  state.paragraph.lastBlank = false;
+  if (value > 0xFFFF) {
+    long v = value - 0x10000;
+    return unicodeWord(static_cast<int>(0xD800 + (v >> 10))) &&
+           unicodeWord(static_cast<int>(0xDC00 + (v & 0x3FF)));
+  }
+  return unicodeWord(static_cast<int>(value));
 }
 
 // Copies characters that need no escape straight from the input buffer into
 // the output buffer, as far as both reach, inside an open body paragraph.
-void copyTextRun()
-{
-    if (!state.paragraph.open || state.place == PLACE_HEADER || state.discarding)
-        return;
-    const uint8_t *in = inputNext;
-    uint8_t *out = outputNext;
-    size_t room = static_cast<size_t>(outputLimit - out);
-    size_t avail = static_cast<size_t>(inputLimit - in);
-    const uint8_t *stop = in + (avail < room ? avail : room);
-    while (in < stop && PLAIN[*in])
-        *out++ = *in++;
-    if (out != outputNext)
-        state.paragraph.lastBlank = out[-1] == ' ';
-    inputNext = in;
-    outputNext = out;
+void copyTextRun() {
+  if (!state.paragraph.open || state.place == PLACE_HEADER || state.discarding) return;
+  const uint8_t *in = inputNext;
+  uint8_t *out = outputNext;
+  size_t room = static_cast<size_t>(outputLimit - out);
+  size_t avail = static_cast<size_t>(inputLimit - in);
+  const uint8_t *stop = in + (avail < room ? avail : room);
+  while (in < stop && PLAIN[*in]) *out++ = *in++;
+  if (out != outputNext) state.paragraph.lastBlank = out[-1] == ' ';
+  inputNext = in;
+  outputNext = out;
 }
 
-int closeScripts()
-{
-    for (; state.paragraph.scripts > 0; state.paragraph.scripts--)
-        if (!put("}"))
-            return 0;
-    return 1;
+int closeScripts() {
+  for (; state.paragraph.scripts > 0; state.paragraph.scripts--)
+    if (!put("}")) return 0;
+  return 1;
 }
 
 // A hard return: the paragraph ends; centring, flush right and indents with it.
-int endParagraph()
-{
-    if (state.discarding)
-        return 1;
-    if (!content() || !put("\\par\r\n"))
-        return 0;
-    int scripts = state.paragraph.scripts;
-    state.paragraph = Paragraph{};
-    state.paragraph.scripts = scripts;
-    if (state.place == PLACE_BODY)
-        state.indent = state.indentLeft = state.indentRight = 0;
-    return 1;
+int endParagraph() {
+  if (state.discarding) return 1;
+  if (!content() || !put("\\par\r\n")) return 0;
+  int scripts = state.paragraph.scripts;
+  state.paragraph = Paragraph{};
+  state.paragraph.scripts = scripts;
+  if (state.place == PLACE_BODY) state.indent = state.indentLeft = state.indentRight = 0;
+  return 1;
 }
 
 // A paragraph property met after the paragraph's \pard applies to it still.
-int paragraphWord(bool *flag, const char *word)
-{
-    *flag = true;
-    return !state.paragraph.open || put(word);
+int paragraphWord(bool *flag, const char *word) {
+  *flag = true;
+  return !state.paragraph.open || put(word);
 }
 
-int hexValue(int index)
-{
-    if (index >= code.count || code.length[index] < 2)
-        return 0;
-    return parseHexByte(code.text[index][0], code.text[index][1]);
+int hexValue(int index) {
+  if (index >= code.count || code.length[index] < 2) return 0;
+  return parseHexByte(code.text[index][0], code.text[index][1]);
 }
 
-void setMargins()
-{
-    if (code.count < 2)
-        return;
-    int left = code.count >= 4 ? code.value[2] : code.value[0];
-    int right = code.count >= 4 ? code.value[3] : code.value[1];
-    if (left < 0 || right <= left || right > TAB_COLUMNS)
-        return;
-    state.left = left;
-    state.right = right;
-    if (!state.formatted) {
-        state.docLeft = left;
-        state.docRight = right;
-    }
+void setMargins() {
+  if (code.count < 2) return;
+  int left = code.count >= 4 ? code.value[2] : code.value[0];
+  int right = code.count >= 4 ? code.value[3] : code.value[1];
+  if (left < 0 || right <= left || right > TAB_COLUMNS) return;
+  state.left = left;
+  state.right = right;
+  if (!state.formatted) {
+    state.docLeft = left;
+    state.docRight = right;
+  }
 }
 
 // STB: the new tab map, the second 20 bytes (the only 20 when there are no more).
-void setTabs()
-{
-    int first = code.count >= 2 * TAB_MAP_BYTES ? TAB_MAP_BYTES : 0;
-    if (code.count < first + TAB_MAP_BYTES)
-        return;
-    for (int i = 0; i < TAB_MAP_BYTES; i++) {
-        int bits = hexValue(first + i);
-        for (int b = 0; b < 8; b++)
-            state.tabs[i * 8 + b] = (bits & (0x80 >> b)) != 0;
-    }
-    state.tabsSet = true;
-    tabWordsLeft = -1;
+void setTabs() {
+  int first = code.count >= 2 * TAB_MAP_BYTES ? TAB_MAP_BYTES : 0;
+  if (code.count < first + TAB_MAP_BYTES) return;
+  for (int i = 0; i < TAB_MAP_BYTES; i++) {
+    int bits = hexValue(first + i);
+    for (int b = 0; b < 8; b++) state.tabs[i * 8 + b] = (bits & (0x80 >> b)) != 0;
+  }
+  state.tabsSet = true;
+  tabWordsLeft = -1;
 }
 
-int setSpacing()
-{
-    int lines = code.count >= 2 ? code.value[1] : code.count == 1 ? code.value[0] : 0;
-    if (lines < 1 || lines > 10)
-        return 1;
-    state.spacing = lines == 1 ? 0 : lines * SINGLE_SPACING;
-    if (!state.paragraph.open)
-        return 1;
-    return putNumber("\\sl", lines * SINGLE_SPACING) && put("\\slmult1 ");
+int setSpacing() {
+  int lines = code.count >= 2 ? code.value[1] : code.count == 1 ? code.value[0] : 0;
+  if (lines < 1 || lines > 10) return 1;
+  state.spacing = lines == 1 ? 0 : lines * SINGLE_SPACING;
+  if (!state.paragraph.open) return 1;
+  return putNumber("\\sl", lines * SINGLE_SPACING) && put("\\slmult1 ");
 }
 
-int setIndent(int left, int right)
-{
-    state.indent = left;
-    state.indentRight = right;
-    if (!state.paragraph.open)
-        return 1;
-    long li = static_cast<long>(state.left - state.docLeft + state.indent + state.indentLeft);
-    long ri = static_cast<long>(state.docRight - state.right + state.indentRight);
-    return putNumber("\\li", li * RTFW_COLUMN_TWIPS) && putNumber("\\ri", ri * RTFW_COLUMN_TWIPS) &&
-           put(" ");
+int setIndent(int left, int right) {
+  state.indent = left;
+  state.indentRight = right;
+  if (!state.paragraph.open) return 1;
+  long li = static_cast<long>(state.left - state.docLeft + state.indent + state.indentLeft);
+  long ri = static_cast<long>(state.docRight - state.right + state.indentRight);
+  return putNumber("\\li", li * RTFW_COLUMN_TWIPS) && putNumber("\\ri", ri * RTFW_COLUMN_TWIPS) &&
+         put(" ");
 }
 
 // Enters a header, footer or footnote group: its own paragraphs.
-int enterGroup(Place place, const char *start)
-{
-    state.body = state.paragraph;
-    state.place = place;
-    state.paragraph = Paragraph{};
-    state.paragraph.open = true;
-    return put(start);
+int enterGroup(Place place, const char *start) {
+  state.body = state.paragraph;
+  state.place = place;
+  state.paragraph = Paragraph{};
+  state.paragraph.open = true;
+  return put(start);
 }
 
-int leaveGroup(const char *end)
-{
-    int ok = closeScripts() && put(end);
-    state.place = PLACE_BODY;
-    state.paragraph = state.body;
-    return ok;
+int leaveGroup(const char *end) {
+  int ok = closeScripts() && put(end);
+  state.place = PLACE_BODY;
+  state.paragraph = state.body;
+  return ok;
 }
 
-int header(const char *start)
-{
-    if (state.place != PLACE_BODY)
-        return 1;
-    if (state.discardNext) {
-        state.discardNext = false;
-        state.discarding = true;
-        return 1;
-    }
-    if (!state.formatted && !writeDocumentFormat())
-        return 0;
-    return enterGroup(PLACE_HEADER, start);
+int header(const char *start) {
+  if (state.place != PLACE_BODY) return 1;
+  if (state.discardNext) {
+    state.discardNext = false;
+    state.discarding = true;
+    return 1;
+  }
+  if (!state.formatted && !writeDocumentFormat()) return 0;
+  return enterGroup(PLACE_HEADER, start);
 }
 
-int headerEnd()
-{
-    if (state.discarding) {
-        state.discarding = false;
-        return 1;
-    }
-    return state.place != PLACE_HEADER || leaveGroup("\\par}\r\n");
+int headerEnd() {
+  if (state.discarding) {
+    state.discarding = false;
+    return 1;
+  }
+  return state.place != PLACE_HEADER || leaveGroup("\\par}\r\n");
 }
 
-int footnote()
-{
-    if (state.place != PLACE_BODY || state.discarding)
-        return 1;
-    return content() && put("{\\super\\chftn}") &&
-           enterGroup(PLACE_NOTE, "{\\footnote\\pard\\plain{\\super\\chftn} ");
+int footnote() {
+  if (state.place != PLACE_BODY || state.discarding) return 1;
+  return content() && put("{\\super\\chftn}") &&
+         enterGroup(PLACE_NOTE, "{\\footnote\\pard\\plain{\\super\\chftn} ");
 }
 
-int font()
-{
-    int number = code.count > 0 ? rtfwFontNumber(code.text[0], code.length[0]) : 0;
-    return state.discarding || (content() && putNumber("\\f", number) && put(" "));
+int font() {
+  int number = code.count > 0 ? rtfwFontNumber(code.text[0], code.length[0]) : 0;
+  return state.discarding || (content() && putNumber("\\f", number) && put(" "));
 }
 
-int showInText(uint8_t byte)
-{
-    return character(shownParameterByte(byte));
-}
+int showInText(uint8_t byte) { return character(shownParameterByte(byte)); }
 
 // A code RTF cannot express: shown in the text ("/PC"), listed ("/PE",
 // "/P="), or dropped.
-int unhandledCode()
-{
-    if (moduleOptions & OPTION_CODES_AS_TEXT) {
-        int ok = character('<');
-        for (int i = 0; ok && i < CODE_NAME_LENGTH; i++)
-            ok = character(code.name[i]);
-        return ok && scanCodeParameters(&code, showInText) && character('>') && character(' ');
-    }
-    if ((moduleOptions & OPTION_EXCEPTION_LIST) && exceptionListIsOpen()) {
-        return exceptionRecordStart(outputPosition(), code.name) &&
-               scanCodeParameters(&code, exceptionRecordByte) && exceptionRecordEnd();
-    }
-    return scanCodeParameters(&code, nullptr);
+int unhandledCode() {
+  if (moduleOptions & OPTION_CODES_AS_TEXT) {
+    int ok = character('<');
+    for (int i = 0; ok && i < CODE_NAME_LENGTH; i++) ok = character(code.name[i]);
+    return ok && scanCodeParameters(&code, showInText) && character('>') && character(' ');
+  }
+  if ((moduleOptions & OPTION_EXCEPTION_LIST) && exceptionListIsOpen()) {
+    return exceptionRecordStart(outputPosition(), code.name) &&
+           scanCodeParameters(&code, exceptionRecordByte) && exceptionRecordEnd();
+  }
+  return scanCodeParameters(&code, nullptr);
 }
 
-int applyAction(const Entry &e)
-{
-    Paragraph &p = state.paragraph;
-    switch (e.action) {
-    case RTF_WORD:
-        return state.discarding || (content() && put(e.word));
-    case RTF_TAB:
-        return state.discarding || (content() && put("\\tab "));
-    case RTF_PARAGRAPH:
-        return endParagraph();
-    case RTF_SOFT_BLANK:
-        return p.lastBlank || !p.open || character(' ');
+int applyAction(const Entry &e) {
+  Paragraph &p = state.paragraph;
+  switch (e.action) {
+    case RTF_WORD: return state.discarding || (content() && put(e.word));
+    case RTF_TAB: return state.discarding || (content() && put("\\tab "));
+    case RTF_PARAGRAPH: return endParagraph();
+    case RTF_SOFT_BLANK: return p.lastBlank || !p.open || character(' ');
     case RTF_PAGE:
-        if (state.discarding || state.place != PLACE_BODY)
-            return 1;
-        if (p.open && !endParagraph())
-            return 0;
-        state.paragraph.pageBefore = true;
-        return 1;
-    case RTF_CENTRE:
-        return state.place != PLACE_BODY || paragraphWord(&p.centre, "\\qc ");
-    case RTF_RIGHT:
-        return state.place != PLACE_BODY || paragraphWord(&p.right, "\\qr ");
-    case RTF_MARGINS:
-        setMargins();
-        return 1;
-    case RTF_TABS:
-        setTabs();
-        return 1;
-    case RTF_SPACING:
-        return setSpacing();
-    case RTF_INDENT:
-        return setIndent(code.count > 0 ? code.value[0] : 0, state.indentRight);
-    case RTF_INDENT_END:
-        return setIndent(0, state.indentRight);
+      if (state.discarding || state.place != PLACE_BODY) return 1;
+      if (p.open && !endParagraph()) return 0;
+      state.paragraph.pageBefore = true;
+      return 1;
+    case RTF_CENTRE: return state.place != PLACE_BODY || paragraphWord(&p.centre, "\\qc ");
+    case RTF_RIGHT: return state.place != PLACE_BODY || paragraphWord(&p.right, "\\qr ");
+    case RTF_MARGINS: setMargins(); return 1;
+    case RTF_TABS: setTabs(); return 1;
+    case RTF_SPACING: return setSpacing();
+    case RTF_INDENT: return setIndent(code.count > 0 ? code.value[0] : 0, state.indentRight);
+    case RTF_INDENT_END: return setIndent(0, state.indentRight);
     case RTF_INDENT_BOTH:
-        state.indentLeft = code.count > 0 ? code.value[0] : 0;
-        return setIndent(state.indent, code.count > 1 ? code.value[1] : 0);
-    case RTF_CHARACTER:
-        return code.count == 0 || unicodeCharacter(code.value[0]);
-    case RTF_RAW:
-        return character(code.text[0][0]);
+      state.indentLeft = code.count > 0 ? code.value[0] : 0;
+      return setIndent(state.indent, code.count > 1 ? code.value[1] : 0);
+    case RTF_CHARACTER: return code.count == 0 || unicodeCharacter(code.value[0]);
+    case RTF_RAW: return character(code.text[0][0]);
     case RTF_SCRIPT:
-        if (state.discarding)
-            return 1;
-        if (!content() || !put(e.word))
-            return 0;
-        state.paragraph.scripts++;
-        return 1;
+      if (state.discarding) return 1;
+      if (!content() || !put(e.word)) return 0;
+      state.paragraph.scripts++;
+      return 1;
     case RTF_SCRIPT_END:
-        if (p.scripts == 0 || state.discarding)
-            return 1;
-        p.scripts--;
-        return put("}");
-    case RTF_HEADER:
-        return header(e.word);
-    case RTF_HEADER_END:
-        return headerEnd();
-    case RTF_HEADER_EMPTY:
-        state.discardNext = true;
-        return 1;
-    case RTF_FOOTNOTE:
-        return footnote();
-    case RTF_FOOTNOTE_END:
-        return state.place != PLACE_NOTE || leaveGroup("}");
-    case RTF_FONT:
-        return font();
-    default: // RTF_QUIET
-        return 1;
-    }
+      if (p.scripts == 0 || state.discarding) return 1;
+      p.scripts--;
+      return put("}");
+    case RTF_HEADER: return header(e.word);
+    case RTF_HEADER_END: return headerEnd();
+    case RTF_HEADER_EMPTY: state.discardNext = true; return 1;
+    case RTF_FOOTNOTE: return footnote();
+    case RTF_FOOTNOTE_END: return state.place != PLACE_NOTE || leaveGroup("}");
+    case RTF_FONT: return font();
+    default:  // RTF_QUIET
+      return 1;
+  }
 }
 
 // One code whose ESC has been read.
-int handleCode()
-{
-    if (!scanCodeName(&code))
-        return 0;
-    const Entry &e = ENTRIES[code.number > 0 ? code.number : 0];
-    if (e.action == RTF_UNHANDLED)
-        return unhandledCode();
-    return scanCodeParameters(&code, nullptr) && applyAction(e);
+int handleCode() {
+  if (!scanCodeName(&code)) return 0;
+  const Entry &e = ENTRIES[code.number > 0 ? code.number : 0];
+  if (e.action == RTF_UNHANDLED) return unhandledCode();
+  return scanCodeParameters(&code, nullptr) && applyAction(e);
 }
 
 // A font name in the font table: the characters RTF reads there as syntax
 // are left out.
-int fontTableName(const uint8_t *name, int length)
-{
-    for (int i = 0; i < length; i++) {
-        uint8_t c = name[i];
-        if (c < 0x20 || c == ';' || c == '\\' || c == '{' || c == '}')
-            continue;
-        if (c < 0x7F ? !writeOutputByte(c) : !unicodeWord(CP437_UNICODE[c]))
-            return 0;
-    }
-    return 1;
+int fontTableName(const uint8_t *name, int length) {
+  for (int i = 0; i < length; i++) {
+    uint8_t c = name[i];
+    if (c < 0x20 || c == ';' || c == '\\' || c == '{' || c == '}') continue;
+    if (c < 0x7F ? !writeOutputByte(c) : !unicodeWord(CP437_UNICODE[c])) return 0;
+  }
+  return 1;
 }
 
-int writeHeader()
-{
-    if (!put("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\\deftab720\r\n"
-             "{\\fonttbl{\\f0\\fmodern\\fcharset0 Courier New;}"))
-        return 0;
-    for (int i = 0; i < rtfwFontCount(); i++) {
-        int length;
-        const uint8_t *name = rtfwFontName(i, &length);
-        if (!putNumber("{\\f", i + 1) || !put("\\fnil\\fcharset0 ") ||
-            !fontTableName(name, length) || !put(";}"))
-            return 0;
-    }
-    return put("}\r\n");
+int writeHeader() {
+  if (!put("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\\deftab720\r\n"
+           "{\\fonttbl{\\f0\\fmodern\\fcharset0 Courier New;}"))
+    return 0;
+  for (int i = 0; i < rtfwFontCount(); i++) {
+    int length;
+    const uint8_t *name = rtfwFontName(i, &length);
+    if (!putNumber("{\\f", i + 1) || !put("\\fnil\\fcharset0 ") || !fontTableName(name, length) ||
+        !put(";}"))
+      return 0;
+  }
+  return put("}\r\n");
 }
 
 // The end: open groups are closed, then the document.
-int writeEnd()
-{
-    state.discarding = false;
-    if (state.place == PLACE_HEADER && !leaveGroup("\\par}\r\n"))
-        return 0;
-    if (state.place == PLACE_NOTE && !leaveGroup("}"))
-        return 0;
-    if (!closeScripts())
-        return 0;
-    if (!state.formatted && !writeDocumentFormat())
-        return 0;
-    return put("}\r\n");
+int writeEnd() {
+  state.discarding = false;
+  if (state.place == PLACE_HEADER && !leaveGroup("\\par}\r\n")) return 0;
+  if (state.place == PLACE_NOTE && !leaveGroup("}")) return 0;
+  if (!closeScripts()) return 0;
+  if (!state.formatted && !writeDocumentFormat()) return 0;
+  return put("}\r\n");
 }
 
-} // namespace
+}  // namespace
 
-int rtfwConvert()
-{
-    state = WriterState{};
-    tabWordsLeft = -1;
-    state.left = state.docLeft = DEFAULT_LEFT;
-    state.right = state.docRight = DEFAULT_RIGHT;
-    char path[4096];
-    if (moduleHostPath(intermediateName, path, sizeof path))
-        rtfwGatherFonts(path);
-    if (!writeHeader())
-        return 0;
-    for (;;) {
-        copyTextRun();
-        uint8_t c;
-        if (!readInputByte(&c)) {
-            if (moduleExitCode != 0)
-                return 0;
-            break;
-        }
-        int ok;
-        if (c == CTL_ESC)
-            ok = handleCode();
-        else if (c >= 0x20)
-            ok = character(c);
-        else
-            ok = 1, state.dropped = true;
-        if (!ok)
-            return 0;
+int rtfwConvert() {
+  state = WriterState{};
+  tabWordsLeft = -1;
+  state.left = state.docLeft = DEFAULT_LEFT;
+  state.right = state.docRight = DEFAULT_RIGHT;
+  char path[4096];
+  if (moduleHostPath(intermediateName, path, sizeof path)) rtfwGatherFonts(path);
+  if (!writeHeader()) return 0;
+  for (;;) {
+    copyTextRun();
+    uint8_t c;
+    if (!readInputByte(&c)) {
+      if (moduleExitCode != 0) return 0;
+      break;
     }
-    if (!writeEnd())
-        return 0;
-    if (state.dropped)
-        moduleDroppedCharacters = 1;
-    return 1;
+    int ok;
+    if (c == CTL_ESC)
+      ok = handleCode();
+    else if (c >= 0x20)
+      ok = character(c);
+    else
+      ok = 1, state.dropped = true;
+    if (!ok) return 0;
+  }
+  if (!writeEnd()) return 0;
+  if (state.dropped) moduleDroppedCharacters = 1;
+  return 1;
 }

@@ -2,7 +2,6 @@
 #include "modules/common/frame.h"
 #include "modules/txtwrite/writer.h"
 
-int main(int argc, char **argv)
-{
-    return moduleRun(argc, argv, TXTW_FORMAT_NAME, MODULE_TO, txtwConvert);
+int main(int argc, char **argv) {
+  return moduleRun(argc, argv, TXTW_FORMAT_NAME, MODULE_TO, txtwConvert);
 }

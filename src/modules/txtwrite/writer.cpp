@@ -1,5 +1,9 @@
 #include "modules/txtwrite/writer.h"
 
+#include <array>
+#include <cstdio>
+#include <cstring>
+
 #include "modules/common/codes.h"
 #include "modules/common/codescan.h"
 #include "modules/common/exceptions.h"
@@ -10,12 +14,7 @@
 #include "platform/codepage.h"
 #include "platform/modmemory.h"
 
-#include <array>
-#include <cstdio>
-#include <cstring>
-
-namespace
-{
+namespace {
 
 constexpr uint8_t BLANK = 0x20;
 constexpr uint8_t TAB = 0x09;
@@ -27,26 +26,26 @@ constexpr long NOTES_START = 4096;
 
 // What the writer makes of each code.
 enum TextAction : uint8_t {
-    TEXT_UNHANDLED = 0, // dropped; shown with "/PC", listed with "/PE"
-    TEXT_QUIET, // nothing to write, nothing lost
-    TEXT_TAB,
-    TEXT_LINE_END,
-    TEXT_SOFT_BLANK, // a soft return: one blank between words
-    TEXT_PAGE, // a form feed
-    TEXT_BLANK, // a hard space
-    TEXT_HYPHEN, // a hard hyphen
-    TEXT_CHARACTER, // UCS: a character by its Unicode value
-    TEXT_RAW, // WWW: one byte passed unchanged
-    TEXT_HEADER, // HF1, HF2
-    TEXT_HEADER_END, // HFX
-    TEXT_HEADER_EMPTY, // HFD
-    TEXT_FOOTNOTE, // FTN
-    TEXT_FOOTNOTE_END, // EFT
+  TEXT_UNHANDLED = 0,  // dropped; shown with "/PC", listed with "/PE"
+  TEXT_QUIET,          // nothing to write, nothing lost
+  TEXT_TAB,
+  TEXT_LINE_END,
+  TEXT_SOFT_BLANK,    // a soft return: one blank between words
+  TEXT_PAGE,          // a form feed
+  TEXT_BLANK,         // a hard space
+  TEXT_HYPHEN,        // a hard hyphen
+  TEXT_CHARACTER,     // UCS: a character by its Unicode value
+  TEXT_RAW,           // WWW: one byte passed unchanged
+  TEXT_HEADER,        // HF1, HF2
+  TEXT_HEADER_END,    // HFX
+  TEXT_HEADER_EMPTY,  // HFD
+  TEXT_FOOTNOTE,      // FTN
+  TEXT_FOOTNOTE_END,  // EFT
 };
 
 struct CodeAction {
-    int number;
-    TextAction action;
+  int number;
+  TextAction action;
 };
 
 // The codes plain text expresses; every other code is unhandled.
@@ -62,37 +61,35 @@ constexpr CodeAction HANDLED[] = {
     {CODE_EFT, TEXT_FOOTNOTE_END},
 };
 
-constexpr std::array<TextAction, CODE_COUNT + 1> makeActions()
-{
-    std::array<TextAction, CODE_COUNT + 1> a{};
-    for (const CodeAction &c : HANDLED)
-        a[c.number] = c.action;
-    return a;
+constexpr std::array<TextAction, CODE_COUNT + 1> makeActions() {
+  std::array<TextAction, CODE_COUNT + 1> a{};
+  for (const CodeAction &c : HANDLED) a[c.number] = c.action;
+  return a;
 }
 
 constexpr std::array<TextAction, CODE_COUNT + 1> ACTIONS = makeActions();
 
 enum HeaderState {
-    HEADER_NONE, // body text
-    HEADER_OPEN, // header or footer text starts: it goes on a line of its own
-    HEADER_TEXT, // header or footer text has been written
-    HEADER_DISCARD, // an empty header or footer: nothing of it is written
+  HEADER_NONE,     // body text
+  HEADER_OPEN,     // header or footer text starts: it goes on a line of its own
+  HEADER_TEXT,     // header or footer text has been written
+  HEADER_DISCARD,  // an empty header or footer: nothing of it is written
 };
 
 // Where text goes and what was written last there.
 struct Sink {
-    bool atLineStart;
-    uint8_t last;
+  bool atLineStart;
+  uint8_t last;
 };
 
 struct WriterState {
-    Sink sink;
-    Sink bodySink; // the body's while a footnote is collected
-    bool inNote;
-    int notes; // footnotes so far
-    HeaderState header;
-    bool discardNext;
-    bool dropped;
+  Sink sink;
+  Sink bodySink;  // the body's while a footnote is collected
+  bool inNote;
+  int notes;  // footnotes so far
+  HeaderState header;
+  bool discardNext;
+  bool dropped;
 };
 
 WriterState state;
@@ -104,229 +101,183 @@ long noteCapacity = 0;
 
 ScannedCode code;
 
-void freeNotes()
-{
-    modMemoryGive(noteBytes);
-    noteBytes = nullptr;
-    noteLength = noteCapacity = 0;
+void freeNotes() {
+  modMemoryGive(noteBytes);
+  noteBytes = nullptr;
+  noteLength = noteCapacity = 0;
 }
 
-int appendNote(const uint8_t *bytes, int count)
-{
-    if (noteLength + count > noteCapacity) {
-        long grown = noteCapacity == 0 ? NOTES_START : noteCapacity * 2;
-        while (grown < noteLength + count)
-            grown *= 2;
-        auto *bigger = static_cast<uint8_t *>(modMemoryTake(grown));
-        if (bigger == nullptr)
-            return moduleFail(EXIT_MEMORY);
-        if (noteLength > 0)
-            std::memcpy(bigger, noteBytes, static_cast<size_t>(noteLength));
-        modMemoryGive(noteBytes);
-        noteBytes = bigger;
-        noteCapacity = grown;
-    }
-    std::memcpy(noteBytes + noteLength, bytes, static_cast<size_t>(count));
-    noteLength += count;
-    return 1;
+int appendNote(const uint8_t *bytes, int count) {
+  if (noteLength + count > noteCapacity) {
+    long grown = noteCapacity == 0 ? NOTES_START : noteCapacity * 2;
+    while (grown < noteLength + count) grown *= 2;
+    auto *bigger = static_cast<uint8_t *>(modMemoryTake(grown));
+    if (bigger == nullptr) return moduleFail(EXIT_MEMORY);
+    if (noteLength > 0) std::memcpy(bigger, noteBytes, static_cast<size_t>(noteLength));
+    modMemoryGive(noteBytes);
+    noteBytes = bigger;
+    noteCapacity = grown;
+  }
+  std::memcpy(noteBytes + noteLength, bytes, static_cast<size_t>(count));
+  noteLength += count;
+  return 1;
 }
 
 // Writes count bytes (at least 1) to the body or the footnote being collected.
-int emit(const uint8_t *bytes, int count)
-{
-    if (state.header == HEADER_DISCARD)
-        return 1;
-    if (state.header == HEADER_OPEN) {
-        state.header = HEADER_TEXT;
-        if (!state.sink.atLineStart && !emit(LINE_END, 2))
-            return 0;
-    }
-    int ok = state.inNote ? appendNote(bytes, count) : writeOutputBytes(bytes, count);
-    state.sink.last = bytes[count - 1];
-    state.sink.atLineStart = state.sink.last == LF || state.sink.last == FF;
-    return ok;
+int emit(const uint8_t *bytes, int count) {
+  if (state.header == HEADER_DISCARD) return 1;
+  if (state.header == HEADER_OPEN) {
+    state.header = HEADER_TEXT;
+    if (!state.sink.atLineStart && !emit(LINE_END, 2)) return 0;
+  }
+  int ok = state.inNote ? appendNote(bytes, count) : writeOutputBytes(bytes, count);
+  state.sink.last = bytes[count - 1];
+  state.sink.atLineStart = state.sink.last == LF || state.sink.last == FF;
+  return ok;
 }
 
-inline int emitByte(uint8_t byte)
-{
-    return emit(&byte, 1);
-}
+inline int emitByte(uint8_t byte) { return emit(&byte, 1); }
 
-inline bool isCharacter(uint8_t c)
-{
-    return c >= 0x20;
-}
+inline bool isCharacter(uint8_t c) { return c >= 0x20; }
 
 // Copies characters straight from the input buffer into the output buffer,
 // as far as both reach, while body text is written.
-void copyTextRun()
-{
-    if (state.inNote || state.header != HEADER_NONE)
-        return;
-    const uint8_t *in = inputNext;
-    uint8_t *out = outputNext;
-    size_t room = static_cast<size_t>(outputLimit - out);
-    size_t avail = static_cast<size_t>(inputLimit - in);
-    const uint8_t *stop = in + (avail < room ? avail : room);
-    while (in < stop && isCharacter(*in))
-        *out++ = *in++;
-    if (out != outputNext) {
-        state.sink.last = out[-1];
-        state.sink.atLineStart = false;
-    }
-    inputNext = in;
-    outputNext = out;
+void copyTextRun() {
+  if (state.inNote || state.header != HEADER_NONE) return;
+  const uint8_t *in = inputNext;
+  uint8_t *out = outputNext;
+  size_t room = static_cast<size_t>(outputLimit - out);
+  size_t avail = static_cast<size_t>(inputLimit - in);
+  const uint8_t *stop = in + (avail < room ? avail : room);
+  while (in < stop && isCharacter(*in)) *out++ = *in++;
+  if (out != outputNext) {
+    state.sink.last = out[-1];
+    state.sink.atLineStart = false;
+  }
+  inputNext = in;
+  outputNext = out;
 }
 
-int showInText(uint8_t byte)
-{
-    return emitByte(shownParameterByte(byte));
-}
+int showInText(uint8_t byte) { return emitByte(shownParameterByte(byte)); }
 
 // A code plain text cannot express: shown in the text ("/PC"), listed
 // ("/PE", "/P="), or dropped.
-int unhandledCode()
-{
-    if (moduleOptions & OPTION_CODES_AS_TEXT) {
-        return emitByte('<') && emit(code.name, CODE_NAME_LENGTH) &&
-               scanCodeParameters(&code, showInText) && emitByte('>') && emitByte(BLANK);
-    }
-    if ((moduleOptions & OPTION_EXCEPTION_LIST) && exceptionListIsOpen()) {
-        return exceptionRecordStart(outputPosition(), code.name) &&
-               scanCodeParameters(&code, exceptionRecordByte) && exceptionRecordEnd();
-    }
-    return scanCodeParameters(&code, nullptr);
+int unhandledCode() {
+  if (moduleOptions & OPTION_CODES_AS_TEXT) {
+    return emitByte('<') && emit(code.name, CODE_NAME_LENGTH) &&
+           scanCodeParameters(&code, showInText) && emitByte('>') && emitByte(BLANK);
+  }
+  if ((moduleOptions & OPTION_EXCEPTION_LIST) && exceptionListIsOpen()) {
+    return exceptionRecordStart(outputPosition(), code.name) &&
+           scanCodeParameters(&code, exceptionRecordByte) && exceptionRecordEnd();
+  }
+  return scanCodeParameters(&code, nullptr);
 }
 
 // The character of a UCS code in code page 437; dropped when it has none.
-int unicodeCharacter(int value)
-{
-    uint8_t c = value >= 0x20 && value < 0x7F ? static_cast<uint8_t>(value)
-                                              : cp437FromUnicode(static_cast<uint32_t>(value));
-    if (value <= 0 || c < 0x20) {
-        state.dropped = true;
-        return 1;
-    }
-    return emitByte(c);
+int unicodeCharacter(int value) {
+  uint8_t c = value >= 0x20 && value < 0x7F ? static_cast<uint8_t>(value)
+                                            : cp437FromUnicode(static_cast<uint32_t>(value));
+  if (value <= 0 || c < 0x20) {
+    state.dropped = true;
+    return 1;
+  }
+  return emitByte(c);
 }
 
 // FTN: the note's number in the text, then its text collected after it.
-int footnoteStart()
-{
-    char mark[16];
-    int n = std::snprintf(mark, sizeof mark, "[%d]", ++state.notes);
-    if (!emit(reinterpret_cast<const uint8_t *>(mark), n))
-        return 0;
-    state.bodySink = state.sink;
-    state.inNote = true;
-    mark[n++] = BLANK;
-    return emit(reinterpret_cast<const uint8_t *>(mark), n);
+int footnoteStart() {
+  char mark[16];
+  int n = std::snprintf(mark, sizeof mark, "[%d]", ++state.notes);
+  if (!emit(reinterpret_cast<const uint8_t *>(mark), n)) return 0;
+  state.bodySink = state.sink;
+  state.inNote = true;
+  mark[n++] = BLANK;
+  return emit(reinterpret_cast<const uint8_t *>(mark), n);
 }
 
-int footnoteEnd()
-{
-    int ok = state.sink.atLineStart || emit(LINE_END, 2);
-    state.inNote = false;
-    state.sink = state.bodySink;
-    return ok;
+int footnoteEnd() {
+  int ok = state.sink.atLineStart || emit(LINE_END, 2);
+  state.inNote = false;
+  state.sink = state.bodySink;
+  return ok;
 }
 
-int applyAction(TextAction action)
-{
-    switch (action) {
-    case TEXT_TAB:
-        return emitByte(TAB);
-    case TEXT_LINE_END:
-        return emit(LINE_END, 2);
+int applyAction(TextAction action) {
+  switch (action) {
+    case TEXT_TAB: return emitByte(TAB);
+    case TEXT_LINE_END: return emit(LINE_END, 2);
     case TEXT_SOFT_BLANK:
-        return state.sink.atLineStart || state.sink.last == BLANK || emitByte(BLANK);
-    case TEXT_PAGE:
-        return emitByte(FF);
-    case TEXT_BLANK:
-        return emitByte(BLANK);
-    case TEXT_HYPHEN:
-        return emitByte(HYPHEN);
-    case TEXT_CHARACTER:
-        return code.count == 0 || unicodeCharacter(code.value[0]);
+      return state.sink.atLineStart || state.sink.last == BLANK || emitByte(BLANK);
+    case TEXT_PAGE: return emitByte(FF);
+    case TEXT_BLANK: return emitByte(BLANK);
+    case TEXT_HYPHEN: return emitByte(HYPHEN);
+    case TEXT_CHARACTER: return code.count == 0 || unicodeCharacter(code.value[0]);
     case TEXT_RAW:
-        if (code.text[0][0] < 0x20) {
-            state.dropped = true;
-            return 1;
-        }
-        return emitByte(code.text[0][0]);
+      if (code.text[0][0] < 0x20) {
+        state.dropped = true;
+        return 1;
+      }
+      return emitByte(code.text[0][0]);
     case TEXT_HEADER:
-        state.header = state.discardNext ? HEADER_DISCARD : HEADER_OPEN;
-        state.discardNext = false;
-        return 1;
+      state.header = state.discardNext ? HEADER_DISCARD : HEADER_OPEN;
+      state.discardNext = false;
+      return 1;
     case TEXT_HEADER_END: {
-        bool wrote = state.header == HEADER_TEXT;
-        state.header = HEADER_NONE;
-        return !wrote || state.sink.atLineStart || emit(LINE_END, 2);
+      bool wrote = state.header == HEADER_TEXT;
+      state.header = HEADER_NONE;
+      return !wrote || state.sink.atLineStart || emit(LINE_END, 2);
     }
-    case TEXT_HEADER_EMPTY:
-        state.discardNext = true;
-        return 1;
-    case TEXT_FOOTNOTE:
-        return footnoteStart();
-    case TEXT_FOOTNOTE_END:
-        return !state.inNote || footnoteEnd();
-    default: // TEXT_QUIET
-        return 1;
-    }
+    case TEXT_HEADER_EMPTY: state.discardNext = true; return 1;
+    case TEXT_FOOTNOTE: return footnoteStart();
+    case TEXT_FOOTNOTE_END: return !state.inNote || footnoteEnd();
+    default:  // TEXT_QUIET
+      return 1;
+  }
 }
 
 // One code whose ESC has been read.
-int handleCode()
-{
-    if (!scanCodeName(&code))
-        return 0;
-    TextAction action = code.number > 0 ? ACTIONS[code.number] : TEXT_UNHANDLED;
-    // A footnote inside a footnote has no place of its own.
-    if (action == TEXT_UNHANDLED || (action == TEXT_FOOTNOTE && state.inNote))
-        return unhandledCode();
-    return scanCodeParameters(&code, nullptr) && applyAction(action);
+int handleCode() {
+  if (!scanCodeName(&code)) return 0;
+  TextAction action = code.number > 0 ? ACTIONS[code.number] : TEXT_UNHANDLED;
+  // A footnote inside a footnote has no place of its own.
+  if (action == TEXT_UNHANDLED || (action == TEXT_FOOTNOTE && state.inNote)) return unhandledCode();
+  return scanCodeParameters(&code, nullptr) && applyAction(action);
 }
 
 // After the text: the footnotes, after a blank line.
-int writeNotes()
-{
-    if (state.inNote && !footnoteEnd())
-        return 0;
-    if (noteLength == 0)
-        return 1;
-    state.header = HEADER_NONE;
-    if (!state.sink.atLineStart && !emit(LINE_END, 2))
-        return 0;
-    return emit(LINE_END, 2) && writeOutputBytes(noteBytes, static_cast<int>(noteLength));
+int writeNotes() {
+  if (state.inNote && !footnoteEnd()) return 0;
+  if (noteLength == 0) return 1;
+  state.header = HEADER_NONE;
+  if (!state.sink.atLineStart && !emit(LINE_END, 2)) return 0;
+  return emit(LINE_END, 2) && writeOutputBytes(noteBytes, static_cast<int>(noteLength));
 }
 
-} // namespace
+}  // namespace
 
-int txtwConvert()
-{
-    state = WriterState{};
-    state.sink.atLineStart = true;
-    freeNotes();
-    int ok = 1;
-    for (;;) {
-        copyTextRun();
-        uint8_t c;
-        if (!readInputByte(&c)) {
-            ok = moduleExitCode == 0;
-            break;
-        }
-        if (isCharacter(c))
-            ok = emitByte(c);
-        else if (c == CTL_ESC)
-            ok = handleCode();
-        else
-            state.dropped = true;
-        if (!ok)
-            break;
+int txtwConvert() {
+  state = WriterState{};
+  state.sink.atLineStart = true;
+  freeNotes();
+  int ok = 1;
+  for (;;) {
+    copyTextRun();
+    uint8_t c;
+    if (!readInputByte(&c)) {
+      ok = moduleExitCode == 0;
+      break;
     }
-    ok = ok && writeNotes();
-    freeNotes();
-    if (ok && state.dropped)
-        moduleDroppedCharacters = 1;
-    return ok;
+    if (isCharacter(c))
+      ok = emitByte(c);
+    else if (c == CTL_ESC)
+      ok = handleCode();
+    else
+      state.dropped = true;
+    if (!ok) break;
+  }
+  ok = ok && writeNotes();
+  freeNotes();
+  if (ok && state.dropped) moduleDroppedCharacters = 1;
+  return ok;
 }

@@ -1,17 +1,17 @@
 #include "modules/wp3read/reader.h"
 
+#include <cstddef>
+
 #include "modules/common/codeio.h"
 #include "modules/common/codes.h"
 #include "modules/common/exitcode.h"
 #include "modules/common/frame.h"
+#include "modules/common/grouplength.h"
 #include "modules/common/input.h"
 #include "modules/common/nesting.h"
 #include "modules/common/output.h"
 #include "modules/wp3read/functions.h"
-#include "modules/common/grouplength.h"
 #include "platform/modmemory.h"
-
-#include <cstddef>
 
 namespace {
 
@@ -21,115 +21,96 @@ constexpr uint8_t HEADER_TEXT_END = 0xFF;
 constexpr uint8_t HEADER_BYTE = 0xD1;
 constexpr uint8_t FOOTNOTE_BYTE = 0xD2;
 constexpr uint8_t LRT_BYTE = 0xE0;
-constexpr uint8_t HEADER_NO_TEXT = 0xFF; // fifth header byte of an empty header
-constexpr int EMPTY_HEADER_LEFT = 10;    // margins supplied for an empty header
+constexpr uint8_t HEADER_NO_TEXT = 0xFF;  // fifth header byte of an empty header
+constexpr int EMPTY_HEADER_LEFT = 10;     // margins supplied for an empty header
 constexpr int EMPTY_HEADER_RIGHT = 74;
 
 // Set once a read found the end of the input (or failed): every loop stops.
 bool inputEnded = false;
 
-inline bool isText(uint8_t c)
-{
-    return static_cast<uint8_t>(c - 0x20) < 0x60;
-}
+inline bool isText(uint8_t c) { return static_cast<uint8_t>(c - 0x20) < 0x60; }
 
 // Reads the next byte: 1, or 0 at the end of the input or after a failed read.
-inline int next(uint8_t *c)
-{
-    if (inputEnded)
-        return 0;
-    if (readInputByte(c))
-        return 1;
-    inputEnded = true;
-    return 0;
+inline int next(uint8_t *c) {
+  if (inputEnded) return 0;
+  if (readInputByte(c)) return 1;
+  inputEnded = true;
+  return 0;
 }
 
 // Copies the run of characters that stands in the input buffer straight into
 // the output buffer, as far as both buffers reach.
-void copyTextRun()
-{
-    const uint8_t *in = inputNext;
-    uint8_t *out = outputNext;
-    size_t room = static_cast<size_t>(outputLimit - out);
-    size_t avail = static_cast<size_t>(inputLimit - in);
-    const uint8_t *stop = in + (avail < room ? avail : room);
-    while (in < stop && isText(*in))
-        *out++ = *in++;
-    inputNext = in;
-    outputNext = out;
+void copyTextRun() {
+  const uint8_t *in = inputNext;
+  uint8_t *out = outputNext;
+  size_t room = static_cast<size_t>(outputLimit - out);
+  size_t avail = static_cast<size_t>(inputLimit - in);
+  const uint8_t *stop = in + (avail < room ? avail : room);
+  while (in < stop && isText(*in)) *out++ = *in++;
+  inputNext = in;
+  outputNext = out;
 }
 
 int convertFunction(uint8_t b);
 
-inline bool nests(Wp3rRule rule)
-{
-    return rule == WP3R_MERGE_TEXT || rule == WP3R_SCRIPT || rule == WP3R_HEADER ||
-           rule == WP3R_FOOTNOTE;
+inline bool nests(Wp3rRule rule) {
+  return rule == WP3R_MERGE_TEXT || rule == WP3R_SCRIPT || rule == WP3R_HEADER ||
+         rule == WP3R_FOOTNOTE;
 }
 
 // The parameter bytes up to the closing byte (or the end of the input), as
 // decimal numbers or hex bytes; CEP and STP halve each, SFL the second and
 // the fourth.
-int byteList(uint8_t closing, Wp3rRule rule)
-{
-    uint8_t c;
-    for (int index = 0; next(&c) && c != closing; index++) {
-        int value = c;
-        int ok;
-        if (rule == WP3R_HEX) {
-            ok = writeHexParameter(value);
-        } else {
-            if (rule == WP3R_HALVED || (rule == WP3R_SFL && (index == 1 || index == 3)))
-                value /= 2;
-            ok = writeDecimalParameter(value);
-        }
-        if (!ok)
-            return 0;
+int byteList(uint8_t closing, Wp3rRule rule) {
+  uint8_t c;
+  for (int index = 0; next(&c) && c != closing; index++) {
+    int value = c;
+    int ok;
+    if (rule == WP3R_HEX) {
+      ok = writeHexParameter(value);
+    } else {
+      if (rule == WP3R_HALVED || (rule == WP3R_SFL && (index == 1 || index == 3))) value /= 2;
+      ok = writeDecimalParameter(value);
     }
-    return moduleExitCode == 0;
+    if (!ok) return 0;
+  }
+  return moduleExitCode == 0;
 }
 
 // Reads count parameter bytes into p; returns how many the input still held.
-int readFixed(uint8_t *p, int count)
-{
-    int n = 0;
-    while (n < count && next(&p[n]))
-        n++;
-    return n;
+int readFixed(uint8_t *p, int count) {
+  int n = 0;
+  while (n < count && next(&p[n])) n++;
+  return n;
 }
 
 // LRT: the two parameter bytes themselves are carried as the two numbers, so
 // that the writer puts the same bytes back; the rest up to 0xE0 is skipped.
-int lrtRule()
-{
-    uint8_t p[2];
-    int n = readFixed(p, 2);
-    for (int i = 0; i < n; i++)
-        if (!writeDecimalParameter(p[i]))
-            return 0;
-    uint8_t c;
-    while (next(&c) && c != LRT_BYTE) {
-    }
-    return moduleExitCode == 0;
+int lrtRule() {
+  uint8_t p[2];
+  int n = readFixed(p, 2);
+  for (int i = 0; i < n; i++)
+    if (!writeDecimalParameter(p[i])) return 0;
+  uint8_t c;
+  while (next(&c) && c != LRT_BYTE) {
+  }
+  return moduleExitCode == 0;
 }
 
 // The bytes that build the codes of the intermediate file cannot stand in a
 // text parameter.
-inline bool isCodeControl(uint8_t c)
-{
-    return c == CTL_ESC || c == CTL_GS || c == CTL_US || c == CTL_RS;
+inline bool isCodeControl(uint8_t c) {
+  return c == CTL_ESC || c == CTL_GS || c == CTL_US || c == CTL_RS;
 }
 
 // MG0: the bytes up to "^" unchanged, then US. ESC, GS, US and RS are left
 // out: in the parameter they would break the code (the writer drops a US
 // there anyway).
-int mergeNameRule()
-{
-    uint8_t c;
-    while (next(&c) && c != MERGE_END)
-        if (!isCodeControl(c) && !writeOutputByte(c))
-            return 0;
-    return moduleExitCode == 0 && writeOutputByte(CTL_US);
+int mergeNameRule() {
+  uint8_t c;
+  while (next(&c) && c != MERGE_END)
+    if (!isCodeControl(c) && !writeOutputByte(c)) return 0;
+  return moduleExitCode == 0 && writeOutputByte(CTL_US);
 }
 
 // What an open function still has to do, innermost last on openFunctions:
@@ -137,94 +118,77 @@ int mergeNameRule()
 // its next character, or for the byte that would continue the run), and
 // footnote or header text up to its closing byte.
 enum OpenKind : uint8_t {
-    OPEN_MERGE_TEXT,
-    OPEN_SCRIPT_CHARACTER,
-    OPEN_SCRIPT_NEXT,
-    OPEN_FOOTNOTE_TEXT,
-    OPEN_HEADER_TEXT,
+  OPEN_MERGE_TEXT,
+  OPEN_SCRIPT_CHARACTER,
+  OPEN_SCRIPT_NEXT,
+  OPEN_FOOTNOTE_TEXT,
+  OPEN_HEADER_TEXT,
 };
 
 struct OpenFunction {
-    uint8_t kind;
-    uint8_t b; // the function byte
+  uint8_t kind;
+  uint8_t b;  // the function byte
 };
 
 NestingStack openFunctions;
 
 // Opens function b of kind on the stack.
-int open(OpenKind kind, uint8_t b)
-{
-    OpenFunction f = {kind, b};
-    return nestingPush(&openFunctions, &f);
+int open(OpenKind kind, uint8_t b) {
+  OpenFunction f = {kind, b};
+  return nestingPush(&openFunctions, &f);
 }
 
 // One byte of enclosed or merge text: a character, or a nested function.
-inline int textOrFunction(uint8_t c)
-{
-    return isText(c) ? writeOutputByte(c) : convertFunction(c);
-}
+inline int textOrFunction(uint8_t c) { return isText(c) ? writeOutputByte(c) : convertFunction(c); }
 
 // After the header text and ESC GS HFX: the byte after 0xFF halved, the
 // definition byte, then the bytes up to the closing 0xD1 as decimal numbers.
 // The caller writes the final RS.
-int headerTail()
-{
-    uint8_t c;
-    int ok = 1;
-    if (next(&c))
-        ok = writeDecimalParameter(c / 2);
-    if (ok && next(&c))
-        ok = writeHexParameter(c);
-    return ok && byteList(HEADER_BYTE, WP3R_DECIMAL);
+int headerTail() {
+  uint8_t c;
+  int ok = 1;
+  if (next(&c)) ok = writeDecimalParameter(c / 2);
+  if (ok && next(&c)) ok = writeHexParameter(c);
+  return ok && byteList(HEADER_BYTE, WP3R_DECIMAL);
 }
 
 // 0xD1: a header (HF1) or footer (HF2) with its text up to 0xFF, then HFX
 // with the bytes up to the closing 0xD1. An empty one (fifth byte 0xFF) is
 // announced by HFD and gets the default margins; its text is opened on the
 // stack otherwise.
-int headerRule()
-{
-    uint8_t p[6];
-    int n = readFixed(p, 5);
-    bool empty = n == 5 && p[4] == HEADER_NO_TEXT;
-    if (empty) {
-        if (!writeCode(CODE_HFD))
-            return 0;
-        p[4] = EMPTY_HEADER_LEFT;
-        p[5] = EMPTY_HEADER_RIGHT;
-        n = 6;
-    } else if (n == 5 && next(&p[5])) {
-        n = 6;
-    }
-    bool footer = n == 0 || (p[0] & 3) < 2;
-    if (!writeCodeStart(footer ? CODE_HF2 : CODE_HF1))
-        return 0;
-    int ok = 1;
-    if (n > 0)
-        ok = writeHexParameter(p[0]);
-    if (ok && n > 1)
-        ok = writeDecimalParameter(p[1] / 2);
-    for (int i = 4; ok && i < n; i++)
-        ok = writeDecimalParameter(p[i]);
-    ok = ok && writeDecimalParameter(0) && writeTextParameter(
-        reinterpret_cast<const uint8_t *>(footer ? "02" : "64"), 2);
-    if (!ok || !writeCodeEnd())
-        return 0;
-    if (!empty)
-        return open(OPEN_HEADER_TEXT, HEADER_BYTE);
-    return writeCodeStart(CODE_HFX) && headerTail() && writeCodeEnd();
+int headerRule() {
+  uint8_t p[6];
+  int n = readFixed(p, 5);
+  bool empty = n == 5 && p[4] == HEADER_NO_TEXT;
+  if (empty) {
+    if (!writeCode(CODE_HFD)) return 0;
+    p[4] = EMPTY_HEADER_LEFT;
+    p[5] = EMPTY_HEADER_RIGHT;
+    n = 6;
+  } else if (n == 5 && next(&p[5])) {
+    n = 6;
+  }
+  bool footer = n == 0 || (p[0] & 3) < 2;
+  if (!writeCodeStart(footer ? CODE_HF2 : CODE_HF1)) return 0;
+  int ok = 1;
+  if (n > 0) ok = writeHexParameter(p[0]);
+  if (ok && n > 1) ok = writeDecimalParameter(p[1] / 2);
+  for (int i = 4; ok && i < n; i++) ok = writeDecimalParameter(p[i]);
+  ok = ok && writeDecimalParameter(0) &&
+       writeTextParameter(reinterpret_cast<const uint8_t *>(footer ? "02" : "64"), 2);
+  if (!ok || !writeCodeEnd()) return 0;
+  if (!empty) return open(OPEN_HEADER_TEXT, HEADER_BYTE);
+  return writeCodeStart(CODE_HFX) && headerTail() && writeCodeEnd();
 }
 
 // FTN: five parameter bytes, the third left out; the footnote text up to
 // 0xD2 is opened on the stack.
-int footnoteRule()
-{
-    uint8_t p[5];
-    int n = readFixed(p, 5);
-    for (int i = 0; i < n; i++)
-        if (i != 2 && !writeDecimalParameter(p[i]))
-            return 0;
-    return writeCodeEnd() && open(OPEN_FOOTNOTE_TEXT, FOOTNOTE_BYTE);
+int footnoteRule() {
+  uint8_t p[5];
+  int n = readFixed(p, 5);
+  for (int i = 0; i < n; i++)
+    if (i != 2 && !writeDecimalParameter(p[i])) return 0;
+  return writeCodeEnd() && open(OPEN_FOOTNOTE_TEXT, FOOTNOTE_BYTE);
 }
 
 // The bytes after an unknown function byte, read to find its end.
@@ -233,25 +197,21 @@ uint8_t *unknownGroup = nullptr;
 // Reads up to limit bytes after the function byte b into unknownGroup,
 // stopping after a b when stopAtB is set, never past the end of the input.
 // Returns the count; *closed tells whether the last byte read is b.
-int readGroup(uint8_t b, int limit, bool stopAtB, bool *closed)
-{
-    int n = 0;
-    *closed = false;
-    while (n < limit && !inputAtEnd() && readInputByte(&unknownGroup[n])) {
-        *closed = unknownGroup[n++] == b;
-        if (*closed && stopAtB)
-            break;
-    }
-    return n;
+int readGroup(uint8_t b, int limit, bool stopAtB, bool *closed) {
+  int n = 0;
+  *closed = false;
+  while (n < limit && !inputAtEnd() && readInputByte(&unknownGroup[n])) {
+    *closed = unknownGroup[n++] == b;
+    if (*closed && stopAtB) break;
+  }
+  return n;
 }
 
 // Puts the n bytes of unknownGroup back to be read again. 1, or 0.
-int putGroupBack(int n)
-{
-    while (n > 0)
-        if (!pushBackInput(unknownGroup[--n]))
-            return 0;
-    return 1;
+int putGroupBack(int n) {
+  while (n > 0)
+    if (!pushBackInput(unknownGroup[--n])) return 0;
+  return 1;
 }
 
 // A function byte b in 0xE1-0xFE without a code, with its parameters up to
@@ -260,161 +220,130 @@ int putGroupBack(int n)
 // writer can put the function back as it was. When no closing byte comes,
 // only b becomes a HEX code and the bytes after it are read again as text
 // and functions.
-int unknownFunction(uint8_t b)
-{
-    if (b < WP_UNKNOWN_FIRST || b > WP_UNKNOWN_LAST)
-        return writeHexCode(b);
-    if (unknownGroup == nullptr &&
-        (unknownGroup = static_cast<uint8_t *>(modMemoryTake(WP_UNKNOWN_GROUP_MAX))) == nullptr)
-        return moduleFail(EXIT_MEMORY);
-    int length = wpUnknownLength(b);
-    bool closed = false;
-    int n = 0;
-    if (length > 0) {
-        n = readGroup(b, length - 1, false, &closed);
-        if (!closed || n != length - 1) {
-            if (!putGroupBack(n))
-                return 0;
-            closed = false;
-        }
+int unknownFunction(uint8_t b) {
+  if (b < WP_UNKNOWN_FIRST || b > WP_UNKNOWN_LAST) return writeHexCode(b);
+  if (unknownGroup == nullptr &&
+      (unknownGroup = static_cast<uint8_t *>(modMemoryTake(WP_UNKNOWN_GROUP_MAX))) == nullptr)
+    return moduleFail(EXIT_MEMORY);
+  int length = wpUnknownLength(b);
+  bool closed = false;
+  int n = 0;
+  if (length > 0) {
+    n = readGroup(b, length - 1, false, &closed);
+    if (!closed || n != length - 1) {
+      if (!putGroupBack(n)) return 0;
+      closed = false;
     }
-    if (!closed) {
-        n = readGroup(b, WP_UNKNOWN_GROUP_MAX, true, &closed);
-        if (!closed)
-            return moduleExitCode == 0 && putGroupBack(n) && writeHexCode(b);
-    }
-    if (moduleExitCode != 0 || !writeHexCode(b))
-        return 0;
-    for (int i = 0; i < n; i++)
-        if (!writeHexCode(unknownGroup[i]))
-            return 0;
-    return 1;
+  }
+  if (!closed) {
+    n = readGroup(b, WP_UNKNOWN_GROUP_MAX, true, &closed);
+    if (!closed) return moduleExitCode == 0 && putGroupBack(n) && writeHexCode(b);
+  }
+  if (moduleExitCode != 0 || !writeHexCode(b)) return 0;
+  for (int i = 0; i < n; i++)
+    if (!writeHexCode(unknownGroup[i])) return 0;
+  return 1;
 }
 
 // Converts the function b (already read) with its parameters; a function
 // that encloses text or further functions is opened on the stack, or, past
 // WP3R_MAX_NESTING open functions, becomes a HEX code and the run ends with
 // 12. 1, or 0 with the exit code.
-int convertFunction(uint8_t b)
-{
-    const Wp3rFunction &f = wp3rFunctions[b];
-    if (f.rule == WP3R_HYPHEN)
-        return writeOutputByte('-');
-    if (f.rule == WP3R_NO_ENTRY)
-        return unknownFunction(b);
-    if (nests(f.rule) && openFunctions.depth >= WP3R_MAX_NESTING) {
-        moduleDroppedCharacters = 1;
-        return writeHexCode(b);
-    }
-    if (f.rule == WP3R_HEADER)
-        return headerRule();
-    if (!writeCodeStart(f.code))
-        return 0;
-    switch (f.rule) {
+int convertFunction(uint8_t b) {
+  const Wp3rFunction &f = wp3rFunctions[b];
+  if (f.rule == WP3R_HYPHEN) return writeOutputByte('-');
+  if (f.rule == WP3R_NO_ENTRY) return unknownFunction(b);
+  if (nests(f.rule) && openFunctions.depth >= WP3R_MAX_NESTING) {
+    moduleDroppedCharacters = 1;
+    return writeHexCode(b);
+  }
+  if (f.rule == WP3R_HEADER) return headerRule();
+  if (!writeCodeStart(f.code)) return 0;
+  switch (f.rule) {
     case WP3R_DECIMAL:
     case WP3R_HEX:
     case WP3R_HALVED:
-    case WP3R_SFL:
-        return byteList(b, f.rule) && writeCodeEnd();
-    case WP3R_LRT:
-        return lrtRule() && writeCodeEnd();
-    case WP3R_MERGE_NAME:
-        return mergeNameRule() && writeCodeEnd();
-    case WP3R_MERGE_TEXT:
-        return open(OPEN_MERGE_TEXT, b);
-    case WP3R_SCRIPT:
-        return writeCodeEnd() && open(OPEN_SCRIPT_CHARACTER, b);
-    case WP3R_FOOTNOTE:
-        return footnoteRule();
-    default: // WP3R_SINGLE
-        return writeCodeEnd();
-    }
+    case WP3R_SFL: return byteList(b, f.rule) && writeCodeEnd();
+    case WP3R_LRT: return lrtRule() && writeCodeEnd();
+    case WP3R_MERGE_NAME: return mergeNameRule() && writeCodeEnd();
+    case WP3R_MERGE_TEXT: return open(OPEN_MERGE_TEXT, b);
+    case WP3R_SCRIPT: return writeCodeEnd() && open(OPEN_SCRIPT_CHARACTER, b);
+    case WP3R_FOOTNOTE: return footnoteRule();
+    default:  // WP3R_SINGLE
+      return writeCodeEnd();
+  }
 }
 
 // Ends the innermost open function (its closing byte has been read, or the
 // input has ended): MG3, MG6, MG9 with US and RS; a run with EPS or EBS;
 // footnote text with EFT; header text with HFX and its numbers.
-int closeFunction()
-{
-    OpenFunction f = *static_cast<OpenFunction *>(nestingTop(&openFunctions));
-    nestingPop(&openFunctions);
-    if (moduleExitCode != 0)
-        return 0;
-    switch (f.kind) {
-    case OPEN_MERGE_TEXT:
-        return writeOutputByte(CTL_US) && writeCodeEnd();
+int closeFunction() {
+  OpenFunction f = *static_cast<OpenFunction *>(nestingTop(&openFunctions));
+  nestingPop(&openFunctions);
+  if (moduleExitCode != 0) return 0;
+  switch (f.kind) {
+    case OPEN_MERGE_TEXT: return writeOutputByte(CTL_US) && writeCodeEnd();
     case OPEN_SCRIPT_CHARACTER:
-    case OPEN_SCRIPT_NEXT:
-        return writeCode(f.b == 0xBC ? CODE_EPS : CODE_EBS);
-    case OPEN_FOOTNOTE_TEXT:
-        return writeCodeStart(CODE_EFT) && writeCodeEnd();
-    default: // OPEN_HEADER_TEXT
-        return writeCodeStart(CODE_HFX) && headerTail() && writeCodeEnd();
-    }
+    case OPEN_SCRIPT_NEXT: return writeCode(f.b == 0xBC ? CODE_EPS : CODE_EBS);
+    case OPEN_FOOTNOTE_TEXT: return writeCodeStart(CODE_EFT) && writeCodeEnd();
+    default:  // OPEN_HEADER_TEXT
+      return writeCodeStart(CODE_HFX) && headerTail() && writeCodeEnd();
+  }
 }
 
 // One step of the innermost open function: reads its next byte and converts
 // it, or ends the function.
-int stepOpenFunction()
-{
-    OpenFunction *f = static_cast<OpenFunction *>(nestingTop(&openFunctions));
-    uint8_t c;
-    if (!next(&c))
-        return closeFunction();
-    switch (f->kind) {
-    case OPEN_MERGE_TEXT:
-        return c == f->b ? closeFunction() : textOrFunction(c);
+int stepOpenFunction() {
+  OpenFunction *f = static_cast<OpenFunction *>(nestingTop(&openFunctions));
+  uint8_t c;
+  if (!next(&c)) return closeFunction();
+  switch (f->kind) {
+    case OPEN_MERGE_TEXT: return c == f->b ? closeFunction() : textOrFunction(c);
     case OPEN_SCRIPT_CHARACTER:
-        // Every character of a run carries the function byte in front.
-        f->kind = OPEN_SCRIPT_NEXT;
-        return textOrFunction(c);
+      // Every character of a run carries the function byte in front.
+      f->kind = OPEN_SCRIPT_NEXT;
+      return textOrFunction(c);
     case OPEN_SCRIPT_NEXT:
-        if (c == f->b) {
-            f->kind = OPEN_SCRIPT_CHARACTER;
-            return 1;
-        }
-        return pushBackInput(c) && closeFunction();
+      if (c == f->b) {
+        f->kind = OPEN_SCRIPT_CHARACTER;
+        return 1;
+      }
+      return pushBackInput(c) && closeFunction();
     case OPEN_FOOTNOTE_TEXT:
     case OPEN_HEADER_TEXT:
-        if (c == (f->kind == OPEN_FOOTNOTE_TEXT ? FOOTNOTE_BYTE : HEADER_TEXT_END))
-            return closeFunction();
-        return c == PAGE_NUMBER ? writeOutputByte('#') : textOrFunction(c);
-    default:
-        return 0;
-    }
+      if (c == (f->kind == OPEN_FOOTNOTE_TEXT ? FOOTNOTE_BYTE : HEADER_TEXT_END))
+        return closeFunction();
+      return c == PAGE_NUMBER ? writeOutputByte('#') : textOrFunction(c);
+    default: return 0;
+  }
 }
 
 // The whole input: the opening codes, then text and functions to the end.
-int convertAll()
-{
-    if (!writeOpeningCodes())
-        return 0;
-    for (;;) {
-        int ok;
-        if (openFunctions.depth > 0) {
-            ok = stepOpenFunction();
-        } else {
-            copyTextRun();
-            uint8_t b;
-            if (!next(&b))
-                break;
-            ok = isText(b) ? writeOutputByte(b) : convertFunction(b);
-        }
-        if (!ok)
-            return 0;
+int convertAll() {
+  if (!writeOpeningCodes()) return 0;
+  for (;;) {
+    int ok;
+    if (openFunctions.depth > 0) {
+      ok = stepOpenFunction();
+    } else {
+      copyTextRun();
+      uint8_t b;
+      if (!next(&b)) break;
+      ok = isText(b) ? writeOutputByte(b) : convertFunction(b);
     }
-    return moduleExitCode == 0;
+    if (!ok) return 0;
+  }
+  return moduleExitCode == 0;
 }
 
-} // namespace
+}  // namespace
 
-int wp3rConvert()
-{
-    inputEnded = false;
-    nestingStart(&openFunctions, sizeof(OpenFunction));
-    int ok = convertAll();
-    nestingStop(&openFunctions);
-    modMemoryGive(unknownGroup);
-    unknownGroup = nullptr;
-    return ok;
+int wp3rConvert() {
+  inputEnded = false;
+  nestingStart(&openFunctions, sizeof(OpenFunction));
+  int ok = convertAll();
+  nestingStop(&openFunctions);
+  modMemoryGive(unknownGroup);
+  unknownGroup = nullptr;
+  return ok;
 }

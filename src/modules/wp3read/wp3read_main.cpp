@@ -2,7 +2,6 @@
 #include "modules/common/frame.h"
 #include "modules/wp3read/reader.h"
 
-int main(int argc, char **argv)
-{
-    return moduleRun(argc, argv, WP3R_FORMAT_NAME, MODULE_FROM, wp3rConvert);
+int main(int argc, char **argv) {
+  return moduleRun(argc, argv, WP3R_FORMAT_NAME, MODULE_FROM, wp3rConvert);
 }

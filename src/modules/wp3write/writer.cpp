@@ -1,71 +1,63 @@
 #include "modules/wp3write/writer.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "modules/common/codeio.h"
 #include "modules/common/codes.h"
 #include "modules/common/exceptions.h"
 #include "modules/common/exitcode.h"
 #include "modules/common/frame.h"
+#include "modules/common/grouplength.h"
 #include "modules/common/input.h"
 #include "modules/common/nesting.h"
 #include "modules/common/output.h"
 #include "modules/wp3write/codetable.h"
 #include "modules/wp3write/namelookup.h"
-#include "modules/common/grouplength.h"
 #include "platform/modmemory.h"
-
-#include <cstddef>
-#include <cstring>
 
 namespace {
 
 constexpr uint8_t BLANK = 0x20;
 constexpr uint8_t HARD_RETURN = 0x0A;
-constexpr uint8_t INDENTED_RETURN = 0x0D; // a soft return inside an indent
+constexpr uint8_t INDENTED_RETURN = 0x0D;  // a soft return inside an indent
 constexpr uint8_t HARD_SPACE = 0xA0;
 constexpr uint8_t SUPERSCRIPT = 0xBC;
 constexpr uint8_t SUBSCRIPT = 0xBD;
-constexpr uint8_t PAGE_NUMBER = 0x0E;     // "#" inside a header or footer
+constexpr uint8_t PAGE_NUMBER = 0x0E;  // "#" inside a header or footer
 constexpr uint8_t MERGE_NAME_END = '^';
-constexpr uint8_t FOOTNOTE_GAP = 0xFF;    // after the second footnote number
-constexpr uint8_t HEADER_GAP = 0xFF;      // twice after the first header number
+constexpr uint8_t FOOTNOTE_GAP = 0xFF;  // after the second footnote number
+constexpr uint8_t HEADER_GAP = 0xFF;    // twice after the first header number
 constexpr uint8_t HEADER_TEXT_END = 0xFF;
 constexpr uint8_t HEADER_BYTE = 0xD1;
 constexpr uint8_t DC_MISSING = 0xFF;
 constexpr int DC_COUNT = 22;
-constexpr int DC_LIMITED = 11;            // index of the parameter kept at most 5
+constexpr int DC_LIMITED = 11;  // index of the parameter kept at most 5
 constexpr int DC_LIMIT = 5;
 constexpr int PARAMETER_CAPACITY = 64;
 
 // State of one run.
 struct WriterState {
-    bool indent;      // set by STM, cleared by ETM and HNL
-    bool header;      // inside header or footer text: "#" is the page number
-    bool discard;     // HFD seen: leave the next header or footer out
-    bool dropped;     // a byte of the text could not be placed
-    uint8_t lastText; // the last character other than a blank the text loop wrote
+  bool indent;       // set by STM, cleared by ETM and HNL
+  bool header;       // inside header or footer text: "#" is the page number
+  bool discard;      // HFD seen: leave the next header or footer out
+  bool dropped;      // a byte of the text could not be placed
+  uint8_t lastText;  // the last character other than a blank the text loop wrote
 };
 
 WriterState state;
 
-inline bool isCodeText(uint8_t c)
-{
-    return static_cast<uint8_t>(c - 0x20) < 0x60;
-}
+inline bool isCodeText(uint8_t c) { return static_cast<uint8_t>(c - 0x20) < 0x60; }
 
 // Reads one byte of a code: 1 (past the end of the input a blank), or 0 with
 // the exit code once a read fails or went too far past the end.
-inline int get(uint8_t *c)
-{
-    return readInputByte(c) || moduleExitCode == 0;
-}
+inline int get(uint8_t *c) { return readInputByte(c) || moduleExitCode == 0; }
 
 // The next byte must be the RS that ends the code.
-int expectRs()
-{
-    uint8_t c;
-    if (!get(&c))
-        return 0;
-    return c == CTL_RS ? 1 : moduleFail(EXIT_SYNTAX);
+int expectRs() {
+  uint8_t c;
+  if (!get(&c)) return 0;
+  return c == CTL_RS ? 1 : moduleFail(EXIT_SYNTAX);
 }
 
 // How the parameters of an unhandled code are passed over.
@@ -74,160 +66,125 @@ enum Shown { SHOW_NOTHING, SHOW_IN_DOCUMENT, SHOW_IN_LIST };
 // Reads up to the RS of the current code, passing over nested codes whole
 // (a nested WWW carries one raw byte); shows the bytes and a ">" for each
 // nested code in the document or the exception list. 1, or 0 with the code.
-int passParameters(Shown shown)
-{
-    int depth = 0;
-    for (;;) {
-        uint8_t c;
-        if (!get(&c))
-            return 0;
-        int ok = 1;
-        if (c == CTL_RS) {
-            if (depth == 0)
-                return 1;
-            depth--;
-        } else if (c == CTL_ESC) {
-            uint8_t name[CODE_NAME_LENGTH];
-            int number;
-            if (!wp3wReadCodeName(name, &number) || (number == CODE_WWW && !get(&c)))
-                return 0;
-            if (depth == 0 && shown == SHOW_IN_DOCUMENT)
-                ok = writeOutputByte('>');
-            else if (depth == 0 && shown == SHOW_IN_LIST)
-                ok = exceptionRecordNested();
-            depth++;
-        } else if (depth == 0 && shown == SHOW_IN_DOCUMENT) {
-            ok = writeOutputByte(shownParameterByte(c));
-        } else if (depth == 0 && shown == SHOW_IN_LIST) {
-            ok = exceptionRecordByte(c);
-        }
-        if (!ok)
-            return 0;
+int passParameters(Shown shown) {
+  int depth = 0;
+  for (;;) {
+    uint8_t c;
+    if (!get(&c)) return 0;
+    int ok = 1;
+    if (c == CTL_RS) {
+      if (depth == 0) return 1;
+      depth--;
+    } else if (c == CTL_ESC) {
+      uint8_t name[CODE_NAME_LENGTH];
+      int number;
+      if (!wp3wReadCodeName(name, &number) || (number == CODE_WWW && !get(&c))) return 0;
+      if (depth == 0 && shown == SHOW_IN_DOCUMENT)
+        ok = writeOutputByte('>');
+      else if (depth == 0 && shown == SHOW_IN_LIST)
+        ok = exceptionRecordNested();
+      depth++;
+    } else if (depth == 0 && shown == SHOW_IN_DOCUMENT) {
+      ok = writeOutputByte(shownParameterByte(c));
+    } else if (depth == 0 && shown == SHOW_IN_LIST) {
+      ok = exceptionRecordByte(c);
     }
+    if (!ok) return 0;
+  }
 }
 
 // The parameters of one code, taken one by one up to its RS.
 struct Parameters {
-    bool ended; // the RS has been read
+  bool ended;  // the RS has been read
 };
 
 // Reads the next parameter into text (up to PARAMETER_CAPACITY bytes kept);
 // *present is false once the RS has ended the parameters. 1, or 0.
-int nextParameter(Parameters *p, uint8_t *text, int *length, bool *present)
-{
-    *length = 0;
-    *present = false;
-    if (p->ended)
-        return 1;
-    uint8_t ender;
-    if (!readTextParameter(text, PARAMETER_CAPACITY, length, &ender))
-        return 0;
-    p->ended = ender == CTL_RS;
-    *present = ender == CTL_US || *length > 0;
-    return 1;
+int nextParameter(Parameters *p, uint8_t *text, int *length, bool *present) {
+  *length = 0;
+  *present = false;
+  if (p->ended) return 1;
+  uint8_t ender;
+  if (!readTextParameter(text, PARAMETER_CAPACITY, length, &ender)) return 0;
+  p->ended = ender == CTL_RS;
+  *present = ender == CTL_US || *length > 0;
+  return 1;
 }
 
 // The next parameter as a decimal number (0 when missing), parsed as its
 // bytes come, so that no run of digits is cut short.
-int nextDecimal(Parameters *p, int *value, bool *present)
-{
-    *value = 0;
-    *present = false;
-    if (p->ended)
-        return 1;
-    uint8_t ender;
-    int length;
-    if (!readDecimalParameterCounted(value, &length, &ender))
-        return 0;
-    p->ended = ender == CTL_RS;
-    *present = ender == CTL_US || length > 0;
-    return 1;
+int nextDecimal(Parameters *p, int *value, bool *present) {
+  *value = 0;
+  *present = false;
+  if (p->ended) return 1;
+  uint8_t ender;
+  int length;
+  if (!readDecimalParameterCounted(value, &length, &ender)) return 0;
+  p->ended = ender == CTL_RS;
+  *present = ender == CTL_US || length > 0;
+  return 1;
 }
 
 // The next parameter as a hex byte (0 when missing; one digit is the low one).
-int nextHex(Parameters *p, int *value, bool *present)
-{
-    uint8_t text[PARAMETER_CAPACITY];
-    int length;
-    if (!nextParameter(p, text, &length, present))
-        return 0;
-    if (length >= 2)
-        *value = parseHexByte(text[0], text[1]);
-    else
-        *value = length == 1 ? hexDigitValue(text[0]) & 0xFF : 0;
-    return 1;
+int nextHex(Parameters *p, int *value, bool *present) {
+  uint8_t text[PARAMETER_CAPACITY];
+  int length;
+  if (!nextParameter(p, text, &length, present)) return 0;
+  if (length >= 2)
+    *value = parseHexByte(text[0], text[1]);
+  else
+    *value = length == 1 ? hexDigitValue(text[0]) & 0xFF : 0;
+  return 1;
 }
 
 // Passes over whatever parameters are left, up to the RS.
-int finishParameters(Parameters *p)
-{
-    return p->ended || passParameters(SHOW_NOTHING);
-}
+int finishParameters(Parameters *p) { return p->ended || passParameters(SHOW_NOTHING); }
 
-inline int put(int value)
-{
-    return writeOutputByte(static_cast<uint8_t>(value));
-}
+inline int put(int value) { return writeOutputByte(static_cast<uint8_t>(value)); }
 
 // Twice value, in the eight bits a byte keeps (any number a file holds).
-inline int doubled(int value)
-{
-    return (value & 0xFF) << 1;
-}
+inline int doubled(int value) { return (value & 0xFF) << 1; }
 
 // Decimal or hex parameters up to RS, each as a byte (STP and CEP doubled,
 // SFL the second and the fourth doubled), then the closing byte.
-int byteList(Wp3wRule rule, int closing)
-{
-    Parameters p{};
-    for (int index = 0;; index++) {
-        int value;
-        bool present;
-        int ok = rule == WP3W_HEX ? nextHex(&p, &value, &present)
-                                  : nextDecimal(&p, &value, &present);
-        if (!ok)
-            return 0;
-        if (!present)
-            break;
-        if (rule == WP3W_DOUBLED || (rule == WP3W_SFL && (index == 1 || index == 3)))
-            value = doubled(value);
-        if (!put(value))
-            return 0;
-    }
-    return put(closing);
+int byteList(Wp3wRule rule, int closing) {
+  Parameters p{};
+  for (int index = 0;; index++) {
+    int value;
+    bool present;
+    int ok = rule == WP3W_HEX ? nextHex(&p, &value, &present) : nextDecimal(&p, &value, &present);
+    if (!ok) return 0;
+    if (!present) break;
+    if (rule == WP3W_DOUBLED || (rule == WP3W_SFL && (index == 1 || index == 3)))
+      value = doubled(value);
+    if (!put(value)) return 0;
+  }
+  return put(closing);
 }
 
 // SNL: the blanks before it are taken back; a hard return follows, or 0x0D
 // inside an indented paragraph. wrote: the table byte 0x0A was written.
-int softReturn(bool wrote)
-{
-    uint8_t b;
-    if (wrote && !takeBackOutputByte(&b))
-        return 0;
-    while (takeBackOutputByte(&b)) {
-        if (b != BLANK) {
-            if (!writeOutputByte(b))
-                return 0;
-            break;
-        }
+int softReturn(bool wrote) {
+  uint8_t b;
+  if (wrote && !takeBackOutputByte(&b)) return 0;
+  while (takeBackOutputByte(&b)) {
+    if (b != BLANK) {
+      if (!writeOutputByte(b)) return 0;
+      break;
     }
-    if (moduleExitCode != 0)
-        return 0;
-    return put(state.indent ? INDENTED_RETURN : HARD_RETURN) && expectRs();
+  }
+  if (moduleExitCode != 0) return 0;
+  return put(state.indent ? INDENTED_RETURN : HARD_RETURN) && expectRs();
 }
 
 // MG0: the text of the parameters without the US separators, then "^".
-int mergeName()
-{
-    for (;;) {
-        uint8_t c;
-        if (!get(&c))
-            return 0;
-        if (c == CTL_RS)
-            return writeOutputByte(MERGE_NAME_END);
-        if (c != CTL_US && !writeOutputByte(c))
-            return 0;
-    }
+int mergeName() {
+  for (;;) {
+    uint8_t c;
+    if (!get(&c)) return 0;
+    if (c == CTL_RS) return writeOutputByte(MERGE_NAME_END);
+    if (c != CTL_US && !writeOutputByte(c)) return 0;
+  }
 }
 
 int handleCode(const uint8_t *nameRead, int numberRead, int *opened);
@@ -239,231 +196,195 @@ NestingStack mergeStack;
 // the byte again, then the rest of the code. Merge texts nested in it are
 // kept on mergeStack, not on the call stack; a code nested deeper than
 // WP3W_MAX_NESTING is passed over whole and the run ends with 12.
-int mergeText(int byte)
-{
-    uint8_t closing = static_cast<uint8_t>(byte);
-    if (!nestingPush(&mergeStack, &closing))
-        return 0;
-    while (mergeStack.depth > 0) {
-        uint8_t c;
-        if (!get(&c))
-            return 0;
-        int ok;
-        if (c == CTL_US) {
-            ok = put(*static_cast<uint8_t *>(nestingTop(&mergeStack))) && passParameters(SHOW_NOTHING);
-            nestingPop(&mergeStack);
-        } else if (isCodeText(c)) {
-            ok = writeOutputByte(c);
-        } else if (mergeStack.depth >= WP3W_MAX_NESTING) {
-            uint8_t name[CODE_NAME_LENGTH];
-            int number;
-            state.dropped = true;
-            ok = wp3wReadCodeName(name, &number) && passParameters(SHOW_NOTHING);
-        } else {
-            int opened = -1;
-            ok = handleCode(nullptr, 0, &opened);
-            if (ok && opened >= 0) {
-                closing = static_cast<uint8_t>(opened);
-                ok = nestingPush(&mergeStack, &closing);
-            }
-        }
-        if (!ok)
-            return 0;
+int mergeText(int byte) {
+  uint8_t closing = static_cast<uint8_t>(byte);
+  if (!nestingPush(&mergeStack, &closing)) return 0;
+  while (mergeStack.depth > 0) {
+    uint8_t c;
+    if (!get(&c)) return 0;
+    int ok;
+    if (c == CTL_US) {
+      ok = put(*static_cast<uint8_t *>(nestingTop(&mergeStack))) && passParameters(SHOW_NOTHING);
+      nestingPop(&mergeStack);
+    } else if (isCodeText(c)) {
+      ok = writeOutputByte(c);
+    } else if (mergeStack.depth >= WP3W_MAX_NESTING) {
+      uint8_t name[CODE_NAME_LENGTH];
+      int number;
+      state.dropped = true;
+      ok = wp3wReadCodeName(name, &number) && passParameters(SHOW_NOTHING);
+    } else {
+      int opened = -1;
+      ok = handleCode(nullptr, 0, &opened);
+      if (ok && opened >= 0) {
+        closing = static_cast<uint8_t>(opened);
+        ok = nestingPush(&mergeStack, &closing);
+      }
     }
-    return 1;
+    if (!ok) return 0;
+  }
+  return 1;
 }
 
 // SPS, SBS after their RS: every byte up to the next ESC, each after 0xBC
 // (0xBD). The ESC is read; the code it starts is the caller's.
-int scriptRun(int number)
-{
-    if (!expectRs())
-        return 0;
-    uint8_t prefix = number == CODE_SPS ? SUPERSCRIPT : SUBSCRIPT;
-    for (;;) {
-        uint8_t c;
-        if (!get(&c))
-            return 0;
-        if (c == CTL_ESC)
-            return 1;
-        if (!writeOutputByte(prefix) || !writeOutputByte(c))
-            return 0;
-    }
+int scriptRun(int number) {
+  if (!expectRs()) return 0;
+  uint8_t prefix = number == CODE_SPS ? SUPERSCRIPT : SUBSCRIPT;
+  for (;;) {
+    uint8_t c;
+    if (!get(&c)) return 0;
+    if (c == CTL_ESC) return 1;
+    if (!writeOutputByte(prefix) || !writeOutputByte(c)) return 0;
+  }
 }
 
 // FTN after 0xD2: four numbers as bytes, 0xFF after the second, then the RS.
-int footnote()
-{
-    Parameters p{};
-    for (int i = 0; i < 4; i++) {
-        int value;
-        bool present;
-        if (!nextDecimal(&p, &value, &present) || !put(value))
-            return 0;
-        if (i == 1 && !put(FOOTNOTE_GAP))
-            return 0;
-    }
-    return p.ended || expectRs();
+int footnote() {
+  Parameters p{};
+  for (int i = 0; i < 4; i++) {
+    int value;
+    bool present;
+    if (!nextDecimal(&p, &value, &present) || !put(value)) return 0;
+    if (i == 1 && !put(FOOTNOTE_GAP)) return 0;
+  }
+  return p.ended || expectRs();
 }
 
 // LRT after 0xE0: two numbers as bytes, 0xE0 again, the rest skipped.
-int leftRightTemporary(int byte)
-{
-    Parameters p{};
-    for (int i = 0; i < 2; i++) {
-        int value;
-        bool present;
-        if (!nextDecimal(&p, &value, &present) || !put(value))
-            return 0;
-    }
-    return put(byte) && finishParameters(&p);
+int leftRightTemporary(int byte) {
+  Parameters p{};
+  for (int i = 0; i < 2; i++) {
+    int value;
+    bool present;
+    if (!nextDecimal(&p, &value, &present) || !put(value)) return 0;
+  }
+  return put(byte) && finishParameters(&p);
 }
 
 // DC after 0xDD: 22 numbers as bytes, the twelfth at most 5; parameters the
 // code lacks are written as 0xFF. Then 0xDD and the rest skipped.
-int documentCode(int byte)
-{
-    Parameters p{};
-    for (int i = 0; i < DC_COUNT; i++) {
-        int value;
-        bool present;
-        if (!nextDecimal(&p, &value, &present))
-            return 0;
-        uint8_t b = present ? static_cast<uint8_t>(value) : DC_MISSING;
-        if (present && i == DC_LIMITED && b > DC_LIMIT)
-            b = DC_LIMIT;
-        if (!put(b))
-            return 0;
-    }
-    return put(byte) && finishParameters(&p);
+int documentCode(int byte) {
+  Parameters p{};
+  for (int i = 0; i < DC_COUNT; i++) {
+    int value;
+    bool present;
+    if (!nextDecimal(&p, &value, &present)) return 0;
+    uint8_t b = present ? static_cast<uint8_t>(value) : DC_MISSING;
+    if (present && i == DC_LIMITED && b > DC_LIMIT) b = DC_LIMIT;
+    if (!put(b)) return 0;
+  }
+  return put(byte) && finishParameters(&p);
 }
 
 // WWW: one raw byte passed unchanged.
-int rawByte()
-{
-    uint8_t c;
-    return get(&c) && writeOutputByte(c) && expectRs();
+int rawByte() {
+  uint8_t c;
+  return get(&c) && writeOutputByte(c) && expectRs();
 }
 
 // HF1, HF2 after 0xD1: the definition byte, the first number doubled, 0xFF
 // 0xFF, two more numbers; the reader's extra numbers are skipped. After HFD
 // the empty header or footer is left out: the code and the HFX after it.
-int headerStart()
-{
-    if (state.discard) {
-        state.discard = false;
-        if (!passParameters(SHOW_NOTHING))
-            return 0;
-        for (;;) {
-            uint8_t c;
-            if (!get(&c))
-                return 0;
-            if (c == CTL_RS)
-                return 1;
-        }
+int headerStart() {
+  if (state.discard) {
+    state.discard = false;
+    if (!passParameters(SHOW_NOTHING)) return 0;
+    for (;;) {
+      uint8_t c;
+      if (!get(&c)) return 0;
+      if (c == CTL_RS) return 1;
     }
-    state.header = true;
-    Parameters p{};
-    int value;
-    bool present;
-    if (!nextHex(&p, &value, &present) || !put(value))
-        return 0;
-    if (!nextDecimal(&p, &value, &present) || !put(doubled(value)))
-        return 0;
-    if (!put(HEADER_GAP) || !put(HEADER_GAP))
-        return 0;
-    for (int i = 0; i < 2; i++)
-        if (!nextDecimal(&p, &value, &present) || !put(value))
-            return 0;
-    return finishParameters(&p);
+  }
+  state.header = true;
+  Parameters p{};
+  int value;
+  bool present;
+  if (!nextHex(&p, &value, &present) || !put(value)) return 0;
+  if (!nextDecimal(&p, &value, &present) || !put(doubled(value))) return 0;
+  if (!put(HEADER_GAP) || !put(HEADER_GAP)) return 0;
+  for (int i = 0; i < 2; i++)
+    if (!nextDecimal(&p, &value, &present) || !put(value)) return 0;
+  return finishParameters(&p);
 }
 
 // HFX: ends the header text with 0xFF, the number doubled, the definition
 // byte and 0xD1. Any further numbers the reader carried are skipped.
-int headerEnd()
-{
-    state.header = false;
-    Parameters p{};
-    int value;
-    bool present;
-    if (!put(HEADER_TEXT_END))
-        return 0;
-    if (!nextDecimal(&p, &value, &present) || !put(doubled(value)))
-        return 0;
-    if (!nextHex(&p, &value, &present) || !put(value))
-        return 0;
-    return put(HEADER_BYTE) && finishParameters(&p);
+int headerEnd() {
+  state.header = false;
+  Parameters p{};
+  int value;
+  bool present;
+  if (!put(HEADER_TEXT_END)) return 0;
+  if (!nextDecimal(&p, &value, &present) || !put(doubled(value))) return 0;
+  if (!nextHex(&p, &value, &present) || !put(value)) return 0;
+  return put(HEADER_BYTE) && finishParameters(&p);
 }
 
 // A HEX code's byte that cannot be placed: shown ("/PC") or listed ("/PE",
 // "/P=") as any unhandled code is, else dropped.
-int unplacedHex(uint8_t byte)
-{
-    static const uint8_t NAME[CODE_NAME_LENGTH] = {'H', 'E', 'X'};
-    static const char DIGITS[] = "0123456789ABCDEF";
-    uint8_t digits[2] = {static_cast<uint8_t>(DIGITS[byte >> 4]), static_cast<uint8_t>(DIGITS[byte & 15])};
-    if (moduleOptions & OPTION_CODES_AS_TEXT) {
-        return writeOutputByte('<') && writeOutputBytes(NAME, CODE_NAME_LENGTH) &&
-               writeOutputBytes(digits, 2) && writeOutputByte('>') && writeOutputByte(BLANK);
-    }
-    if ((moduleOptions & OPTION_EXCEPTION_LIST) && exceptionListIsOpen()) {
-        return exceptionRecordStart(outputPosition(), NAME) && exceptionRecordByte(digits[0]) &&
-               exceptionRecordByte(digits[1]) && exceptionRecordEnd();
-    }
-    return 1;
+int unplacedHex(uint8_t byte) {
+  static const uint8_t NAME[CODE_NAME_LENGTH] = {'H', 'E', 'X'};
+  static const char DIGITS[] = "0123456789ABCDEF";
+  uint8_t digits[2] = {static_cast<uint8_t>(DIGITS[byte >> 4]),
+                       static_cast<uint8_t>(DIGITS[byte & 15])};
+  if (moduleOptions & OPTION_CODES_AS_TEXT) {
+    return writeOutputByte('<') && writeOutputBytes(NAME, CODE_NAME_LENGTH) &&
+           writeOutputBytes(digits, 2) && writeOutputByte('>') && writeOutputByte(BLANK);
+  }
+  if ((moduleOptions & OPTION_EXCEPTION_LIST) && exceptionListIsOpen()) {
+    return exceptionRecordStart(outputPosition(), NAME) && exceptionRecordByte(digits[0]) &&
+           exceptionRecordByte(digits[1]) && exceptionRecordEnd();
+  }
+  return 1;
 }
 
 // The rest of a HEX code after its name: the byte its two digits carry, then
 // the RS (anything between is passed over).
-int readHexCode(uint8_t *byte)
-{
-    uint8_t text[PARAMETER_CAPACITY];
-    int length;
-    uint8_t ender;
-    if (!readTextParameter(text, PARAMETER_CAPACITY, &length, &ender))
-        return 0;
-    if (length >= 2)
-        *byte = static_cast<uint8_t>(parseHexByte(text[0], text[1]));
-    else
-        *byte = length == 1 ? static_cast<uint8_t>(hexDigitValue(text[0]) & 0xFF) : 0;
-    return ender == CTL_RS || passParameters(SHOW_NOTHING);
+int readHexCode(uint8_t *byte) {
+  uint8_t text[PARAMETER_CAPACITY];
+  int length;
+  uint8_t ender;
+  if (!readTextParameter(text, PARAMETER_CAPACITY, &length, &ender)) return 0;
+  if (length >= 2)
+    *byte = static_cast<uint8_t>(parseHexByte(text[0], text[1]));
+  else
+    *byte = length == 1 ? static_cast<uint8_t>(hexDigitValue(text[0]) & 0xFF) : 0;
+  return ender == CTL_RS || passParameters(SHOW_NOTHING);
 }
 
 // Puts a HEX code for byte back into the input, to be read next.
-int unreadHexCode(uint8_t byte)
-{
-    static const char DIGITS[] = "0123456789ABCDEF";
-    const uint8_t code[] = {CTL_ESC, CTL_GS, 'H', 'E', 'X', static_cast<uint8_t>(DIGITS[byte >> 4]),
-                            static_cast<uint8_t>(DIGITS[byte & 15]), CTL_RS};
-    for (int i = static_cast<int>(sizeof code) - 1; i >= 0; i--)
-        if (!pushBackInput(code[i]))
-            return 0;
-    return 1;
+int unreadHexCode(uint8_t byte) {
+  static const char DIGITS[] = "0123456789ABCDEF";
+  const uint8_t code[] = {CTL_ESC,
+                          CTL_GS,
+                          'H',
+                          'E',
+                          'X',
+                          static_cast<uint8_t>(DIGITS[byte >> 4]),
+                          static_cast<uint8_t>(DIGITS[byte & 15]),
+                          CTL_RS};
+  for (int i = static_cast<int>(sizeof code) - 1; i >= 0; i--)
+    if (!pushBackInput(code[i])) return 0;
+  return 1;
 }
 
 // Reads the next item when it is a HEX code: 1 with its byte, 0 when the
 // next item is something else (left to be read) or the input has ended, -1
 // on a failure.
-int nextHexCode(uint8_t *byte)
-{
-    uint8_t c;
-    if (inputAtEnd())
-        return moduleExitCode == 0 ? 0 : -1;
-    if (!get(&c))
-        return -1;
-    if (c != CTL_ESC)
-        return pushBackInput(c) ? 0 : -1;
-    uint8_t name[CODE_NAME_LENGTH];
-    int number;
-    if (!wp3wReadCodeName(name, &number))
-        return -1;
-    if (number == CODE_HEX)
-        return readHexCode(byte) ? 1 : -1;
-    const uint8_t head[] = {CTL_ESC, CTL_GS, name[0], name[1], name[2]};
-    for (int i = static_cast<int>(sizeof head) - 1; i >= 0; i--)
-        if (!pushBackInput(head[i]))
-            return -1;
-    return 0;
+int nextHexCode(uint8_t *byte) {
+  uint8_t c;
+  if (inputAtEnd()) return moduleExitCode == 0 ? 0 : -1;
+  if (!get(&c)) return -1;
+  if (c != CTL_ESC) return pushBackInput(c) ? 0 : -1;
+  uint8_t name[CODE_NAME_LENGTH];
+  int number;
+  if (!wp3wReadCodeName(name, &number)) return -1;
+  if (number == CODE_HEX) return readHexCode(byte) ? 1 : -1;
+  const uint8_t head[] = {CTL_ESC, CTL_GS, name[0], name[1], name[2]};
+  for (int i = static_cast<int>(sizeof head) - 1; i >= 0; i--)
+    if (!pushBackInput(head[i])) return -1;
+  return 0;
 }
 
 // The bytes of the function a HEX code opens, the function byte first.
@@ -474,18 +395,14 @@ uint8_t *hexGroup = nullptr;
 // opens, found as the reader found it: at the length the format gives b
 // when its closing byte stands there, else at the next b. 0 while more
 // bytes are needed (more: further ones may come), -1 when they form none.
-int groupEnd(int n, bool more)
-{
-    uint8_t b = hexGroup[0];
-    int length = wpUnknownLength(b);
-    if (length > 0 && n < length && more)
-        return 0;
-    if (length > 0 && n >= length && hexGroup[length - 1] == b)
-        return length;
-    for (int i = 1; i < n; i++)
-        if (hexGroup[i] == b)
-            return i + 1;
-    return more && n < HEX_GROUP_CAPACITY ? 0 : -1;
+int groupEnd(int n, bool more) {
+  uint8_t b = hexGroup[0];
+  int length = wpUnknownLength(b);
+  if (length > 0 && n < length && more) return 0;
+  if (length > 0 && n >= length && hexGroup[length - 1] == b) return length;
+  for (int i = 1; i < n; i++)
+    if (hexGroup[i] == b) return i + 1;
+  return more && n < HEX_GROUP_CAPACITY ? 0 : -1;
 }
 
 // HEX: the byte of a function without a code. A single-byte function (below
@@ -495,102 +412,75 @@ int groupEnd(int n, bool more)
 // byte whose function is not whole is left out, for a part of a function
 // would spoil the document after it. 0xFF alone is no function and is left
 // out.
-int hexFunction()
-{
-    uint8_t b;
-    if (!readHexCode(&b))
-        return 0;
-    if (b < 0x20 || (b >= 0x80 && b < 0xC0))
-        return put(b);
-    if (b == 0xFF)
-        return unplacedHex(b);
-    if (hexGroup == nullptr &&
-        (hexGroup = static_cast<uint8_t *>(modMemoryTake(HEX_GROUP_CAPACITY))) == nullptr)
-        return moduleFail(EXIT_MEMORY);
-    hexGroup[0] = b;
-    int n = 1;
-    int end;
-    for (;;) {
-        int got = n < HEX_GROUP_CAPACITY ? nextHexCode(&hexGroup[n]) : 0;
-        if (got < 0)
-            return 0;
-        n += got;
-        end = groupEnd(n, got > 0);
-        if (end != 0)
-            break;
-    }
-    // The HEX codes read beyond the function (all after b when there is
-    // none) are read again, as the reader read their bytes again.
-    for (int i = n - 1; i >= (end < 0 ? 1 : end); i--)
-        if (!unreadHexCode(hexGroup[i]))
-            return 0;
-    return end < 0 ? unplacedHex(b) : writeOutputBytes(hexGroup, end);
+int hexFunction() {
+  uint8_t b;
+  if (!readHexCode(&b)) return 0;
+  if (b < 0x20 || (b >= 0x80 && b < 0xC0)) return put(b);
+  if (b == 0xFF) return unplacedHex(b);
+  if (hexGroup == nullptr &&
+      (hexGroup = static_cast<uint8_t *>(modMemoryTake(HEX_GROUP_CAPACITY))) == nullptr)
+    return moduleFail(EXIT_MEMORY);
+  hexGroup[0] = b;
+  int n = 1;
+  int end;
+  for (;;) {
+    int got = n < HEX_GROUP_CAPACITY ? nextHexCode(&hexGroup[n]) : 0;
+    if (got < 0) return 0;
+    n += got;
+    end = groupEnd(n, got > 0);
+    if (end != 0) break;
+  }
+  // The HEX codes read beyond the function (all after b when there is
+  // none) are read again, as the reader read their bytes again.
+  for (int i = n - 1; i >= (end < 0 ? 1 : end); i--)
+    if (!unreadHexCode(hexGroup[i])) return 0;
+  return end < 0 ? unplacedHex(b) : writeOutputBytes(hexGroup, end);
 }
 
 // A code without a table entry: dropped when it is on the skip list, else
 // shown in the document ("/PC") or the exception list ("/PE", "/P="), else
 // dropped.
-int unhandledCode(const uint8_t *name, int number)
-{
-    if (number > 0 && wp3wSkipped[number])
-        return passParameters(SHOW_NOTHING);
-    if (moduleOptions & OPTION_CODES_AS_TEXT) {
-        return writeOutputByte('<') && writeOutputBytes(name, CODE_NAME_LENGTH) &&
-               passParameters(SHOW_IN_DOCUMENT) && writeOutputByte('>') &&
-               writeOutputByte(BLANK);
-    }
-    if ((moduleOptions & OPTION_EXCEPTION_LIST) && exceptionListIsOpen()) {
-        return exceptionRecordStart(outputPosition(), name) &&
-               passParameters(SHOW_IN_LIST) && exceptionRecordEnd();
-    }
-    return passParameters(SHOW_NOTHING);
+int unhandledCode(const uint8_t *name, int number) {
+  if (number > 0 && wp3wSkipped[number]) return passParameters(SHOW_NOTHING);
+  if (moduleOptions & OPTION_CODES_AS_TEXT) {
+    return writeOutputByte('<') && writeOutputBytes(name, CODE_NAME_LENGTH) &&
+           passParameters(SHOW_IN_DOCUMENT) && writeOutputByte('>') && writeOutputByte(BLANK);
+  }
+  if ((moduleOptions & OPTION_EXCEPTION_LIST) && exceptionListIsOpen()) {
+    return exceptionRecordStart(outputPosition(), name) && passParameters(SHOW_IN_LIST) &&
+           exceptionRecordEnd();
+  }
+  return passParameters(SHOW_NOTHING);
 }
 
 // The rule of a handled code whose table byte (if any) has been written.
-int applyRule(const Wp3wCode &code, int number, bool wrote)
-{
-    switch (code.rule) {
+int applyRule(const Wp3wCode &code, int number, bool wrote) {
+  switch (code.rule) {
     case WP3W_DECIMAL:
-        if (number == CODE_STM)
-            state.indent = true;
-        else if (number == CODE_ETM)
-            state.indent = false;
-        return byteList(code.rule, code.byte);
+      if (number == CODE_STM)
+        state.indent = true;
+      else if (number == CODE_ETM)
+        state.indent = false;
+      return byteList(code.rule, code.byte);
     case WP3W_HEX:
     case WP3W_SFL:
-    case WP3W_DOUBLED:
-        return byteList(code.rule, code.byte);
-    case WP3W_HNL:
-        state.indent = false;
-        return expectRs();
-    case WP3W_SNL:
-        return softReturn(wrote);
-    case WP3W_SPACE:
-        return put(state.lastText == '.' ? HARD_SPACE : BLANK) && expectRs();
-    case WP3W_MERGE_NAME:
-        return mergeName();
-    case WP3W_MERGE_TEXT:
-        return mergeText(code.byte);
-    case WP3W_FOOTNOTE:
-        return footnote();
-    case WP3W_LRT:
-        return leftRightTemporary(code.byte);
-    case WP3W_DC:
-        return documentCode(code.byte);
-    case WP3W_RAW:
-        return rawByte();
-    case WP3W_HEADER:
-        return headerStart();
-    case WP3W_HEADER_END:
-        return headerEnd();
-    case WP3W_HEADER_EMPTY:
-        state.discard = true;
-        return expectRs();
-    case WP3W_HEX_BYTE:
-        return hexFunction();
-    default: // WP3W_BYTE_ALONE
-        return passParameters(SHOW_NOTHING);
-    }
+    case WP3W_DOUBLED: return byteList(code.rule, code.byte);
+    case WP3W_HNL: state.indent = false; return expectRs();
+    case WP3W_SNL: return softReturn(wrote);
+    case WP3W_SPACE: return put(state.lastText == '.' ? HARD_SPACE : BLANK) && expectRs();
+    case WP3W_MERGE_NAME: return mergeName();
+    case WP3W_MERGE_TEXT: return mergeText(code.byte);
+    case WP3W_FOOTNOTE: return footnote();
+    case WP3W_LRT: return leftRightTemporary(code.byte);
+    case WP3W_DC: return documentCode(code.byte);
+    case WP3W_RAW: return rawByte();
+    case WP3W_HEADER: return headerStart();
+    case WP3W_HEADER_END: return headerEnd();
+    case WP3W_HEADER_EMPTY: state.discard = true; return expectRs();
+    case WP3W_HEX_BYTE: return hexFunction();
+    default:  // WP3W_BYTE_ALONE
+      return passParameters(SHOW_NOTHING);
+  }
 }
 
 // Handles one code whose ESC has been read; nameRead, when not null, holds
@@ -599,179 +489,150 @@ int applyRule(const Wp3wCode &code, int number, bool wrote)
 // (opened not null) a merge text code only writes its byte and leaves it in
 // *opened for the caller's stack; elsewhere *opened is untouched. 1, or 0
 // with the code.
-int handleCode(const uint8_t *nameRead, int numberRead, int *opened)
-{
-    uint8_t name[CODE_NAME_LENGTH];
-    int number = numberRead;
-    if (nameRead != nullptr)
-        std::memcpy(name, nameRead, CODE_NAME_LENGTH);
-    else if (!wp3wReadCodeName(name, &number))
-        return 0;
-    for (;;) {
-        const Wp3wCode &code = wp3wCodes[number > 0 ? number : 0];
-        if (code.rule == WP3W_UNHANDLED)
-            return unhandledCode(name, number);
-        bool wrote = code.byte != WP3W_NO_BYTE && !state.discard;
-        if (wrote && !put(code.byte))
-            return 0;
-        if (code.rule == WP3W_MERGE_TEXT && opened != nullptr) {
-            *opened = code.byte;
-            return 1;
-        }
-        if (code.rule != WP3W_SCRIPT)
-            return applyRule(code, number, wrote);
-        if (!scriptRun(number) || !wp3wReadCodeName(name, &number))
-            return 0;
+int handleCode(const uint8_t *nameRead, int numberRead, int *opened) {
+  uint8_t name[CODE_NAME_LENGTH];
+  int number = numberRead;
+  if (nameRead != nullptr)
+    std::memcpy(name, nameRead, CODE_NAME_LENGTH);
+  else if (!wp3wReadCodeName(name, &number))
+    return 0;
+  for (;;) {
+    const Wp3wCode &code = wp3wCodes[number > 0 ? number : 0];
+    if (code.rule == WP3W_UNHANDLED) return unhandledCode(name, number);
+    bool wrote = code.byte != WP3W_NO_BYTE && !state.discard;
+    if (wrote && !put(code.byte)) return 0;
+    if (code.rule == WP3W_MERGE_TEXT && opened != nullptr) {
+      *opened = code.byte;
+      return 1;
     }
+    if (code.rule != WP3W_SCRIPT) return applyRule(code, number, wrote);
+    if (!scriptRun(number) || !wp3wReadCodeName(name, &number)) return 0;
+  }
 }
 
 // The first code of the file: DID is read and dropped, anything else is put
 // back to be read again. 1, or 0 with EXIT_READ (or EXIT_SYNTAX, EXIT_MEMORY).
-int readFirstCode()
-{
-    uint8_t head[2 + CODE_NAME_LENGTH];
-    int got = 0;
-    if (!readInputByte(&head[0]))
-        return moduleExitCode == 0; // an empty file
-    got = 1;
-    if (head[0] == CTL_ESC) {
-        while (got < 2 + CODE_NAME_LENGTH && readInputByte(&head[got]))
-            got++;
-        if (got < 2 + CODE_NAME_LENGTH)
-            return moduleFail(EXIT_READ);
-        if (head[1] == CTL_GS && wp3wCodeNumber(head + 2) == CODE_DID) {
-            // Its number (a few digits and US) says which module wrote the
-            // file; nothing here depends on it.
-            uint8_t c;
-            do {
-                if (!readInputByte(&c))
-                    return moduleFail(EXIT_READ);
-            } while (c != CTL_US && c != CTL_RS);
-            if (c == CTL_US && !readInputByte(&c))
-                return moduleFail(EXIT_READ);
-            return c == CTL_RS ? 1 : moduleFail(EXIT_SYNTAX);
-        }
+int readFirstCode() {
+  uint8_t head[2 + CODE_NAME_LENGTH];
+  int got = 0;
+  if (!readInputByte(&head[0])) return moduleExitCode == 0;  // an empty file
+  got = 1;
+  if (head[0] == CTL_ESC) {
+    while (got < 2 + CODE_NAME_LENGTH && readInputByte(&head[got])) got++;
+    if (got < 2 + CODE_NAME_LENGTH) return moduleFail(EXIT_READ);
+    if (head[1] == CTL_GS && wp3wCodeNumber(head + 2) == CODE_DID) {
+      // Its number (a few digits and US) says which module wrote the
+      // file; nothing here depends on it.
+      uint8_t c;
+      do {
+        if (!readInputByte(&c)) return moduleFail(EXIT_READ);
+      } while (c != CTL_US && c != CTL_RS);
+      if (c == CTL_US && !readInputByte(&c)) return moduleFail(EXIT_READ);
+      return c == CTL_RS ? 1 : moduleFail(EXIT_SYNTAX);
     }
-    while (got > 0)
-        if (!pushBackInput(head[--got]))
-            return 0;
-    return 1;
+  }
+  while (got > 0)
+    if (!pushBackInput(head[--got])) return 0;
+  return 1;
 }
 
 // Copies characters straight from the input buffer into the output buffer
 // as far as both reach, outside header text: bytes 0x21-0x7F, and a blank
 // with the character after it.
-void copyTextRun()
-{
-    if (state.header)
-        return;
-    const uint8_t *in = inputNext;
-    const uint8_t *end = inputLimit;
-    uint8_t *out = outputNext;
-    uint8_t *outEnd = outputLimit;
-    uint8_t last = state.lastText;
-    while (in < end && out < outEnd) {
-        uint8_t c = *in;
-        if (static_cast<uint8_t>(c - 0x21) < 0x5F) {
-            *out++ = c;
-            last = c;
-            in++;
-        } else if (c == BLANK && end - in >= 2 && isCodeText(in[1]) && outEnd - out >= 2) {
-            out[0] = BLANK;
-            out[1] = in[1];
-            if (in[1] != BLANK)
-                last = in[1];
-            out += 2;
-            in += 2;
-        } else {
-            break;
-        }
+void copyTextRun() {
+  if (state.header) return;
+  const uint8_t *in = inputNext;
+  const uint8_t *end = inputLimit;
+  uint8_t *out = outputNext;
+  uint8_t *outEnd = outputLimit;
+  uint8_t last = state.lastText;
+  while (in < end && out < outEnd) {
+    uint8_t c = *in;
+    if (static_cast<uint8_t>(c - 0x21) < 0x5F) {
+      *out++ = c;
+      last = c;
+      in++;
+    } else if (c == BLANK && end - in >= 2 && isCodeText(in[1]) && outEnd - out >= 2) {
+      out[0] = BLANK;
+      out[1] = in[1];
+      if (in[1] != BLANK) last = in[1];
+      out += 2;
+      in += 2;
+    } else {
+      break;
     }
-    state.lastText = last;
-    inputNext = in;
-    outputNext = out;
+  }
+  state.lastText = last;
+  inputNext = in;
+  outputNext = out;
 }
 
 // A character of the text (also the byte after a blank): "#" is the page
 // number inside a header or footer.
-inline int textCharacter(uint8_t c)
-{
-    if (state.header && c == '#')
-        c = PAGE_NUMBER;
-    if (c != BLANK)
-        state.lastText = c;
-    return writeOutputByte(c);
+inline int textCharacter(uint8_t c) {
+  if (state.header && c == '#') c = PAGE_NUMBER;
+  if (c != BLANK) state.lastText = c;
+  return writeOutputByte(c);
 }
 
 // A blank of the text and what follows it: a blank right before a line end
 // is dropped. Returns 1, or 0 with the exit code; *ended at the end of input.
-int blankAndNext(bool *ended)
-{
-    uint8_t c;
-    if (!readInputByte(&c)) {
-        *ended = true;
-        return moduleExitCode == 0 && writeOutputByte(BLANK);
-    }
-    // A byte that is no text is dropped after a blank as anywhere else:
-    // passed on, it would open a function that swallows the text after it.
-    if (c != CTL_ESC && !isCodeText(c)) {
-        state.dropped = true;
-        return writeOutputByte(BLANK);
-    }
-    if (c != CTL_ESC)
-        return writeOutputByte(BLANK) && textCharacter(c);
-    uint8_t name[CODE_NAME_LENGTH];
-    int number;
-    if (!wp3wReadCodeName(name, &number))
-        return 0;
-    if (number != CODE_SNL && number != CODE_HNL && !writeOutputByte(BLANK))
-        return 0;
-    return handleCode(name, number, nullptr);
+int blankAndNext(bool *ended) {
+  uint8_t c;
+  if (!readInputByte(&c)) {
+    *ended = true;
+    return moduleExitCode == 0 && writeOutputByte(BLANK);
+  }
+  // A byte that is no text is dropped after a blank as anywhere else:
+  // passed on, it would open a function that swallows the text after it.
+  if (c != CTL_ESC && !isCodeText(c)) {
+    state.dropped = true;
+    return writeOutputByte(BLANK);
+  }
+  if (c != CTL_ESC) return writeOutputByte(BLANK) && textCharacter(c);
+  uint8_t name[CODE_NAME_LENGTH];
+  int number;
+  if (!wp3wReadCodeName(name, &number)) return 0;
+  if (number != CODE_SNL && number != CODE_HNL && !writeOutputByte(BLANK)) return 0;
+  return handleCode(name, number, nullptr);
 }
 
 // The whole input: the first code, then text and codes to the end.
-int convertAll()
-{
-    if (!readFirstCode())
-        return 0;
-    for (;;) {
-        copyTextRun();
-        uint8_t c;
-        if (!readInputByte(&c)) {
-            if (moduleExitCode != 0)
-                return 0;
-            break;
-        }
-        int ok = 1;
-        bool ended = false;
-        if (static_cast<uint8_t>(c - 0x21) < 0x5F)
-            ok = textCharacter(c);
-        else if (c == BLANK)
-            ok = blankAndNext(&ended);
-        else if (c == CTL_ESC)
-            ok = handleCode(nullptr, 0, nullptr);
-        else
-            state.dropped = true;
-        if (!ok)
-            return 0;
-        if (ended)
-            break;
+int convertAll() {
+  if (!readFirstCode()) return 0;
+  for (;;) {
+    copyTextRun();
+    uint8_t c;
+    if (!readInputByte(&c)) {
+      if (moduleExitCode != 0) return 0;
+      break;
     }
-    if (state.dropped)
-        moduleDroppedCharacters = 1;
-    return 1;
+    int ok = 1;
+    bool ended = false;
+    if (static_cast<uint8_t>(c - 0x21) < 0x5F)
+      ok = textCharacter(c);
+    else if (c == BLANK)
+      ok = blankAndNext(&ended);
+    else if (c == CTL_ESC)
+      ok = handleCode(nullptr, 0, nullptr);
+    else
+      state.dropped = true;
+    if (!ok) return 0;
+    if (ended) break;
+  }
+  if (state.dropped) moduleDroppedCharacters = 1;
+  return 1;
 }
 
-} // namespace
+}  // namespace
 
-int wp3wConvert()
-{
-    state = WriterState{};
-    nestingStop(&mergeStack);
-    nestingStart(&mergeStack, 1);
-    int ok = convertAll();
-    nestingStop(&mergeStack);
-    modMemoryGive(hexGroup);
-    hexGroup = nullptr;
-    return ok;
+int wp3wConvert() {
+  state = WriterState{};
+  nestingStop(&mergeStack);
+  nestingStart(&mergeStack, 1);
+  int ok = convertAll();
+  nestingStop(&mergeStack);
+  modMemoryGive(hexGroup);
+  hexGroup = nullptr;
+  return ok;
 }

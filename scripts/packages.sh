@@ -11,6 +11,7 @@
 BUILD_PACKAGES="build-essential:c++ build-essential:make cmake:cmake pkg-config:pkg-config
 libncurses-dev bsdutils:script"
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev tmux:tmux clang:clang++ libclang-rt-dev
+clang-format:clang-format
 libwpd-tools:wpd2text wp2latex:wp2latex macutils:macsave unrtf:unrtf libreoffice-writer-nogui"
 
 # uninstalled_packages PACKAGE[:COMMAND]...: the packages dpkg does not

@@ -29,7 +29,11 @@ int renamePc(const char* oldName, const char* newName) {
   // A drive prefix names the drive, not the file: the entry keeps the name.
   const char* bare = newName[0] != 0 && newName[1] == ':' ? newName + 2 : newName;
   PcEntry* entry = &pcEntries[barIndex];
-  std::snprintf(entry->name, sizeof entry->name, "%s", bare);
+  // A DOS name made by the name rules fits the entry; cut what would not.
+  size_t length = std::strlen(bare);
+  if (length >= sizeof entry->name) length = sizeof entry->name - 1;
+  std::memcpy(entry->name, bare, length);
+  entry->name[length] = '\0';
   resortPanes();
   return 1;
 }

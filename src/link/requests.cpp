@@ -156,6 +156,12 @@ int queryCurrentFolder() {
 
 int selectMacName(const char* name, uint16_t date, uint16_t time) {
   resultCode = RESULT_OK;
+  // A name the frame cannot hold whole is not sent cut: the cut one would
+  // name another item, which a delete or an open would then act on.
+  if (std::strlen(name) > ITEM_NAME_MAX) {
+    resultCode = ERR_NO_DIRECTORY;
+    return 0;
+  }
   buildItemRequest(REQUEST_SELECT, name, date, time);
   requestFrame.data[0] = SELECT_NAME;
   if (!exchange()) return 0;

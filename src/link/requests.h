@@ -91,7 +91,8 @@ int queryCurrentFolder();
 // 00h sub 0: names the item for the requests that follow, giving it the
 // date and time (packed DOS words, or 0) and, when creatorIndex is set, the
 // file type and creator of creatorTable. The answer stays in answerFrame:
-// the item's record, or 19 bytes when there is none. Answer 12h: 9.
+// the item's record, or 19 bytes when there is none. Answer 12h: 9. A name
+// longer than ITEM_NAME_MAX is not sent: 14.
 int selectMacName(const char* name, uint16_t date, uint16_t time);
 // 1 when the last answer carries a name (its data length is not 19).
 int macNameExists();

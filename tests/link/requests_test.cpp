@@ -296,6 +296,16 @@ TEST_F(Requests, DeletingAndItsFailures) {
     EXPECT_EQ(resultCode, ERR_READ_ONLY) << name;
   }
   EXPECT_TRUE(fs::exists(partner.root + "/Disk/Notes/Inner"));
+  // A path too long for the frame is never sent cut (the cut path could
+  // name an item that exists, which the delete would then remove).
+  std::string longPath = "Disk:" + std::string(ITEM_NAME_MAX - 5, 'N') + "Notes:";
+  size_t mark = partner.mark();
+  resultCode = -1;
+  EXPECT_EQ(selectMacName(longPath.c_str(), 0, 0), 0);
+  EXPECT_EQ(resultCode, ERR_NO_DIRECTORY);
+  EXPECT_EQ(changeMacFolder(longPath.c_str()), 0);
+  EXPECT_EQ(resultCode, ERR_NO_DIRECTORY);
+  EXPECT_EQ(partner.codesSince(mark), (std::vector<std::string>{"08"}));
 }
 
 TEST_F(Requests, ClosingWithNoOpenFileIsRefused) {

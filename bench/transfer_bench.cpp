@@ -36,6 +36,7 @@
 #include "platform/dosfs.h"
 #include "platform/headless.h"
 #include "platform/uart.h"
+#include "reference_exchange.h"
 #include "screen/textscreen.h"
 
 extern char** environ;
@@ -44,32 +45,12 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int BLOCK = 512;
 constexpr uint32_t UNPACED_BYTES = 4u << 20;
 constexpr uint32_t PACED_BYTES = 256u << 10;
 constexpr int PACED_BAUD = 57600;
-constexpr double IDEAL_SECONDS = 2.0;
 
 double since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-void writeAll(int fd, const uint8_t* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = write(fd, p, n);
-    if (w <= 0) _exit(0);
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-}
-
-void readExactly(int fd, uint8_t* p, int n) {
-  while (n > 0) {
-    ssize_t r = read(fd, p, static_cast<size_t>(n));
-    if (r <= 0) _exit(0);
-    p += r;
-    n -= static_cast<int>(r);
-  }
 }
 
 void makeRaw(int fd) {
@@ -79,59 +60,11 @@ void makeRaw(int fd) {
   tcsetattr(fd, TCSANOW, &t);
 }
 
-// --- The ideal exchange (as the link benchmark measures it) ---------------
-
-// Answers every request with a 512-byte block at once.
-[[noreturn]] void idealPeer(int fd) {
-  static uint8_t in[8192];
-  static uint8_t answer[3 + BLOCK + 1];
-  answer[0] = 0x03;
-  answer[1] = BLOCK >> 8;
-  answer[2] = BLOCK & 0xFF;
-  answer[3 + BLOCK] = frameChecksum(answer, 3 + BLOCK);
-  const uint8_t ack = ACK, ackReady[2] = {ACK, READY_TO_SEND};
-  for (;;) {
-    readExactly(fd, in, 1);  // 04h
-    writeAll(fd, &ack, 1);
-    readExactly(fd, in, 4);  // the request
-    writeAll(fd, ackReady, 2);
-    readExactly(fd, in, 1);  // 06h
-    writeAll(fd, answer, sizeof answer);
-    readExactly(fd, in, 1);  // 06h
-  }
-}
-
-// 512-byte answers taken with the fewest system calls possible: what the
-// pseudo-terminal itself allows. Bytes per second.
-double measureIdeal() {
-  int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return 0;
-  int fd = open(ptsname(master), O_RDWR | O_NOCTTY);
-  makeRaw(fd);
-  pid_t child = fork();
-  if (child == 0) idealPeer(master);
-  static const uint8_t request[4] = {0x03, 0x00, 0x00, 0xFC};
-  static uint8_t in[3 + BLOCK + 1];
-  const uint8_t rts = READY_TO_SEND, ack = ACK;
-  long exchanges = 0;
-  Clock::time_point start = Clock::now();
-  double seconds = 0;
-  while (seconds < IDEAL_SECONDS) {
-    writeAll(fd, &rts, 1);
-    readExactly(fd, in, 1);
-    writeAll(fd, request, 4);
-    readExactly(fd, in, 2);
-    writeAll(fd, &ack, 1);
-    readExactly(fd, in, 3 + BLOCK + 1);
-    writeAll(fd, &ack, 1);
-    ++exchanges;
-    seconds = since(start);
-  }
-  kill(child, SIGTERM);
-  waitpid(child, nullptr, 0);
-  close(fd);
-  close(master);
-  return exchanges * double(BLOCK) / seconds;
+// The ideal exchange, measured as the link benchmark measures it
+// (reference_exchange.h), in bytes per second.
+double idealBytesPerSecond() {
+  Run r = measureIdeal();
+  return r.failed || r.seconds <= 0 ? 0 : r.exchanges * double(BLOCK) / r.seconds;
 }
 
 // --- ZTMAC against macpartner ---------------------------------------------
@@ -327,7 +260,7 @@ int main() {
   }
   copyBothWays(&b, UNPACED_BYTES, &send, &receive);
   stopPartner(&b);
-  double ideal = measureIdeal();
+  double ideal = idealBytesPerSecond();
   if (!startPartner(&b, {"--pace", "--baud", std::to_string(PACED_BAUD)})) return 1;
   copyBothWays(&b, PACED_BYTES, &pacedSend, &pacedReceive);
   stopPartner(&b);

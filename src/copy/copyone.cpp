@@ -72,23 +72,6 @@ int askTargetName(const char* source, char* target) {
   return 1;
 }
 
-// "Ready to send NAME as TARGET", the names bright.
-void showReadyLine(const char* source, const char* target) {
-  ttyPutChar('\n');
-  ttyPutChar('\n');
-  ttyPutString("Ready to ");
-  ttyPutString(activePane == PC_PANE ? "send " : "receive ");
-  if (settings.convertToAscii) ttyPutString("as ASCII,  ");
-  setAttr(BRIGHT_ATTR);
-  ttyPutString(source);
-  setAttr(PLAIN_ATTR);
-  ttyPutString(" as ");
-  setAttr(BRIGHT_ATTR);
-  ttyPutString(target);
-  setAttr(PLAIN_ATTR);
-  ttyPutChar('\n');
-}
-
 // Free space of the target side, fresh; 0 when the partner did not answer.
 int targetHasRoom(uint32_t size, int fromPc) {
   if (!refreshFreeSpace()) return 0;
@@ -101,6 +84,22 @@ int targetHasRoom(uint32_t size, int fromPc) {
 }
 
 }  // namespace
+
+void showReadyLine(const char* source, const char* target, const char* asciiText) {
+  ttyPutChar('\n');
+  ttyPutChar('\n');
+  ttyPutString("Ready to ");
+  ttyPutString(activePane == PC_PANE ? "send " : "receive ");
+  if (settings.convertToAscii) ttyPutString(asciiText);
+  setAttr(BRIGHT_ATTR);
+  ttyPutString(source);
+  setAttr(PLAIN_ATTR);
+  ttyPutString(" as ");
+  setAttr(BRIGHT_ATTR);
+  ttyPutString(target);
+  setAttr(PLAIN_ATTR);
+  ttyPutChar('\n');
+}
 
 int copyOneFile(int noPrompt) {
   resultCode = RESULT_NONE;
@@ -117,7 +116,7 @@ int copyOneFile(int noPrompt) {
     resultCode = RESULT_NONE;
     return 0;
   }
-  showReadyLine(source, target);
+  showReadyLine(source, target, "as ASCII,  ");
   return copyNamedFile(source, target, size, date, time, activePane == PC_PANE);
 }
 

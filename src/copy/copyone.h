@@ -15,6 +15,11 @@ constexpr int TARGET_FIELD_LENGTH = 56;
 // volume or directory, the prompt cancelled or emptied: nothing shown) or
 // the code of the failure.
 int copyOneFile(int noPrompt);
+// The progress line "Ready to send NAME as TARGET" ("receive" from the
+// Macintosh pane), asciiText after "Ready to send " when convertToAscii is
+// set (Copy and Wildcopy write it with two blanks and with one), the names
+// bright, in the teletype area.
+void showReadyLine(const char* source, const char* target, const char* asciiText);
 
 // The engine: copies source (on the PC when fromPc, else in the current
 // Macintosh folder) to target on the other side, given the source's size,

@@ -57,24 +57,6 @@ void showWildEstimate(uint16_t) {
   if (engineEstimateShown != nullptr) engineEstimateShown(wildEstimate);
 }
 
-// "Ready to send NAME as TARGET" (with "as ASCII, " when converting), the
-// names bright.
-void showWildReadyLine(const char* source, const char* target) {
-  ttyPutChar('\n');
-  ttyPutChar('\n');
-  ttyPutString("Ready to ");
-  ttyPutString(activePane == PC_PANE ? "send " : "receive ");
-  if (settings.convertToAscii) ttyPutString("as ASCII, ");
-  setAttr(BRIGHT_ATTR);
-  ttyPutString(source);
-  setAttr(PLAIN_ATTR);
-  ttyPutString(" as ");
-  setAttr(BRIGHT_ATTR);
-  ttyPutString(target);
-  setAttr(PLAIN_ATTR);
-  ttyPutChar('\n');
-}
-
 // The source fields of entry index when it is a file of the active pane.
 int wildSource(int index, const char** name, uint32_t* size, uint16_t* date, uint16_t* time) {
   if (!isTaggable(activePane, index)) return 0;
@@ -102,7 +84,7 @@ void wildCopyFile(const char* name, uint32_t size, uint16_t date, uint16_t time)
   target[COPY_NAME_BYTES - 1] = '\0';
   // A received name is made a DOS name whole: no drive prefix of its own.
   if (activePane == MAC_PANE) makeDosName(target);
-  showWildReadyLine(name, target);
+  showReadyLine(name, target, "as ASCII, ");
   wildEstimate = static_cast<uint16_t>(size / 128 + 1);
   engineEstimateShown = copyHooks.estimateShown;
   copyHooks.estimateShown = showWildEstimate;

@@ -158,12 +158,6 @@ void translateCommand() {
   if (resultCode >= 0) showTranslatedCount(resultCode == 0);
 }
 
-void groupTranslate() {
-  translateTagged();
-  barIndex = paneTop[activePane];
-  drawCommandBar(groupBar);
-}
-
 void askQuit() {
   if (askYesNo("Ok to quit?")) quitConfirmed = 1;
 }
@@ -195,7 +189,7 @@ const CommandKey GROUP_KEYS[] = {
     {KEY_F1, ALWAYS, groupHelpCommand, NOTHING, NOTHING},
     {'H', ALWAYS, groupHelpCommand, NOTHING, NOTHING},
     {'C', LINKED, groupCopy, BAR_TO_TOP | DRAW_GROUP_BAR, NOTHING},
-    {'X', PC_ACTIVE, groupTranslate, NOTHING, NOTHING},
+    {'X', PC_ACTIVE, translateTagged, BAR_TO_TOP | DRAW_GROUP_BAR, NOTHING},
     {'E', ALWAYS, groupErase, NOTHING, NOTHING},
     {'T', ALWAYS, tagUntag, NOTHING, NOTHING},
     {'W', PC_OR_LINKED, wildTagCommand, DRAW_ACTIVE_PANE, NOTHING},

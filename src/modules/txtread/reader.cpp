@@ -8,6 +8,7 @@
 #include "modules/common/frame.h"
 #include "modules/common/input.h"
 #include "modules/common/output.h"
+#include "modules/common/textrun.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -27,21 +28,6 @@ constexpr CodeBytes TAB_BYTES = {{CTL_ESC, CTL_GS, 'T', 'A', 'B', CTL_RS}};
 constexpr CodeBytes HNP_BYTES = {{CTL_ESC, CTL_GS, 'H', 'N', 'P', CTL_RS}};
 
 bool dropped = false;
-
-inline bool isText(uint8_t c) { return static_cast<uint8_t>(c - 0x20) < 0x60; }
-
-// Copies the run of characters that stands in the input buffer straight into
-// the output buffer, as far as both buffers reach.
-void copyTextRun() {
-  const uint8_t *in = inputNext;
-  uint8_t *out = outputNext;
-  size_t room = static_cast<size_t>(outputLimit - out);
-  size_t avail = static_cast<size_t>(inputLimit - in);
-  const uint8_t *stop = in + (avail < room ? avail : room);
-  while (in < stop && isText(*in)) *out++ = *in++;
-  inputNext = in;
-  outputNext = out;
-}
 
 // A CR ends a line; an LF right after it belongs to the same line end.
 int carriageReturn() {

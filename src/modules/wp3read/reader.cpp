@@ -10,6 +10,7 @@
 #include "modules/common/input.h"
 #include "modules/common/nesting.h"
 #include "modules/common/output.h"
+#include "modules/common/textrun.h"
 #include "modules/wp3read/functions.h"
 #include "platform/modmemory.h"
 
@@ -28,27 +29,12 @@ constexpr int EMPTY_HEADER_RIGHT = 74;
 // Set once a read found the end of the input (or failed): every loop stops.
 bool inputEnded = false;
 
-inline bool isText(uint8_t c) { return static_cast<uint8_t>(c - 0x20) < 0x60; }
-
 // Reads the next byte: 1, or 0 at the end of the input or after a failed read.
 inline int next(uint8_t *c) {
   if (inputEnded) return 0;
   if (readInputByte(c)) return 1;
   inputEnded = true;
   return 0;
-}
-
-// Copies the run of characters that stands in the input buffer straight into
-// the output buffer, as far as both buffers reach.
-void copyTextRun() {
-  const uint8_t *in = inputNext;
-  uint8_t *out = outputNext;
-  size_t room = static_cast<size_t>(outputLimit - out);
-  size_t avail = static_cast<size_t>(inputLimit - in);
-  const uint8_t *stop = in + (avail < room ? avail : room);
-  while (in < stop && isText(*in)) *out++ = *in++;
-  inputNext = in;
-  outputNext = out;
 }
 
 int convertFunction(uint8_t b);

@@ -13,14 +13,10 @@
 #include "link/copyhooks.h"
 #include "screen/prompts.h"
 #include "screen/teletype.h"
-#include "screen/textscreen.h"
 
 CopyCounts lastRunCounts = {};
 
 namespace {
-
-constexpr uint8_t PLAIN_ATTR = 0x07;
-constexpr uint8_t BRIGHT_ATTR = 0x0F;
 
 int otherPane() { return activePane == PC_PANE ? MAC_PANE : PC_PANE; }
 

@@ -25,7 +25,7 @@ constexpr int TAKE_OVER_ATTEMPTS = 4;
 // not remove its parent's lock).
 char lockFiles[PORT_LOCK_SLOTS][LOCK_PATH_BYTES];
 volatile sig_atomic_t lockFileSet[PORT_LOCK_SLOTS];
-volatile sig_atomic_t lockOwner = 0;
+volatile sig_atomic_t lockOwner[PORT_LOCK_SLOTS];
 
 const char* lockFolder() {
   const char* dir = std::getenv(PORT_LOCK_DIR_VARIABLE);
@@ -156,7 +156,7 @@ int takeLockFile(int slot, const char* path, int* holder) {
   unlink(temp);
   if (outcome == 1) {
     std::strcpy(lockFiles[slot], file);
-    lockOwner = getpid();
+    lockOwner[slot] = getpid();
     lockFileSet[slot] = 1;
   }
   return outcome != 0;
@@ -195,15 +195,14 @@ void portLockRelease(int slot, int fd) {
   if (fd >= 0) ioctl(fd, TIOCNXCL);
   if (lockFileSet[slot]) {
     lockFileSet[slot] = 0;
-    unlink(lockFiles[slot]);
+    if (lockOwner[slot] == getpid()) unlink(lockFiles[slot]);
   }
   lockFiles[slot][0] = 0;
 }
 
 void portLockReleaseAll() {
-  if (lockOwner != getpid()) return;
   for (int i = 0; i < PORT_LOCK_SLOTS; ++i) {
-    if (lockFileSet[i]) {
+    if (lockFileSet[i] && lockOwner[i] == getpid()) {
       lockFileSet[i] = 0;
       unlink(lockFiles[i]);
     }

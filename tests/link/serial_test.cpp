@@ -20,13 +20,27 @@ termios slaveSettings(const std::string& path) {
   return t;
 }
 
+// A pseudo-terminal of its own for COM2 (one device serves one port).
+struct SecondLine {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  SecondLine() {
+    grantpt(master);
+    unlockpt(master);
+    setenv("ZTMAC_COM2", ptsname(master), 1);
+    uartReset();
+  }
+  ~SecondLine() {
+    uartReset();
+    close(master);
+  }
+};
+
 TEST(SerialPortTable, PortsWhoseDevicesOpenAreInTheTable) {
   PtyPeer peer;
   EXPECT_EQ(biosSerialPortWord(0), 0x3F8);
   EXPECT_EQ(biosSerialPortWord(1), 0);
   EXPECT_EQ(uartPortCount(), 1);
-  setenv("ZTMAC_COM2", peer.slavePath.c_str(), 1);
-  uartReset();
+  SecondLine com2;
   EXPECT_EQ(biosSerialPortWord(1), 0x2F8);
   EXPECT_EQ(uartPortCount(), 2);
 }
@@ -45,8 +59,7 @@ TEST(SerialDriver, MissingPortIsReportedWithoutTouchingTheUart) {
 
 TEST(SerialDriver, LineFollowsTheBaseAddress) {
   PtyPeer peer;
-  setenv("ZTMAC_COM2", peer.slavePath.c_str(), 1);
-  uartReset();
+  SecondLine com2;
   struct Case {
     uint16_t index;
     uint16_t base;

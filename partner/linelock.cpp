@@ -95,12 +95,16 @@ bool makeLockFile(const char* path, int* holder) {
 
 }  // namespace
 
+int lineHolder(const char* path) {
+  char file[PATH_MAX];
+  const int pid = lockFileOf(path, file, sizeof file) ? pidIn(file) : 0;
+  return alive(pid) ? pid : 0;
+}
+
 int takeLine(int fd, const char* path, int* holder) {
   *holder = 0;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    char file[PATH_MAX];
-    const int pid = lockFileOf(path, file, sizeof file) ? pidIn(file) : 0;
-    *holder = alive(pid) ? pid : 0;
+    *holder = lineHolder(path);
     return 0;
   }
   if (!makeLockFile(path, holder)) {

@@ -14,6 +14,10 @@
 // (the device is then left unlocked, its settings untouched).
 int takeLine(int fd, const char* path, int* holder);
 
+// The live process whose lock file names the device at path (for an
+// opening refused as busy), 0 when none does.
+int lineHolder(const char* path);
+
 // Gives the device back (before fd is closed): TIOCNXCL and the lock file
 // removed. Nothing when takeLine did not take it.
 void releaseLine(int fd);

@@ -234,8 +234,11 @@ int main(int argc, char** argv) {
   } else {
     fd = open(cmd.device, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     int owner = 0;
-    if (fd >= 0 && !takeLine(fd, cmd.device, &owner)) {
-      close(fd);
+    // Busy at the opening: another program holds it exclusively.
+    const bool busy = fd < 0 && errno == EBUSY;
+    if (busy) owner = lineHolder(cmd.device);
+    if (busy || (fd >= 0 && !takeLine(fd, cmd.device, &owner))) {
+      if (fd >= 0) close(fd);
       if (owner > 0) {
         fprintf(stderr, "macpartner: %s: in use by PID %d\n", cmd.device, owner);
       } else {

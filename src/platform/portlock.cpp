@@ -87,11 +87,9 @@ int processAlive(int pid) {
   return !(rest && (rest[1] == ' ') && (rest[2] == 'Z' || rest[2] == 'X'));
 }
 
-// The process that holds an flock on the file open on fd, from
+// The process that holds an flock on the file st describes, from
 // /proc/locks; 0 when none is found.
-int flockHolder(int fd) {
-  struct stat st;
-  if (fstat(fd, &st) != 0) return 0;
+int flockHolder(const struct stat& st) {
   FILE* locks = std::fopen("/proc/locks", "re");
   if (locks == nullptr) return 0;
   char line[256];
@@ -162,6 +160,15 @@ int takeLockFile(int slot, const char* path, int* holder) {
   return outcome != 0;
 }
 
+// The holder of the device at path (st: its stat record, or null): the
+// PID of its lock file while that process lives, else the flock holder.
+int heldBy(const char* path, const struct stat* st) {
+  char file[LOCK_PATH_BYTES];
+  int pid = lockFileName(path, file, sizeof file) ? lockFilePid(file) : 0;
+  if (processAlive(pid)) return pid;
+  return st ? flockHolder(*st) : 0;
+}
+
 int validSlot(int slot) { return slot >= 0 && slot < PORT_LOCK_SLOTS; }
 
 }  // namespace
@@ -175,9 +182,8 @@ int portLockTake(int slot, int fd, const char* path, int* holder) {
     r = flock(fd, LOCK_EX | LOCK_NB);
   } while (r != 0 && errno == EINTR);
   if (r != 0 && errno == EWOULDBLOCK) {
-    char file[LOCK_PATH_BYTES];
-    int pid = lockFileName(path, file, sizeof file) ? lockFilePid(file) : 0;
-    *holder = processAlive(pid) ? pid : flockHolder(fd);
+    struct stat st;
+    *holder = heldBy(path, fstat(fd, &st) == 0 ? &st : nullptr);
     return 0;
   }
   // A device that takes no flock still gets the lock file and TIOCEXCL.
@@ -207,6 +213,11 @@ void portLockReleaseAll() {
       unlink(lockFiles[i]);
     }
   }
+}
+
+int portLockHolder(const char* path) {
+  struct stat st;
+  return heldBy(path, stat(path, &st) == 0 ? &st : nullptr);
 }
 
 const char* portLockFile(int slot) { return validSlot(slot) ? lockFiles[slot] : ""; }

@@ -32,8 +32,13 @@ int portLockTake(int slot, int fd, const char* path, int* holder);
 // succeeds (except root's) until it is closed or released.
 void portLockExclude(int fd);
 // Gives up the slot's device (before its descriptor is closed): TIOCNXCL
-// on fd (when >= 0) and the lock file removed. Nothing for a free slot.
+// on fd (when >= 0), so that the next program can open it even while some
+// other process keeps it open, and the lock file removed. Nothing for a
+// free slot. Safe in a signal handler.
 void portLockRelease(int slot, int fd);
+// The program that holds the device at path (for an opening refused as
+// busy): its PID, from its lock file or its flock; 0 when none is found.
+int portLockHolder(const char* path);
 // Removes every lock file this process holds. Safe in a signal handler.
 void portLockReleaseAll();
 // The lock file the slot holds ("" when it has none), for tests.

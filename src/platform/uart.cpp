@@ -203,11 +203,19 @@ int someonesTerminal(dev_t dev) {
 // Opens the port's device; reopening: after a hang-up, when the name may
 // lead to another device than the one first opened.
 int openDevice(Uart& u, int reopening) {
+  u.heldBy = 0;
   int fd;
   do {
     fd = open(devicePath(u), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return 0;
+  if (fd < 0) {
+    // Busy: another program holds it exclusively (TIOCEXCL).
+    if (errno == EBUSY) {
+      int holder = portLockHolder(devicePath(u));
+      u.heldBy = holder > 0 ? holder : -1;
+    }
+    return 0;
+  }
   // Only a character device (a serial port, a pseudo-terminal) is a line: a
   // regular file or a disk named by mistake is left untouched, and so is
   // the terminal the program itself runs on; after a hang-up, so is any
@@ -706,6 +714,7 @@ void uartCutDsr(int index, int cut) {
 void uartRestoreLines() {
   for (Uart& u : ports) {
     if (u.fd >= 0 && u.savedValid) tcsetattr(u.fd, TCSANOW, &u.saved);
+    if (u.fd >= 0) portLockRelease(static_cast<int>(&u - ports), u.fd);
   }
   portLockReleaseAll();
 }

@@ -286,16 +286,14 @@ TEST(Program, HoldsItsDeviceAloneAndGivesItBack) {
   kill(first.pid, SIGTERM);
   EXPECT_EQ(first.wait(), 0);
   EXPECT_EQ(fileText(port.lockFile), "(none)");
-  // Killed outright it cannot: the next one takes the stale lock over.
+  // Killed outright it cannot: its lock file stays, stale, as the one
+  // taken over at the start. (A pseudo-terminal whose master stays open
+  // also stays exclusive then, so no one but root could open it again.)
   ASSERT_TRUE(launchOnDevice(first, t, port));
   const int killed = first.pid;
   kill(killed, SIGKILL);
   first.wait();
   EXPECT_EQ(fileText(port.lockFile), hdb(killed));
-  ASSERT_TRUE(launchOnDevice(second, t, port));
-  EXPECT_EQ(fileText(port.lockFile), hdb(second.pid));
-  second.stop();
-  EXPECT_EQ(fileText(port.lockFile), "(none)");
 }
 
 TEST(Program, RemovesTheTemporariesOfPartnersThatDied) {

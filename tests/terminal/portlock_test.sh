@@ -57,7 +57,7 @@ gone "$first" || fail "ztmac did not end on SIGTERM"
 no_lock "after SIGTERM"
 
 # --- a lock file whose process is gone is taken over; killed outright, ztmac
-# leaves one, which the next start takes over again ------------------------------
+# leaves one ------------------------------------------------------------------------
 sh -c 'exit 0' &
 dead=$!
 wait "$dead"
@@ -69,12 +69,17 @@ third=$(cat "$work/third.pid")
 kill -KILL "$third"
 gone "$third"
 [ "$(cat "$lock" 2>/dev/null)" = "$(hdb "$third")" ] || fail "no stale lock after SIGKILL"
+
+# --- Quit gives the line back (on a line of its own: the held pseudo-terminal
+# stays exclusive after SIGKILL while its holder keeps it open) -------------------
+kill "$holder"
+rm -f "$work/pty"
+hold_pty
+lock="$ZTMAC_LOCK_DIR/LCK..$(printf '%s' "${pty#/dev/}" | tr / _)"
 started fourth
 wait_for fourth "CMDS: Help" || session_end
 fourth=$(cat "$work/fourth.pid")
-[ "$(cat "$lock" 2>/dev/null)" = "$(hdb "$fourth")" ] || fail "the stale lock was not taken over"
-
-# --- Quit gives the line back -----------------------------------------------------
+[ "$(cat "$lock" 2>/dev/null)" = "$(hdb "$fourth")" ] || fail "lock file of the fourth: '$(cat "$lock" 2>/dev/null)'"
 keys fourth q
 wait_for fourth "Ok to quit?"
 keys fourth y

@@ -11,7 +11,9 @@ constexpr int TARGET_FIELD_LENGTH = 56;
 // The Copy command on the entry under the bar (PC: currentPcEntry): the
 // default target name, unless noPrompt the prompt "Copy  NAME  as  " with
 // the name to edit and the progress screen, the "Ready to" line, then
-// copyNamedFile. 1 copied; 0 with resultCode -1 (empty pane, a folder,
+// copyNamedFile; in a run of copies to the PC (copy/runnames.h) the target
+// is first made unique within the run (none left: 5). 1 copied; 0 with
+// resultCode -1 (empty pane, a folder,
 // volume or directory, the prompt cancelled or emptied: nothing shown) or
 // the code of the failure.
 int copyOneFile(int noPrompt);

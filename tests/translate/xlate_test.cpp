@@ -294,6 +294,14 @@ TEST_F(Xlate, GroupLeavesAFileThatWouldBeItsOwnTarget) {
   EXPECT_EQ(readFile(work / "OTHER.TXT"), "Other.\r\n");
 }
 
+// The screen as the closing key of a group X-late found it.
+std::string closingScreen;
+void keepClosingScreen() {
+  closingScreen.clear();
+  for (int row = 0; row < 24; ++row) closingScreen += headlessRowText(row) + "\n";
+  keyboardPush(KEYWORD_ENTER);
+}
+
 // Two sources with one default target (MEMO.RTF and MEMO.TXT to MEMO.WP):
 // the first is translated, the second fails and keeps the first's document;
 // the run goes on with the next file.
@@ -303,9 +311,17 @@ TEST_F(Xlate, GroupNeverReplacesADocumentItHasWritten) {
   writeFile(work / "NOTE.TXT", "A note.\n");
   choose("text (plain)", "WordPerfect 3.0");
   select("MEMO.RTF");
-  for (int i = 0; i < paneCount[PC_PANE]; ++i) pcEntries[i].tagged = pcEntries[i].attr != 0x10;
-  keyboardPush(KEYWORD_ENTER);
+  for (int i = 0; i < paneCount[PC_PANE]; ++i) {
+    std::string name = pcEntries[i].name;
+    pcEntries[i].tagged = name == "MEMO.RTF" || name == "MEMO.TXT" || name == "NOTE.TXT";
+  }
+  keyboardWhenEmpty(keepClosingScreen);
   translateTagged();
+  keyboardWhenEmpty(nullptr);
+  EXPECT_NE(closingScreen.find("MEMO.TXT: MEMO.WP is the translation of another file"),
+            std::string::npos)
+      << closingScreen;
+  EXPECT_NE(closingScreen.find("2 File(s) Translated."), std::string::npos) << closingScreen;
   std::string memo = readFile(work / "MEMO.WP");
   EXPECT_NE(memo.find("From the first memo."), std::string::npos);
   EXPECT_EQ(memo.find("second"), std::string::npos);
@@ -362,6 +378,25 @@ TEST_F(Xlate, AnExistingTargetIsAskedAboutWhenConfirmIsOn) {
       fs::remove(work / "ARGS.F");
     }
   }
+}
+
+// A directory the pane cannot hold whole: group X-late ends with the count
+// of entries it left out.
+TEST_F(Xlate, GroupSaysHowManyEntriesThePaneLeftOut) {
+  for (int i = 0; i < 520; ++i) writeFile(work / ("F" + std::to_string(i) + ".DOC"), "x");
+  choose("Args", "Args");
+  select("F1.DOC");
+  int32_t leftOut = paneLeftOut[PC_PANE];
+  ASSERT_GT(leftOut, 0);
+  pcEntries[barIndex].tagged = 1;
+  keyboardWhenEmpty(keepClosingScreen);
+  translateTagged();
+  keyboardWhenEmpty(nullptr);
+  EXPECT_NE(closingScreen.find(std::to_string(leftOut) +
+                               " entries not listed (a pane holds 512), so not tried"),
+            std::string::npos)
+      << closingScreen;
+  EXPECT_NE(closingScreen.find("1 File(s) Translated."), std::string::npos) << closingScreen;
 }
 
 }  // namespace

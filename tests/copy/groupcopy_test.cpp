@@ -372,4 +372,24 @@ TEST_F(GroupCopy, ANameOnThePcBeforeTheRunFollowsTheOverwriteOptions) {
   EXPECT_EQ(pcRead("MACTEXT"), "second");
 }
 
+// A PC directory the pane cannot hold whole: both commands count the
+// entries left out, whatever they copied.
+TEST_F(GroupCopy, BothCommandsCountTheEntriesThePaneLeftOut) {
+  link();
+  for (int i = 0; i < 515; ++i) pcWrite("F" + std::to_string(i), "x");
+  for (int group = 0; group < 2; ++group) {
+    tag(PC_PANE, {"F1", "F2"});
+    ASSERT_EQ(paneLeftOut[PC_PANE], 5);
+    keyboardPushText(group ? " " : "F1\r ");
+    if (group) {
+      groupCopy();
+    } else {
+      wildCopy();
+    }
+    EXPECT_EQ(lastRunCounts.copied, group ? 2 : 1) << group;
+    EXPECT_EQ(lastRunCounts.failed, 0) << group;
+    EXPECT_EQ(lastRunCounts.leftOut, 5) << group;
+  }
+}
+
 }  // namespace

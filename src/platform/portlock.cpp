@@ -147,17 +147,21 @@ int takeLockFile(int slot, const char* path, int* holder) {
     // its own PID there is a dead process's that had the same number.
     if (pid != getpid() && processAlive(pid)) {
       *holder = pid;
+      outcome = -1;
       break;
     }
     unlink(file);  // stale: its process is gone
   }
+  // A name that cannot be taken over (a folder in its place) holds no one
+  // back: the flock still keeps the device this program's alone.
+  if (outcome == 0) outcome = 2;
   unlink(temp);
   if (outcome == 1) {
     std::strcpy(lockFiles[slot], file);
     lockOwner[slot] = getpid();
     lockFileSet[slot] = 1;
   }
-  return outcome != 0;
+  return outcome > 0;
 }
 
 // The holder of the device at path (st: its stat record, or null): the

@@ -142,6 +142,18 @@ TEST(PortLock, LockFilesOfLiveAndDeadProcesses) {
     }
     close(fd);
   }
+  // A folder where the lock file belongs holds no one back: the flock does.
+  ASSERT_EQ(mkdir(line.lockFile.c_str(), 0755), 0);
+  int fd = line.open(), other = line.open();
+  int holder = -7;
+  EXPECT_EQ(portLockTake(0, fd, line.slave.c_str(), &holder), 1);
+  EXPECT_STREQ(portLockFile(0), "");
+  EXPECT_EQ(portLockTake(1, other, line.slave.c_str(), &holder), 0);
+  EXPECT_EQ(holder, getpid());
+  portLockRelease(0, fd);
+  close(fd);
+  close(other);
+  rmdir(line.lockFile.c_str());
 }
 
 TEST(PortLock, AnFlockWithoutALockFileIsNamedFromTheKernel) {

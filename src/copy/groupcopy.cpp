@@ -47,9 +47,9 @@ void finishRun(const CopyCounts* counts, int16_t bar) {
 }
 
 // Wildcopy's block estimate: size / 128 + 1, also for a MacBinary stream.
-uint16_t wildEstimate = 0;
-void (*engineEstimateShown)(uint16_t) = nullptr;
-void showWildEstimate(uint16_t) {
+uint32_t wildEstimate = 0;
+void (*engineEstimateShown)(uint32_t) = nullptr;
+void showWildEstimate(uint32_t) {
   if (engineEstimateShown != nullptr) engineEstimateShown(wildEstimate);
 }
 
@@ -81,7 +81,7 @@ void wildCopyFile(const char* name, uint32_t size, uint16_t date, uint16_t time)
   // A received name is made a DOS name whole: no drive prefix of its own.
   if (activePane == MAC_PANE) makeDosName(target);
   showReadyLine(name, target, "as ASCII, ");
-  wildEstimate = static_cast<uint16_t>(size / 128 + 1);
+  wildEstimate = size / 128 + 1;
   engineEstimateShown = copyHooks.estimateShown;
   copyHooks.estimateShown = showWildEstimate;
   copyNamedFile(name, target, size, date, time, activePane == PC_PANE);

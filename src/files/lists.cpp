@@ -120,10 +120,18 @@ uint32_t freeSpaceBytes(uint16_t sectorsPerCluster, uint16_t bytesPerSector,
   return bytes > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(bytes);
 }
 
+uint32_t pcFreeFigure(const DosFreeSpace *space) {
+  constexpr uint16_t CLUSTER_CEILING = 65535;
+  if (space->freeClusters == CLUSTER_CEILING) {
+    return space->freeBytes > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(space->freeBytes);
+  }
+  return freeSpaceBytes(space->sectorsPerCluster, space->bytesPerSector, space->freeClusters);
+}
+
 void queryPcFreeSpace(int drive) {
   DosFreeSpace space;
   if (dosGetFreeSpace(drive, &space)) {
-    pcFreeBytes = freeSpaceBytes(space.sectorsPerCluster, space.bytesPerSector, space.freeClusters);
+    pcFreeBytes = pcFreeFigure(&space);
   } else {
     pcFreeBytes = 0;
   }

@@ -6,6 +6,7 @@
 
 #include "core/entries.h"
 #include "core/state.h"
+#include "platform/dosfs.h"
 
 // Selects the drive and directory the path names ("B:", "B:\DOS", "SUB",
 // "\"); the path is upper-cased in place. A host path ("/home/ann/Letters",
@@ -28,8 +29,13 @@ int readPcDirectory();
 // (more than 32767 clusters included) and kept within 32 bits.
 uint32_t freeSpaceBytes(uint16_t sectorsPerCluster, uint16_t bytesPerSector, uint16_t freeClusters);
 
-// pcFreeBytes <- free space of the drive (0 = current, 1 = A, ...); 0 for an
-// invalid drive. Clears criticalErrorFlag afterwards.
+// The free bytes of a DOS free-space answer: the product of its words, or,
+// when the free clusters stand at their ceiling 65535 (the words can say no
+// more), the host's full count. Both kept within 32 bits (FFFFFFFFh: at
+// least that much).
+uint32_t pcFreeFigure(const DosFreeSpace *space);
+// pcFreeBytes <- pcFreeFigure of the drive (0 = current, 1 = A, ...); 0 for
+// an invalid drive. Clears criticalErrorFlag afterwards.
 void queryPcFreeSpace(int drive);
 
 // changePcDirectory with the path, then loads pcEntries from the current

@@ -399,9 +399,9 @@ TEST_F(CopyOne, ProgressShowsTheEstimateAndTheBlockBeingCopied) {
 
 // Stops the copy at the given block, as Esc would.
 int stopAtBlock = 0;
-uint16_t shownBlock = 0;
-void rememberBlock(uint16_t n) { shownBlock = n; }
-int stopWhenReached() { return shownBlock == stopAtBlock; }
+uint32_t shownBlock = 0;
+void rememberBlock(uint32_t n) { shownBlock = n; }
+int stopWhenReached() { return shownBlock == static_cast<uint32_t>(stopAtBlock); }
 
 TEST_F(CopyOne, EscRemovesThePartialTargetOnEitherSide) {
   link();
@@ -417,7 +417,7 @@ TEST_F(CopyOne, EscRemovesThePartialTargetOnEitherSide) {
     int toPc = std::strcmp(name, "Big") == 0;
     EXPECT_EQ(toPc ? receive(name) : send(name), 0) << name;
     EXPECT_EQ(resultCode, ERR_COPY_ABORTED) << name;
-    EXPECT_EQ(shownBlock, 100) << name;
+    EXPECT_EQ(shownBlock, 100u) << name;
   }
   EXPECT_EQ(pcNames(), (Strings{"EXISTS", "LARGE"}));
   EXPECT_EQ(macNames(), (Strings{"Big"}));

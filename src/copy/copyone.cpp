@@ -132,6 +132,12 @@ int copyOneFile(int noPrompt) {
 int copyNamedFile(const char* source, const char* target, uint32_t size, uint16_t date,
                   uint16_t time, int fromPc) {
   resultCode = RESULT_OK;
+  // A Macintosh name the request frame cannot hold whole is refused before
+  // anything is sent (cut, it would name another file).
+  if (std::strlen(fromPc ? target : source) > static_cast<size_t>(ITEM_NAME_MAX)) {
+    resultCode = ERR_TOO_LONG;
+    return 0;
+  }
   if (settings.copyDate != 0) {
     checkDateRange(date);
     if (resultCode != RESULT_OK) return 0;

@@ -23,7 +23,8 @@ void showReadyLine(const char* source, const char* target, const char* asciiText
 
 // The engine: copies source (on the PC when fromPc, else in the current
 // Macintosh folder) to target on the other side, given the source's size,
-// packed DOS date and time. In order: the Copy Date Range (1), the target
+// packed DOS date and time. In order: the Macintosh name's length (27 when
+// the request frame cannot hold it), the Copy Date Range (1), the target
 // side's free space (2 when freeSpaceRefuses), the opens (5, or the refusals 3,
 // 4, 20, 24 of an existing target), the block estimate (copyHooks), the
 // copy loop of convertToAscii, the closes, the source's date and time on a

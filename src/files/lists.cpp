@@ -21,13 +21,17 @@ constexpr int RETURN_PATH_BYTES = 4 * PATH_BYTES;
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// Reports error 14 on the message line, puts the drive that was current
+// Reports the error on the message line, puts the drive that was current
 // back and fails.
-int directoryMissing(int previousDrive) {
+int directoryRefused(int previousDrive, int16_t code) {
   dosSelectDrive(previousDrive);
-  resultCode = ERR_NO_DIRECTORY;
+  resultCode = code;
   showError("", 1);
   return 0;
+}
+
+int directoryMissing(int previousDrive) {
+  return directoryRefused(previousDrive, ERR_NO_DIRECTORY);
 }
 
 // A directory read that failed (not one that found nothing): 14 when the
@@ -102,7 +106,7 @@ int changePcDirectory(char *path) {
   if (!dosGetCurrentDir(0, shown, sizeof shown)) {
     // Deeper than pcDirectory can show: refused, and back where it was.
     dosChangeDir(back);
-    return directoryMissing(previousDrive);
+    return directoryRefused(previousDrive, ERR_TOO_LONG);
   }
   return 1;
 }

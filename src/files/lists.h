@@ -13,9 +13,9 @@
 // "Old Notes/1988": "/" but neither "\" nor a drive) keeps its case; an
 // absolute one selects the drive that holds it. An empty path succeeds at once.
 // The drive's disk is read even for a drive given alone. A drive letter
-// outside A-G, a drive that cannot be selected, a critical error, a
-// directory DOS cannot enter or one whose path would not fit pcDirectory:
-// resultCode 14, shown with showError (waiting for a key), returns 0; the
+// outside A-G, a drive that cannot be selected, a critical error or a
+// directory DOS cannot enter: resultCode 14; one whose path would not fit
+// pcDirectory: 27. Shown with showError (waiting for a key), returns 0; the
 // previous drive and directory are current again.
 int changePcDirectory(char *path);
 

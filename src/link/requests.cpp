@@ -103,10 +103,12 @@ int folderFromHere(char* name) {
 void takeCurrentFolder() {
   macFreeBytes = static_cast<uint32_t>(answerWord(0)) * 1024;
   int length = 0;
-  for (int i = 2; i < dataLength() && length < PATH_BYTES - 1 && answerFrame.data[i] != '\0'; ++i) {
+  int i = 2;
+  for (; i < dataLength() && length < PATH_BYTES - 1 && answerFrame.data[i] != '\0'; ++i) {
     macPath[length++] = static_cast<char>(answerFrame.data[i]);
   }
   macPath[length] = '\0';
+  macPathCut = i < dataLength() && answerFrame.data[i] != '\0';
 }
 
 int answerFolderName(char* name) {
@@ -145,6 +147,7 @@ int queryCurrentFolder() {
   resultCode = RESULT_OK;
   macFreeBytes = 0;
   macPath[0] = '\0';
+  macPathCut = 0;
   if (!plainRequest(REQUEST_CURRENT_FOLDER)) return 0;
   if (isStatusAnswer()) {
     resultCode = ERR_BLOCK_TRANSFER;
@@ -159,7 +162,7 @@ int selectMacName(const char* name, uint16_t date, uint16_t time) {
   // A name the frame cannot hold whole is not sent cut: the cut one would
   // name another item, which a delete or an open would then act on.
   if (std::strlen(name) > ITEM_NAME_MAX) {
-    resultCode = ERR_NO_DIRECTORY;
+    resultCode = ERR_TOO_LONG;
     return 0;
   }
   buildItemRequest(REQUEST_SELECT, name, date, time);

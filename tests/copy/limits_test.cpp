@@ -1,6 +1,7 @@
-// Sizes beyond what the old 16-bit figures could say: the block estimate
-// and block number in full, the free-space check against figures that stand
-// at their ceiling, and real copies past 64 MB against macpartner.
+// The limits of a copy: sizes beyond what 16-bit figures can say (the block
+// estimate and block number in full, the free-space check against figures
+// that stand at their ceiling, real copies past 64 MB against macpartner),
+// and a Macintosh name too long for the request frame.
 #include "copy_support.h"
 
 namespace {
@@ -65,11 +66,11 @@ TEST(PcFreeFigure, TheHostCountOnceTheWordsAreFull) {
     uint64_t free;
     uint64_t figure;
   } cases[] = {
-      {100 * MB, 10 * MB, 10 * MB},  // the words say it exactly
-      {4 * GB, 1 * GB, 1 * GB},      // 32,768 clusters of 32 KB
-      {4 * GB, 1 * GB + 100, 1 * GB},  // the words count whole clusters
+      {100 * MB, 10 * MB, 10 * MB},              // the words say it exactly
+      {4 * GB, 1 * GB, 1 * GB},                  // 32,768 clusters of 32 KB
+      {4 * GB, 1 * GB + 100, 1 * GB},            // the words count whole clusters
       {4 * GB, 2 * GB - 32768, 2 * GB - 32768},  // 65,535 clusters: the host's count
-      {4 * GB, 3 * GB, 3 * GB},                   // cut below 2 GB until now
+      {4 * GB, 3 * GB, 3 * GB},                  // cut below 2 GB until now
       {64 * GB, 4 * GB - 1, 4 * GB - 1},
       {1024 * GB, 100 * GB, UINT32_MAX},  // past 32 bits: at least that
   };
@@ -127,6 +128,24 @@ TEST_F(Sizes, AVolumeThatFillsFailsAsFullAndKeepsNoTarget) {
   for (const std::string& name : macNames()) {
     EXPECT_NE(name, "FILL") << "a partial target was left";
   }
+}
+
+TEST_F(Sizes, AMacintoshNameTooLongForTheFrameIsRefusedBeforeAnythingIsSent) {
+  link();
+  pcWrite("NOTE", "text");
+  const std::string longName(ITEM_NAME_MAX + 1, 'n');
+  const std::string fits(ITEM_NAME_MAX, 'n');
+  size_t mark = partner.mark();
+  EXPECT_EQ(copyNamedFile("NOTE", longName.c_str(), 4, 0, 0, 1), 0);
+  EXPECT_EQ(resultCode, ERR_TOO_LONG);
+  EXPECT_EQ(copyNamedFile(longName.c_str(), "NOTE2", 4, 0, 0, 0), 0);
+  EXPECT_EQ(resultCode, ERR_TOO_LONG);
+  EXPECT_EQ(partner.codesSince(mark), Strings{});
+  EXPECT_FALSE(pcHas("NOTE2"));
+  // One character less is sent (the partner refuses a name that long).
+  EXPECT_EQ(copyNamedFile("NOTE", fits.c_str(), 4, 0, 0, 1), 0);
+  EXPECT_NE(resultCode, ERR_TOO_LONG);
+  EXPECT_NE(partner.codesSince(mark), Strings{});
 }
 
 }  // namespace

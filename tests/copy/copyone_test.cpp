@@ -299,7 +299,7 @@ TEST(DateRange, EachOperator) {
 }
 
 TEST_F(CopyOne, RefusedBeforeAnythingIsCreated) {
-  link();
+  link({"--free-kb", "1000"});  // a figure below the partner's ceiling: exact
   // Out of the date range: nothing is opened.
   pcWrite("DATED", "d");
   settings.copyDate = 1;  // 1980-00-01: every real date is later

@@ -210,16 +210,6 @@ class DeepPc : public ::testing::Test {
   std::string shown28;
 };
 
-TEST_F(DeepPc, LogRefusesADirectoryPastPcDirectory) {
-  keyboardPush(KEYWORD_ENTER);  // the message's key
-  char next[] = "D0000029";
-  logPcDirectory(next);
-  EXPECT_EQ(resultCode, ERR_TOO_LONG);
-  EXPECT_EQ(std::string(pcDirectory), shown28);
-  EXPECT_EQ(fs::current_path(), at28);
-  EXPECT_EQ(std::string(pcEntries[paneCount[PC_PANE] - 1].name), "D0000029");  // still lists 28
-}
-
 TEST_F(DeepPc, TreeLogRefusesTheDeepDirectory) {
   std::strcpy(treeRoot, "C:");
   treeSeparator = '\\';

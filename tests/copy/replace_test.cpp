@@ -49,7 +49,8 @@ int stopBlock = 0;   // the block at which Esc is seen, or 0
 int faultBlock = 0;  // the block at which a write fault is injected, or 0
 void onBlock(uint32_t n) {
   shownBlock = n;
-  if (n == static_cast<uint32_t>(faultBlock)) dosInjectCriticalError(dosCurrentDrive(), DOS_CRIT_WRITE_FAULT, 1);
+  if (n == static_cast<uint32_t>(faultBlock))
+    dosInjectCriticalError(dosCurrentDrive(), DOS_CRIT_WRITE_FAULT, 1);
 }
 int stopAtBlock() { return stopBlock != 0 && shownBlock == static_cast<uint32_t>(stopBlock); }
 

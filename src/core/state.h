@@ -70,7 +70,7 @@ extern char startDirectory[PATH_BYTES];  // drive and directory at start-up
 extern char pcDirectory[PATH_BYTES];     // "C:\PATH" of the PC pane
 extern char macPath[PATH_BYTES];         // "Volume:Folder:", empty at volume level
 // The partner's folder path was longer than macPath holds: macPath is only
-// its beginning, and names no folder (nothing is built from it).
+// its end, for the path row, and names no folder (nothing is built on it).
 extern uint16_t macPathCut;
 extern uint32_t pcFreeBytes;
 extern uint32_t macFreeBytes;

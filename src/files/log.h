@@ -13,8 +13,8 @@ void logPcDirectory(char *path);
 // (PATH_BYTES): macPath followed by the answer unless the answer begins
 // with ":", then a ":" unless it ends with one. 0 when it does not fit the
 // 255 characters macPath keeps, or a relative answer meets a macPath that
-// is only the beginning of the partner's path (macPathCut): such a path is
-// refused whole, never sent cut.
+// is only part of the partner's path (macPathCut): such a path is refused
+// whole, never sent cut.
 int macFolderPath(const char *answer, char *path);
 
 // Checks the link and sets linkUp. Up: changes the partner's folder to the

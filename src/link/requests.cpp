@@ -102,13 +102,15 @@ int folderFromHere(char* name) {
 
 void takeCurrentFolder() {
   macFreeBytes = static_cast<uint32_t>(answerWord(0)) * 1024;
-  int length = 0;
-  int i = 2;
-  for (; i < dataLength() && length < PATH_BYTES - 1 && answerFrame.data[i] != '\0'; ++i) {
-    macPath[length++] = static_cast<char>(answerFrame.data[i]);
-  }
+  int end = 2;
+  while (end < dataLength() && answerFrame.data[end] != '\0') ++end;
+  // A path longer than macPath keeps its end, which names the folder on
+  // the path row; macPathCut says that it is no whole path.
+  int length = end - 2;
+  macPathCut = length > PATH_BYTES - 1;
+  if (macPathCut) length = PATH_BYTES - 1;
+  std::memcpy(macPath, answerFrame.data + end - length, static_cast<size_t>(length));
   macPath[length] = '\0';
-  macPathCut = i < dataLength() && answerFrame.data[i] != '\0';
 }
 
 int answerFolderName(char* name) {

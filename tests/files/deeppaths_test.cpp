@@ -14,6 +14,7 @@
 #include "../link/partner_link.h"
 #include "core/settings.h"
 #include "core/state.h"
+#include "files/erase.h"
 #include "files/lists.h"
 #include "files/log.h"
 #include "files/tree.h"
@@ -53,7 +54,7 @@ TEST(MacFolderPath, TheWholePathOrNothing) {
       {deep, 0, "abcde:", ""},
       {"", 0, v254, v254 + ":"},
       {"", 0, v255, ""},
-      {"Disk:A:", 1, "Sub", ""},  // macPath is only the beginning
+      {"Disk:A:", 1, "Sub", ""},  // macPath is only part of the path
       {"Disk:A:", 1, "::", "::"},
   };
   for (const Case& c : cases) {
@@ -128,7 +129,7 @@ TEST_F(DeepMac, LogRefusesAFolderPathPastWhatThePaneKeeps) {
 
 TEST_F(DeepMac, APartnerDeeperThanMacPathIsNoPathToBuildOn) {
   // What a partner in a folder of a longer path leaves (macpartner itself
-  // enters none): macPath is only the beginning of the path.
+  // enters none): macPath is only part of the path.
   macPathCut = 1;
   size_t mark = partner.mark();
   keyboardPushText("Level");
@@ -141,6 +142,16 @@ TEST_F(DeepMac, APartnerDeeperThanMacPathIsNoPathToBuildOn) {
   treeCommand();
   EXPECT_EQ(resultCode, ERR_TOO_LONG);
   EXPECT_EQ(treeRoot[0], '\0');
+  // Erase names a folder by its full path: refused, the folder kept.
+  ASSERT_EQ(std::string(macEntries[3].name), "Level:");
+  barIndex = 3;
+  keyboardPushText("Y");
+  keyboardPush(KEYWORD_ENTER);  // the message's key
+  EXPECT_EQ(eraseEntry(0), 0);
+  EXPECT_EQ(resultCode, ERR_TOO_LONG);
+  std::string host = partner.root + "/" + seventh + "Level";
+  for (char& c : host) c = c == ':' ? '/' : c;
+  EXPECT_TRUE(fs::is_directory(host)) << host;
   EXPECT_EQ(partner.codesSince(mark), Strings{});
   // The parent is no path built on macPath: it still goes.
   keyboardPushText("::");

@@ -57,7 +57,7 @@ TEST(CurrentFolderAnswer, FreeSpaceInKilobytesAndThePathUpToANul) {
   EXPECT_EQ(macPathCut, 0);
 }
 
-TEST(CurrentFolderAnswer, APathLongerThanMacPathIsCutToFitAndSaysSo) {
+TEST(CurrentFolderAnswer, APathLongerThanMacPathKeepsItsEndAndSaysSo) {
   std::string ten;
   for (char c = 'a'; c < 'a' + 10; ++c) ten += std::string(31, c) + ":";
   const std::string exact = std::string(PATH_BYTES - 2, 'e') + ":";
@@ -71,8 +71,9 @@ TEST(CurrentFolderAnswer, APathLongerThanMacPathIsCutToFitAndSaysSo) {
     ASSERT_EQ(queryCurrentFolder(), 1);
     peer.finish();
     EXPECT_EQ(macFreeBytes, 256u * 1024);
-    EXPECT_EQ(std::string(macPath), path.substr(0, PATH_BYTES - 1));
-    EXPECT_EQ(macPathCut, path.size() > PATH_BYTES - 1) << path.size();
+    const size_t kept = PATH_BYTES - 1;
+    EXPECT_EQ(std::string(macPath), path.size() > kept ? path.substr(path.size() - kept) : path);
+    EXPECT_EQ(macPathCut, path.size() > kept) << path.size();
   }
 }
 

@@ -6,6 +6,7 @@
 #include "core/state.h"
 #include "files/lists.h"
 #include "files/log.h"
+#include "files/paneside.h"
 #include "files/underbar.h"
 #include "link/requests.h"
 #include "platform/dosfs.h"
@@ -117,12 +118,13 @@ void groupErase() {
   if (!askYesNo("Ok to erase tagged files?")) return;
   int16_t savedBar = barIndex;
   int pane = activePane;
+  const PaneSide* side = paneSide(pane);
   int32_t leftOut = paneLeftOut[pane];
   for (int i = 0; i < paneCount[pane]; ++i) {
-    uint16_t* tagged = pane == PC_PANE ? &pcEntries[i].tagged : &macEntries[i].tagged;
+    uint16_t* tagged = side->entryTag(i);
     if (!*tagged) continue;
     barIndex = static_cast<int16_t>(i);
-    if (pane == PC_PANE) currentPcEntry = &pcEntries[i];
+    side->takeEntry(i);
     if (eraseEntry(1)) {
       *tagged = 0;
     } else if (resultCode == ERR_ERASE_ABORTED) {

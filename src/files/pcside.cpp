@@ -1,9 +1,22 @@
-// The PC side of the panes: entries of pcEntries.
+// The PC side of the panes: the entries of pcEntries, the DOS name rules,
+// and Erase and Rename through DOS.
+#include <cstring>
+
 #include "core/state.h"
+#include "files/names.h"
 #include "files/paneside.h"
+#include "files/patterns.h"
 #include "files/rowformat.h"
+#include "files/sorting.h"
+#include "platform/dosfs.h"
+#include "screen/keyinput.h"
 
 namespace {
+
+// A long name can be typed whole and the DOS name rule cuts it to 8.3
+// (verylongname.text gives VERYLONG.TEX); 54 characters is what the message
+// line holds after the longest PC prompt.
+constexpr int PC_NAME_FIELD = 54;
 
 int hasTable() { return pcEntries != nullptr; }
 const char *entryName(int index) { return pcEntries[index].name; }
@@ -18,6 +31,38 @@ void entryStamp(int index, uint16_t *date, uint16_t *time) {
 
 void formatRow(int index, char *row) { formatPcRow(&pcEntries[index], row); }
 void takeEntry(int index) { currentPcEntry = &pcEntries[index]; }
+void targetName(char *name) { toTargetName(name, 1); }
+const char *folderWord() { return " subdirectory "; }
+
+int eraseItem(const char *name, int isDirectory) {
+  if (pollKey() == KEY_ESC) {
+    resultCode = ERR_ERASE_ABORTED;
+    return 0;
+  }
+  if (isDirectory) {
+    if (!dosRemoveDir(name)) resultCode = ERR_NOT_EMPTY;
+  } else if (!dosDelete(name)) {
+    resultCode = ERR_READ_ONLY;
+  }
+  return resultCode == RESULT_OK;
+}
+
+int renameItem(const char *oldName, const char *newName) {
+  if (!dosRename(oldName, newName)) {
+    resultCode = ERR_RENAME;
+    return 0;
+  }
+  // A drive prefix names the drive, not the file: the entry keeps the name.
+  const char *bare = newName[0] != 0 && newName[1] == ':' ? newName + 2 : newName;
+  PcEntry *entry = &pcEntries[barIndex];
+  // A DOS name made by the name rules fits the entry; cut what would not.
+  size_t length = std::strlen(bare);
+  if (length >= sizeof entry->name) length = sizeof entry->name - 1;
+  std::memcpy(entry->name, bare, length);
+  entry->name[length] = '\0';
+  resortPanes();
+  return 1;
+}
 
 }  // namespace
 
@@ -31,4 +76,14 @@ extern const PaneSide pcSide = {
     .entryStamp = entryStamp,
     .formatRow = formatRow,
     .takeEntry = takeEntry,
+    .wildDefault = "*.*",
+    .preparePattern = preparePcPattern,
+    .matchPattern = matchPcPattern,
+    .targetName = targetName,
+    .folderWord = folderWord,
+    .eraseItem = eraseItem,
+    .renameField = PC_NAME_FIELD,
+    .renameItem = renameItem,
+    .transferSide = 1,
+    .crEndsLine = 0,
 };

@@ -77,12 +77,13 @@ void tagNone() {
 
 void wildTag(int flag) {
   char pattern[PATTERN_LENGTH + 1];
-  std::strcpy(pattern, activePane == PC_PANE ? "*.*" : "*");
+  const PaneSide* side = paneSide(activePane);
+  std::strcpy(pattern, side->wildDefault);
   showPrompt(flag ? "Wildtag:" : "Unwildtag:");
   if (!editLine(pattern, PATTERN_LENGTH)) return;
-  preparePattern(pattern, activePane);
+  side->preparePattern(pattern);
   for (int i = 0; i < paneCount[activePane]; ++i) {
-    if (isTaggable(activePane, i) && matchPattern(paneSide(activePane)->entryName(i), pattern)) {
+    if (isTaggable(activePane, i) && side->matchPattern(side->entryName(i), pattern)) {
       *tagOf(activePane, i) = static_cast<uint16_t>(flag ? 1 : 0);
     }
   }

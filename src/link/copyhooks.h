@@ -24,6 +24,10 @@ struct CopyHooks {
   // the answer folded to upper case ('Y' goes on; KEY_ESC aborts; any
   // other key declines).
   KeyCode (*overwriteAnswer)();
+  // The link's waits for the partner, where they look for Esc: 1 when the
+  // program was asked to stop (the wait then ends as Esc ends it, with
+  // resultCode 20).
+  int (*waitStopRequested)();
 };
 
 extern CopyHooks copyHooks;
@@ -33,3 +37,4 @@ void hookBlockStarted(uint16_t blockNumber);
 int hookStopRequested();
 void hookEstimateShown(uint16_t blocks);
 KeyCode hookOverwriteAnswer();
+int hookWaitStopRequested();

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/hostfiles.h"
 #include "platform/keyboard.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
@@ -630,7 +631,8 @@ UartWaitResult uartWait(uint16_t base, uint64_t deadlineMs, int watchKeyboard) {
     }
     if (keyTyped(watchKeyboard)) return UART_WAIT_KEY;
     uint64_t now = clockMonotonicMs();
-    if (now >= deadlineMs) return UART_WAIT_TIMEOUT;
+    // A stop asked for by a signal (hostCatchInterrupt) ends every wait.
+    if (now >= deadlineMs || hostStopRequested()) return UART_WAIT_TIMEOUT;
     uint64_t left = deadlineMs - now;
     int keyFd = watchKeyboard && !keysGone ? keyboardDescriptor() : -1;
     // The device is watched only while its bytes have somewhere to go.

@@ -133,7 +133,8 @@ enum UartWaitResult {
 // Writes the gathered output, then blocks until bytes arrive on the port at
 // base, a key is typed (when watchKeyboard is 1: it joins the keyboard
 // queue; keys already waiting there do not end the wait), the line hangs up, or
-// the monotonic clock (clockMonotonicMs) reaches deadlineMs. Never spins:
+// the monotonic clock (clockMonotonicMs) reaches deadlineMs, or a stop is
+// asked for (hostStopRequested: it ends as the deadline does). Never spins:
 // a port with nothing behind it, or whose received bytes cannot be
 // delivered, just waits for a key or the deadline.
 UartWaitResult uartWait(uint16_t base, uint64_t deadlineMs, int watchKeyboard);

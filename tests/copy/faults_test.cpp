@@ -26,6 +26,8 @@ TEST_F(Faults, PartnerFaultsEndExactOrWithTheirMessage) {
       {{"--corrupt-every", "3"}, RESULT_OK, RESULT_OK},
       {{"--drop-frame-every", "7"}, RESULT_OK, RESULT_OK},
       {{"--drop-ack-every", "5"}, RESULT_OK, RESULT_OK},
+      // A request frame lost on its way: sent again once its 06h is overdue.
+      {{"--drop-request-every", "20"}, RESULT_OK, RESULT_OK},
       {{"--full"}, ERR_DISK_FULL, RESULT_OK},
       {{"--refuse-writes"}, ERR_FILE_CREATE, RESULT_OK},
   };
@@ -47,6 +49,12 @@ TEST_F(Faults, PartnerFaultsEndExactOrWithTheirMessage) {
     EXPECT_EQ(receive("Source"), c.toPc == RESULT_OK) << c.options[0];
     EXPECT_EQ(resultCode, c.toPc) << c.options[0];
     EXPECT_EQ(pcRead("SOURCE"), body) << c.options[0];
+    // Each fault of the partner's own struck at least once.
+    if (c.options[0].rfind("--drop-", 0) == 0 || c.options[0] == "--corrupt-every") {
+      std::ifstream log(partner.logPath);
+      std::string all((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+      EXPECT_NE(all.find("# fault: "), std::string::npos) << c.options[0];
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/uart.h"
 
 #include <dirent.h>
+#include <grp.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -42,6 +43,10 @@ constexpr uint8_t TIMED_READ_TENTHS = 1;
 constexpr uint64_t TIMED_READ_MS = TIMED_READ_TENTHS * 100;
 constexpr uint64_t TIMED_READ_SLACK_MS = 10;
 
+// Reasons of a failed open besides the errno values.
+constexpr int OPEN_NOT_A_LINE = -1;  // not a character device
+constexpr int OPEN_A_TERMINAL = -2;  // the program's own terminal, or someone's
+
 struct Uart {
   uint16_t base;
   uint8_t irq;
@@ -50,6 +55,7 @@ struct Uart {
   const char* fallback;
   // Host side.
   int present;        // in the BIOS table
+  int openError;      // why the device last failed to open: an errno value or OPEN_NOT_A_LINE...
   int fd;             // -1 when the device is not open
   int waitFd;         // a blocking opening of the same device for timed reads; -1: none
   int modemLines;     // 1: TIOCMGET works (a real port); 0: DSR follows the other end
@@ -87,6 +93,7 @@ void initPort(Uart& u, uint16_t base, uint8_t irq, const char* variable, const c
   u.variable = variable;
   u.fallback = fallback;
   u.present = 0;
+  u.openError = 0;
   u.fd = -1;
   u.waitFd = -1;
   u.modemLines = 0;
@@ -205,7 +212,10 @@ int openDevice(Uart& u, int reopening) {
   do {
     fd = open(devicePath(u), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return 0;
+  if (fd < 0) {
+    u.openError = errno;
+    return 0;
+  }
   // Only a character device (a serial port, a pseudo-terminal) is a line: a
   // regular file or a disk named by mistake is left untouched, and so is
   // the terminal the program itself runs on; after a hang-up, so is any
@@ -217,8 +227,10 @@ int openDevice(Uart& u, int reopening) {
                                     S_ISCHR(input.st_mode) && st.st_rdev == input.st_rdev);
   if (!line || ownTerminal || (reopening && someonesTerminal(st.st_rdev))) {
     close(fd);
+    u.openError = !line ? OPEN_NOT_A_LINE : OPEN_A_TERMINAL;
     return 0;
   }
+  u.openError = 0;
   u.fd = fd;
   u.hungUp = 0;
   u.emptyAtNs = 0;
@@ -558,6 +570,14 @@ void writeRegister(Uart& u, uint16_t offset, uint8_t value) {
 
 int keyTyped(int watchKeyboard) { return watchKeyboard && keyboardTakeInput() > 0; }
 
+// The group that owns the device, when it has a name.
+const char* deviceGroup(const char* path) {
+  struct stat st;
+  if (stat(path, &st) != 0) return nullptr;
+  struct group* g = getgrgid(st.st_gid);
+  return g ? g->gr_name : nullptr;
+}
+
 }  // namespace
 
 uint16_t biosSerialPortWord(int index) {
@@ -572,6 +592,35 @@ uint16_t biosSerialPortWord(int index) {
   if (u.fd >= 0 && u.hungUp) closeDevice(u);
   if (u.fd < 0) openDevice(u, 1);
   return u.base;
+}
+
+const char* uartDevicePath(int index) {
+  return index >= 0 && index < UART_PORTS ? devicePath(ports[index]) : "";
+}
+
+int uartOpenFailure(int index, char* text, int size) {
+  probeTable();
+  if (index < 0 || index >= UART_PORTS || size <= 0) return 0;
+  const Uart& u = ports[index];
+  text[0] = '\0';
+  if (u.present && u.fd >= 0) return 0;
+  int e = u.openError;
+  if (e == 0) return 0;
+  if (e == OPEN_NOT_A_LINE) {
+    std::snprintf(text, static_cast<size_t>(size), "not a serial device");
+  } else if (e == OPEN_A_TERMINAL) {
+    std::snprintf(text, static_cast<size_t>(size), "a terminal in use, not a serial line");
+  } else if (e == EACCES || e == EPERM) {
+    const char* group = deviceGroup(devicePath(u));
+    if (group == nullptr || std::strcmp(group, "root") == 0) group = "dialout";
+    std::snprintf(text, static_cast<size_t>(size),
+                  "%s (serial ports belong to the group %s: add your user to it with "
+                  "\"sudo usermod -aG %s $USER\" and log in again)",
+                  std::strerror(e), group, group);
+  } else {
+    std::snprintf(text, static_cast<size_t>(size), "%s", std::strerror(e));
+  }
+  return 1;
 }
 
 int uartPortCount() {

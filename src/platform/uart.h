@@ -92,6 +92,13 @@ uint16_t biosSerialPortWord(int index);
 // the count of nonzero table words, 0-2. Opens the devices like
 // biosSerialPortWord. Called once at start-up.
 int uartPortCount();
+// Why the device of port index (0 = COM1, 1 = COM2) did not open when last
+// tried: 1 with the reason in text (the system's error text; for a refused
+// permission, the group the device belongs to and how to join it); 0 when
+// it is open or was never tried.
+int uartOpenFailure(int index, char* text, int size);
+// The host device of port index (ZTMAC_COM1 / ZTMAC_COM2 or the default).
+const char* uartDevicePath(int index);
 
 // --- UART and interrupt controller registers -----------------------------
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "link/serial.h"
-#include "platform/uart.h"
 #include "platform/terminal.h"
+#include "platform/uart.h"
 #include "screen/criticalerror.h"
 #include "screen/timing.h"
 

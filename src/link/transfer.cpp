@@ -131,13 +131,15 @@ uint32_t bigEndian32(const uint8_t* at) {
          static_cast<uint32_t>(at[2]) << 8 | at[3];
 }
 
-uint64_t padded(uint64_t n) { return (n + MACBINARY_BLOCK - 1) / MACBINARY_BLOCK * MACBINARY_BLOCK; }
+uint64_t padded(uint64_t n) {
+  return (n + MACBINARY_BLOCK - 1) / MACBINARY_BLOCK * MACBINARY_BLOCK;
+}
 
 // The MacBinary header at the start of the first block: bytes 0, 74 and 82
 // zero, a name of 1 to 63 characters and forks shorter than 2^31.
 int macBinaryHeaderValid(const uint8_t* h, uint16_t n) {
-  return n >= MACBINARY_BLOCK && h[0] == 0 && h[74] == 0 && h[82] == 0 && h[1] >= 1 &&
-         h[1] <= 63 && bigEndian32(h + 83) < 0x80000000u && bigEndian32(h + 87) < 0x80000000u;
+  return n >= MACBINARY_BLOCK && h[0] == 0 && h[74] == 0 && h[82] == 0 && h[1] >= 1 && h[1] <= 63 &&
+         bigEndian32(h + 83) < 0x80000000u && bigEndian32(h + 87) < 0x80000000u;
 }
 
 // The stream length a MacBinary header announces.

@@ -44,9 +44,9 @@ extern uint16_t isMacBinaryTransfer;  // the Macintosh file travels as MacBinary
 // ends the read at once, and so does a last block (short or empty) that
 // leaves it short; both fail with resultCode 9 and macSizeFault.
 constexpr uint16_t MAC_SIZE_OK = 0;
-constexpr uint16_t MAC_SIZE_SHORT = 1;       // the file ended before its length
-constexpr uint16_t MAC_SIZE_LONG = 2;        // the file went on past it
-constexpr uint16_t MAC_SIZE_NO_HEADER = 3;   // a MacBinary stream without a valid header
+constexpr uint16_t MAC_SIZE_SHORT = 1;      // the file ended before its length
+constexpr uint16_t MAC_SIZE_LONG = 2;       // the file went on past it
+constexpr uint16_t MAC_SIZE_NO_HEADER = 3;  // a MacBinary stream without a valid header
 extern uint16_t macSizeFault;
 extern uint64_t macAnnouncedBytes;  // the length the read is held to
 extern uint64_t macReceivedBytes;   // bytes of the file received so far

@@ -60,11 +60,14 @@ int main(int argc, char** argv) {
   if (line != ZT_EXIT_OK) return line;
   char startFolder[PATH_BYTES];
   std::strcpy(startFolder, macPath);
+  // A start folder whose path macPath holds only in part cannot be found
+  // again: entered by its cut path, the partner would stand in another.
+  int startKnown = !macPathCut;
   progressSetUp(!ztOptions.quiet && hostIsTerminal(2));
   runZtCommand();
   progressTotal();
   int stopped = ztInterrupted || hostStopRequested();
-  if (!stopped) restoreMacFolder(startFolder);
+  if (!stopped && startKnown) restoreMacFolder(startFolder);
   std::fflush(stdout);
   if (stopped) {
     std::fprintf(stderr, "zt: interrupted\n");

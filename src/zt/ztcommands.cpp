@@ -27,12 +27,6 @@ constexpr int MACBINARY_HEAD = 128;
 constexpr char BIN_SUFFIX[] = ".bin";
 // A resultCode of zt's own, beyond errorMessages: the item is not there.
 constexpr int16_t ZT_NO_SUCH_ITEM = ERROR_MESSAGE_COUNT;
-// Entries the listings of a tree walk may hold at once (a folder's listing
-// is held to LISTING_ENTRY_LIMIT): the memory a walk takes stays bounded
-// however deep a partner's folders go.
-constexpr size_t HELD_ENTRY_LIMIT = 4 * LISTING_ENTRY_LIMIT;
-size_t heldEntries = 0;
-int walkTooLarge = 0;  // a listing was cut off at HELD_ENTRY_LIMIT
 
 // The Macintosh path of the current folder, for messages ("Vol:Folder:").
 std::string macHere() { return std::string(macPath); }
@@ -59,9 +53,6 @@ std::string reasonOf(int16_t code) {
   std::string reason = "refused by the Macintosh";
   if (code == ZT_NO_SUCH_ITEM) {
     reason = "No such file";
-  } else if (code == ERR_BLOCK_TRANSFER && walkTooLarge) {
-    reason = "the folders of this walk hold more than " + std::to_string(HELD_ENTRY_LIMIT) +
-             " entries, cut off";
   } else if (code == ERR_BLOCK_TRANSFER && listingCutOff) {
     reason = "the listing does not end, cut off after " + std::to_string(LISTING_ENTRY_LIMIT) +
              " entries";
@@ -71,7 +62,6 @@ std::string reasonOf(int16_t code) {
     reason = errorMessages[code];
   }
   listingCutOff = 0;
-  walkTooLarge = 0;
   macSizeFault = MAC_SIZE_OK;
   return reason;
 }
@@ -153,19 +143,12 @@ int stoppedHere() {
   return 1;
 }
 
-// The entries a walk holds: taken when a listing is made, given back when
-// its folder is done (listHere and ListingHeld).
-struct ListingHeld {
-  std::vector<MacEntry> entries;
-  ~ListingHeld() { heldEntries -= entries.size(); }
-};
-
 // Every entry of the current folder, gathered before anything else is asked,
 // since the partner keeps one enumeration at a time. 0 with resultCode set
-// when a request failed or the listing went past a limit (listingCutOff).
-int listHere(ListingHeld* out) {
-  heldEntries -= out->entries.size();
-  out->entries.clear();
+// when a request failed, the listing went past LISTING_ENTRY_LIMIT
+// (listingCutOff) or a stop was asked for.
+int listHere(std::vector<MacEntry>* out) {
+  out->clear();
   int volumeLevel = 0;
   if (!queryCurrentFolder()) return 0;
   volumeLevel = macPath[0] == '\0';
@@ -173,15 +156,7 @@ int listHere(ListingHeld* out) {
   if (!firstMacEntry()) return resultCode == RESULT_OK;
   do {
     if (stoppedHere()) return 0;
-    if (heldEntries >= HELD_ENTRY_LIMIT) {
-      walkTooLarge = 1;
-      resultCode = ERR_BLOCK_TRANSFER;
-      return 0;
-    }
-    if (takeMacEntry(volumeLevel, &e)) {
-      out->entries.push_back(e);
-      ++heldEntries;
-    }
+    if (takeMacEntry(volumeLevel, &e)) out->push_back(e);
   } while (nextMacEntry());
   return resultCode == RESULT_OK;
 }
@@ -226,17 +201,17 @@ void listCommand() {
   }
   if (one) return printEntry(single);
   if (!enterParts(parts, count, path)) return;
-  ListingHeld listing;
+  std::vector<MacEntry> listing;
   if (!listHere(&listing)) return reportResult(path);
-  for (const MacEntry& e : listing.entries) printEntry(e);
+  for (const MacEntry& e : listing) printEntry(e);
 }
 
 void freeSpaceCommand() {
   if (!changeMacFolder(":")) return reportResult("df");
-  ListingHeld volumes;
+  std::vector<MacEntry> volumes;
   if (!listHere(&volumes)) return reportResult("df");
   std::printf("%-31s %12s\n", "Volume", "Free bytes");
-  for (const MacEntry& v : volumes.entries) {
+  for (const MacEntry& v : volumes) {
     if (stopNow()) return;
     std::string name = bareName(v);
     if (!changeMacFolder(":") || !changeMacFolder(name.c_str())) {
@@ -331,9 +306,9 @@ void getTree(const MacEntry& folder, const std::string& hostDir);
 
 // Receives every entry of the current folder into hostDir.
 void getContents(const std::string& hostDir) {
-  ListingHeld listing;
+  std::vector<MacEntry> listing;
   if (!listHere(&listing)) return reportResult(macHere());
-  for (const MacEntry& e : listing.entries) {
+  for (const MacEntry& e : listing) {
     if (stopNow()) return;
     if (isFolder(e)) {
       getTree(e, hostDir);
@@ -566,13 +541,13 @@ void removeItem(const MacEntry& e, const std::string& what) {
   std::string name = bareName(e);
   if (isFolder(e)) {
     if (!changeMacFolder(name.c_str())) return reportResult(what);
-    ListingHeld inside;
+    std::vector<MacEntry> inside;
     int listed = listHere(&inside);
-    if (listed && !inside.entries.empty() && !ztOptions.recursive) {
+    if (listed && !inside.empty() && !ztOptions.recursive) {
       changeMacFolder("::");
       return report(what, errorMessages[ERR_NOT_EMPTY]);
     }
-    for (const MacEntry& child : inside.entries) {
+    for (const MacEntry& child : inside) {
       if (stopNow()) break;
       removeItem(child, what + ":" + bareName(child));
     }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "link/serial.h"
+#include "platform/portlock.h"
 #include "platform/terminal.h"
 #include "platform/uart.h"
 #include "screen/criticalerror.h"
@@ -21,12 +22,22 @@ int criticalHandlerInstalled = 0;
 
 namespace {
 
-// Under the message that no port was found: why each device did not open.
+// Under the message that no port was found: why each device did not open,
+// or which program holds it.
 void showPortReasons() {
-  for (int index = 0; index < 2; ++index) {
-    char reason[256];
-    if (uartOpenFailure(index, reason, sizeof reason))
-      std::printf("COM%d %s: %s\n", index + 1, uartDevicePath(index), reason);
+  for (int index = 0; index < UART_PORTS; ++index) {
+    int holder = uartPortHolder(index);
+    char text[256];
+    if (holder < 0) {
+      std::printf("COM%d %s: in use by another program\n", index + 1, uartDevicePath(index));
+    } else if (holder > 0 && portLockProgramName(holder, text, sizeof text)) {
+      std::printf("COM%d %s: in use by PID %d (%s)\n", index + 1, uartDevicePath(index), holder,
+                  text);
+    } else if (holder > 0) {
+      std::printf("COM%d %s: in use by PID %d\n", index + 1, uartDevicePath(index), holder);
+    } else if (uartOpenFailure(index, text, sizeof text)) {
+      std::printf("COM%d %s: %s\n", index + 1, uartDevicePath(index), text);
+    }
   }
 }
 

@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/hostfiles.h"
 #include "platform/keyboard.h"
+#include "platform/portlock.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
 
@@ -61,6 +62,7 @@ struct Uart {
   int modemLines;     // 1: TIOCMGET works (a real port); 0: DSR follows the other end
   int dsrCut;         // test fault: the line carries no DSR
   int hungUp;         // the other end went away; nothing more can come
+  int heldBy;         // the last opening found the device in use: its holder, -1 unknown; 0: not
   int64_t emptyAtNs;  // when a read last left the device empty; 0: not known
   int savedValid;
   termios saved;  // the line as it was when opened
@@ -99,6 +101,7 @@ void initPort(Uart& u, uint16_t base, uint8_t irq, const char* variable, const c
   u.modemLines = 0;
   u.dsrCut = 0;
   u.hungUp = 0;
+  u.heldBy = 0;
   u.emptyAtNs = 0;
   u.savedValid = 0;
   u.lineDirty = 0;
@@ -208,12 +211,18 @@ int someonesTerminal(dev_t dev) {
 // Opens the port's device; reopening: after a hang-up, when the name may
 // lead to another device than the one first opened.
 int openDevice(Uart& u, int reopening) {
+  u.heldBy = 0;
   int fd;
   do {
     fd = open(devicePath(u), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     u.openError = errno;
+    // Busy: another program holds it exclusively (TIOCEXCL).
+    if (errno == EBUSY) {
+      int holder = portLockHolder(devicePath(u));
+      u.heldBy = holder > 0 ? holder : -1;
+    }
     return 0;
   }
   // Only a character device (a serial port, a pseudo-terminal) is a line: a
@@ -230,6 +239,16 @@ int openDevice(Uart& u, int reopening) {
     u.openError = !line ? OPEN_NOT_A_LINE : OPEN_A_TERMINAL;
     return 0;
   }
+  // A line another program holds is left as it is, its settings untouched.
+  int slot = static_cast<int>(&u - ports);
+  int holder;
+  if (!portLockTake(slot, fd, devicePath(u), &holder)) {
+    close(fd);
+    u.heldBy = holder > 0 ? holder : -1;
+    u.openError = EBUSY;
+    return 0;
+  }
+  u.heldBy = 0;
   u.openError = 0;
   u.fd = fd;
   u.hungUp = 0;
@@ -245,6 +264,7 @@ int openDevice(Uart& u, int reopening) {
     tcsetattr(fd, TCSANOW, &t);
   }
   openWaitDescriptor(u);
+  portLockExclude(fd);  // no further opening, now that this program has both of its own
   int lines;
   u.modemLines = ioctl(fd, TIOCMGET, &lines) == 0;
   u.lineDirty = 1;
@@ -256,6 +276,7 @@ int openDevice(Uart& u, int reopening) {
 void closeDevice(Uart& u) {
   if (u.fd < 0) return;
   if (u.savedValid) tcsetattr(u.fd, TCSANOW, &u.saved);
+  portLockRelease(static_cast<int>(&u - ports), u.fd);
   close(u.fd);
   u.fd = -1;
   if (u.waitFd >= 0) close(u.waitFd);
@@ -743,7 +764,15 @@ void uartCutDsr(int index, int cut) {
 void uartRestoreLines() {
   for (Uart& u : ports) {
     if (u.fd >= 0 && u.savedValid) tcsetattr(u.fd, TCSANOW, &u.saved);
+    if (u.fd >= 0) portLockRelease(static_cast<int>(&u - ports), u.fd);
   }
+  portLockReleaseAll();
+}
+
+int uartPortHolder(int index) {
+  probeTable();
+  if (index < 0 || index >= UART_PORTS) return 0;
+  return ports[index].fd < 0 ? ports[index].heldBy : 0;
 }
 
 void uartReset() {

@@ -40,6 +40,10 @@
 //
 //   A port whose device never opened is a register file with nothing behind
 //   it: writes are kept, nothing is received, DSR is off.
+//
+//   An opened device is this program's alone while it is open (flock, a
+//   lock file in the lock folder, TIOCEXCL: platform/portlock.h); a device
+//   another program holds does not open, and its settings are not touched.
 #pragma once
 #include <cstdint>
 
@@ -99,6 +103,10 @@ int uartPortCount();
 int uartOpenFailure(int index, char* text, int size);
 // The host device of port index (ZTMAC_COM1 / ZTMAC_COM2 or the default).
 const char* uartDevicePath(int index);
+// Why the port's device is not open: the PID of the program that holds it,
+// -1 when some program holds it whose PID is unknown, 0 when none does (or
+// the device is open). Opens the devices like biosSerialPortWord.
+int uartPortHolder(int index);
 
 // --- UART and interrupt controller registers -----------------------------
 
@@ -157,8 +165,8 @@ void uartCutDsr(int index, int cut);
 // --- Life cycle ---------------------------------------------------------------
 
 // Puts every opened device's line settings back as they were when it was
-// opened. Safe in a signal handler; also runs at exit and on the fatal
-// signals once a device has been opened.
+// opened and removes the devices' lock files. Safe in a signal handler;
+// also runs at exit and on the fatal signals once a device has been opened.
 void uartRestoreLines();
 // Writes gathered output, restores and closes the devices, and forgets the
 // port table and the registers, so that the next look at the table opens

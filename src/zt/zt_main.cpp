@@ -21,6 +21,15 @@ int openLine() {
   setenv("ZTMAC_COM1", ztOptions.port, 1);
   setenv("ZTMAC_COM2", "/nonexistent/zt-second-port", 1);
   if (biosSerialPortWord(0) == 0) {
+    int holder = uartPortHolder(0);
+    if (holder != 0) {
+      if (holder > 0) {
+        std::fprintf(stderr, "zt: %s: in use by PID %d\n", ztOptions.port, holder);
+      } else {
+        std::fprintf(stderr, "zt: %s: in use by another program\n", ztOptions.port);
+      }
+      return ZT_EXIT_NO_PARTNER;
+    }
     char reason[256];
     if (!uartOpenFailure(0, reason, sizeof reason))
       std::snprintf(reason, sizeof reason, "cannot open the serial line");

@@ -16,7 +16,8 @@
 # layer, system headers are the C and C++ standard ones only: no POSIX,
 # terminal or curses header, no <filesystem>, <csignal>, <cerrno>,
 # <clocale> or <cwchar> (signals, host errors, locales and files belong to
-# the platform layer).
+# the platform layer). src/modules/wpdread alone includes the headers of
+# libwpd and librevenge, the library it reads documents with.
 root=${1:-.}
 cd "$root" || exit 2
 [ -d src ] || { echo "layering: no src/ in $root"; exit 2; }
@@ -86,6 +87,8 @@ FNR == 1 {
   }
   if (match($0, /^#include <[^>]*>/)) {
     header = substr($0, 11, RLENGTH - 11)
+    # The libwpd reader alone speaks to libwpd and librevenge.
+    if (module == "wpdread" && header ~ /^(libwpd|librevenge(-stream)?)\//) next
     if (top == "src" && layer != "platform" && !(header in standard)) {
       complain("a system header outside src/platform")
     }

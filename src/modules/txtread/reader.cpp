@@ -63,7 +63,8 @@ int utf8Character(uint8_t lead) {
   uint8_t sequence[UTF8_MAX_BYTES] = {lead};
   int wanted = utf8SequenceLength(lead);
   int got = 1;
-  while (got < wanted && !inputAtEnd() && readInputByte(&sequence[got])) got++;
+  while (got < wanted && got < UTF8_MAX_BYTES && !inputAtEnd() && readInputByte(&sequence[got]))
+    got++;
   if (moduleExitCode != 0) return 0;
   uint32_t value;
   if (wanted > 0 && utf8Decode(sequence, got, &value) == got) {

@@ -7,6 +7,7 @@
 #include "modules/common/frame.h"
 #include "modules/common/output.h"
 #include "modules/common/utf8.h"
+#include "platform/codepage.h"
 #include "platform/modmemory.h"
 
 namespace {
@@ -286,6 +287,27 @@ void releaseBytes() {
   state.capturing = false;
 }
 
+// A font name (UTF-8) as the text of an SFT code: its characters in code
+// page 437, those it lacks and control characters left out. 1 when a name
+// is left.
+int fontName(const char *utf8, char *out) {
+  const auto *in = reinterpret_cast<const uint8_t *>(utf8);
+  int length = 0;
+  while (length < WPD_FONT_BYTES - 1 && utf8[length] != 0) length++;
+  int n = 0;
+  for (int i = 0; i < length;) {
+    uint32_t value = 0;
+    int step = utf8Decode(in + i, length - i, &value);
+    i += step > 0 ? step : 1;
+    uint8_t c = step == 0                       ? 0
+                : value >= 0x20 && value < 0x7F ? static_cast<uint8_t>(value)
+                                                : cp437FromUnicode(value);
+    if (c >= 0x20 && c != 0x7F) out[n++] = static_cast<char>(c);
+  }
+  out[n] = 0;
+  return n > 0;
+}
+
 }  // namespace
 
 void wpdStart(int sourceFormat) {
@@ -361,10 +383,8 @@ void wpdParagraphClose() {
 void wpdSpanOpen(const WpdSpan *span) {
   if (failed() || state.hidden) return;
   std::memcpy(state.wanted.on, span->on, sizeof state.wanted.on);
-  if (span->font[0] != 0) {
-    std::memcpy(state.wanted.font, span->font, sizeof state.wanted.font);
-    state.wanted.font[WPD_FONT_BYTES - 1] = 0;
-  }
+  char font[WPD_FONT_BYTES];
+  if (fontName(span->font, font)) std::memcpy(state.wanted.font, font, sizeof font);
 }
 
 void wpdSpanClose() {

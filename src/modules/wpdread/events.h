@@ -30,7 +30,7 @@ enum WpdAttribute {
 // A span: the attributes and the font of the text that follows.
 struct WpdSpan {
   bool on[WPD_ATTRIBUTE_COUNT];
-  char font[WPD_FONT_BYTES];  // "" keeps the font there is
+  char font[WPD_FONT_BYTES];  // UTF-8; "" keeps the font there is
 };
 
 enum WpdAlign { WPD_ALIGN_LEFT, WPD_ALIGN_CENTRE, WPD_ALIGN_RIGHT };

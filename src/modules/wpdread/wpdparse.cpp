@@ -184,13 +184,25 @@ class EventInterface : public librevenge::RVNGTextInterface {
 }  // namespace
 
 int wpdParse(const uint8_t *data, long size, int sourceFormat) {
+  if (size <= 0) return WPD_NOT_WORDPERFECT;
   librevenge::RVNGStringStream stream(data, static_cast<unsigned int>(size));
-  libwpd::WPDConfidence confidence = libwpd::WPDocument::isFileFormatSupported(&stream);
+  libwpd::WPDConfidence confidence;
+  try {
+    confidence = libwpd::WPDocument::isFileFormatSupported(&stream);
+  } catch (...) {
+    return WPD_NOT_WORDPERFECT;
+  }
   if (confidence == libwpd::WPD_CONFIDENCE_NONE) return WPD_NOT_WORDPERFECT;
   if (confidence != libwpd::WPD_CONFIDENCE_EXCELLENT) return WPD_ENCRYPTED;
   stream.seek(0, librevenge::RVNG_SEEK_SET);
   EventInterface events;
   wpdStart(sourceFormat);
-  libwpd::WPDResult result = libwpd::WPDocument::parse(&stream, &events, nullptr);
-  return result == libwpd::WPD_OK ? WPD_PARSED : WPD_BROKEN;
+  // libwpd is C++: what it throws (no memory for what a broken document
+  // claims) ends here, as a document it could not read.
+  try {
+    libwpd::WPDResult result = libwpd::WPDocument::parse(&stream, &events, nullptr);
+    return result == libwpd::WPD_OK ? WPD_PARSED : WPD_BROKEN;
+  } catch (...) {
+    return WPD_BROKEN;
+  }
 }

@@ -42,7 +42,9 @@ WpdSpan span(std::initializer_list<WpdAttribute> on, const char *font = "") {
 
 void text(const char *t) { wpdText(t, static_cast<long>(std::strlen(t))); }
 
-void paragraph(WpdParagraph p = {WPD_ALIGN_LEFT, 0, 0, false, -1, {}}) { wpdParagraphOpen(&p); }
+void paragraph(WpdParagraph p = {WPD_ALIGN_LEFT, 0, 0, 0, 1, false, -1, {}}) {
+  wpdParagraphOpen(&p);
+}
 
 void spanned(std::initializer_list<WpdAttribute> on, const char *t, const char *font = "") {
   WpdSpan s = span(on, font);
@@ -188,12 +190,12 @@ TEST_F(WpdRead, ParagraphsPagesAndTabs) {
        code("RSM", {"0", "0", "10", "75"}) + code("RSM", {"10", "75", "15", "70"}), EXIT_OK},
       {"centred and flush right, again after a line break",
        [] {
-         paragraph({WPD_ALIGN_CENTRE, 0, 0, false, -1, {}});
+         paragraph({WPD_ALIGN_CENTRE, 0, 0, 0, 1, false, -1, {}});
          text("a");
          wpdLineBreak();
          text("b");
          wpdParagraphClose();
-         paragraph({WPD_ALIGN_RIGHT, 0, 0, false, -1, {}});
+         paragraph({WPD_ALIGN_RIGHT, 0, 0, 0, 1, false, -1, {}});
          text("c");
          wpdParagraphClose();
        },
@@ -202,18 +204,39 @@ TEST_F(WpdRead, ParagraphsPagesAndTabs) {
        EXIT_OK},
       {"indents as LRT, a page break before",
        [] {
-         paragraph({WPD_ALIGN_LEFT, 5, 3, true, -1, {}});
+         paragraph({WPD_ALIGN_LEFT, 5, 3, 0, 1, true, -1, {}});
          text("x");
          wpdParagraphClose();
        },
        code("HNP") + code("LRT", {"5", "3"}) + "x" + code("HNL"), EXIT_OK},
+      {"a first-line indent as tabs, one per half inch",
+       [] {
+         for (int columns : {5, 10, 2, -5}) {
+           paragraph({WPD_ALIGN_LEFT, 0, 0, columns, 1, false, -1, {}});
+           text("x");
+           wpdParagraphClose();
+         }
+       },
+       code("TAB") + "x" + code("HNL") + code("TAB") + code("TAB") + "x" + code("HNL") +
+           code("TAB") + "x" + code("HNL") + "x" + code("HNL"),
+       EXIT_OK},
+      {"line spacing, written when it changes",
+       [] {
+         for (int lines : {2, 2, 1, 30}) {
+           paragraph({WPD_ALIGN_LEFT, 0, 0, 0, lines, false, -1, {}});
+           wpdParagraphClose();
+         }
+       },
+       code("RSP", {"1", "2"}) + code("HNL") + code("HNL") + code("RSP", {"2", "1"}) + code("HNL") +
+           code("RSP", {"1", "10"}) + code("HNL"),
+       EXIT_OK},
       {"tab stops from the indent as a map of columns, written when they change",
        [] {
          WpdPage page = {10, 75};
          wpdPageSpan(&page);
-         paragraph({WPD_ALIGN_LEFT, 5, 0, false, 2, {10, 300}});
+         paragraph({WPD_ALIGN_LEFT, 5, 0, 0, 1, false, 2, {10, 300}});
          wpdParagraphClose();
-         paragraph({WPD_ALIGN_LEFT, 5, 0, false, 1, {10}});
+         paragraph({WPD_ALIGN_LEFT, 5, 0, 0, 1, false, 1, {10}});
          wpdParagraphClose();
        },
        [] {

@@ -62,6 +62,7 @@ struct EventState {
   bool pageSet;
   int pageLeft, pageRight;
   bool tabMap[WPD_TAB_COLUMNS];
+  int spacing;  // lines of spacing written last
   int hidden;
   bool capturing;
   bool dropped;
@@ -233,6 +234,29 @@ void paragraphTabs() {
   std::memcpy(state.tabMap, map, sizeof map);
 }
 
+// RSP when the paragraph's spacing differs from the one written last.
+void paragraphSpacing() {
+  int lines = state.paragraph.spacing;
+  if (lines < 1) lines = 1;
+  if (lines > WPD_MAX_SPACING) lines = WPD_MAX_SPACING;
+  if (lines == state.spacing) return;
+  codeStart(CODE_RSP);
+  decimal(state.spacing);
+  decimal(lines);
+  codeEnd();
+  state.spacing = lines;
+}
+
+// A first-line indent as the tabs that reach it from the indent, as
+// WordPerfect writes it: one per default stop, at least one.
+void firstLineIndent() {
+  int columns = state.paragraph.firstLine;
+  if (columns <= 0) return;
+  int tabs = (columns + WPD_TAB_WIDTH / 2) / WPD_TAB_WIDTH;
+  for (int i = 0; i < (tabs > 0 ? tabs : 1) && i < WPD_TAB_COLUMNS / WPD_TAB_WIDTH; i++)
+    code(CODE_TAB);
+}
+
 void hardReturn() {
   closeScripts();
   code(CODE_HNL);
@@ -316,6 +340,7 @@ void wpdStart(int sourceFormat) {
   state.started = true;
   state.pageLeft = 10;
   state.pageRight = 74;
+  state.spacing = 1;
   codeStart(CODE_DID);
   decimal(sourceFormat);
   codeEnd();
@@ -372,7 +397,9 @@ void wpdParagraphOpen(const WpdParagraph *paragraph) {
     code(CODE_HNP);
   }
   paragraphTabs();
+  paragraphSpacing();
   paragraphLayout();
+  firstLineIndent();
 }
 
 void wpdParagraphClose() {

@@ -13,6 +13,8 @@
 constexpr int WPD_FONT_BYTES = 64;    // a font name and its NUL; longer names are cut
 constexpr int WPD_MAX_TABS = 64;      // tab stops of one paragraph kept
 constexpr int WPD_TAB_COLUMNS = 160;  // the columns a tab map of the intermediate file holds
+constexpr int WPD_TAB_WIDTH = 5;      // columns between the default tab stops (half an inch)
+constexpr int WPD_MAX_SPACING = 10;   // lines of spacing the intermediate file carries
 
 // Character attributes of a run of text, in the order their codes nest:
 // the scripts last, as they enclose text.
@@ -42,6 +44,8 @@ struct WpdParagraph {
   int align;
   int indentLeft;
   int indentRight;
+  int firstLine;  // the first line's indent beyond indentLeft (tabs stand for it)
+  int spacing;    // lines of spacing, 1 for single
   bool pageBefore;
   int tabCount;  // -1: the paragraph names no tab stops
   int tabs[WPD_MAX_TABS];

@@ -72,6 +72,11 @@ WpdParagraph paragraphOf(const RVNGPropertyList &list) {
     p.align = WPD_ALIGN_RIGHT;
   p.indentLeft = columns(inches(list, "fo:margin-left"));
   p.indentRight = columns(inches(list, "fo:margin-right"));
+  p.firstLine = columns(inches(list, "fo:text-indent"));
+  p.spacing = 1;
+  if (const RVNGProperty *height = list["fo:line-height"])
+    if (height->getUnit() == librevenge::RVNG_PERCENT)  // 1.0 for single spacing
+      p.spacing = static_cast<int>(std::lround(height->getDouble()));
   p.pageBefore = is(list, "fo:break-before", "page");
   p.tabCount = -1;
   if (const librevenge::RVNGPropertyListVector *tabs = list.child("style:tab-stops")) {

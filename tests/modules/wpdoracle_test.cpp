@@ -60,7 +60,7 @@ std::string notesInPlace(const std::string &text, bool withNotes) {
     std::string rest = line;
     while (std::regex_search(rest, m, mark)) {
       parts.push_back(m.prefix().str());
-      parts.push_back(" ");
+      parts.push_back(withNotes ? " " : "");  // a mark alone leaves nothing between its words
       if (withNotes) marks.push_back({m[1].str(), parts.size() - 1});
       rest = m.suffix().str();
     }
@@ -95,6 +95,14 @@ std::string withoutBanner(const std::string &text) {
   return out;
 }
 
+// The text without its characters above 7Fh.
+std::string ascii(const std::string &text) {
+  std::string out;
+  for (char c : text)
+    if (static_cast<unsigned char>(c) < 0x80) out += c;
+  return out;
+}
+
 class WpdOracle : public WpdFolder {
  protected:
   void SetUp() override {
@@ -104,8 +112,8 @@ class WpdOracle : public WpdFolder {
     ASSERT_TRUE(fs::exists(EXAMPLES)) << "wp2latex is missing (scripts/test installs it)";
   }
 
-  // The words of the headers and footers, as libwpd reports them.
-  static Words headerWords(const std::string &document) {
+  // The text of the headers and footers, as libwpd reports them.
+  static std::string headerText(const std::string &document) {
     std::string raw = commandOutput(std::string(WPD2RAW) + " " + document + " 2>/dev/null");
     std::istringstream in(raw);
     std::string line, text;
@@ -120,8 +128,9 @@ class WpdOracle : public WpdFolder {
       else if (depth > 0 && line.find("insertText(text: ") != std::string::npos)
         text += " " + line.substr(line.find("insertText(text: ") + 17) + " ";
     }
-    return words(text);
+    return text;
   }
+  static Words headerWords(const std::string &document) { return words(headerText(document)); }
 };
 
 TEST_F(WpdOracle, UnrtfAndLibreOfficeReadWpd2textsWordsInOrder) {
@@ -155,6 +164,29 @@ TEST_F(WpdOracle, UnrtfAndLibreOfficeReadWpd2textsWordsInOrder) {
     std::string lo = readFile(fs::path("lo-out") / (fs::path(name).stem().string() + ".txt"));
     EXPECT_EQ(leftOver(letters(words(notesInPlace(theirs, false))), letters(words(lo))),
               letters(headerWords(source.string())))
+        << name;
+  }
+}
+
+TEST_F(WpdOracle, AnyVersionBecomesAWordPerfect42DocumentLibwpdReads) {
+  // wpdread then wp3write: a 5.x or 6.x document as one that WordPerfect 4.2
+  // (and libwpd) opens, its words kept.
+  for (const char *name : {"test5.wp", "algeria3.wp", "chars5.wp", "torture4.wp"}) {
+    fs::path source = fs::path(EXAMPLES) / name;
+    std::string intermediate, doc;
+    int code = readWpd(readFile(source), &intermediate);
+    ASSERT_TRUE(code == EXIT_OK || code == EXIT_DROPPED) << name;
+    // Characters WordPerfect 4.2 has no place for may be left out: the warning.
+    code = writeDocument(intermediate, &doc);
+    EXPECT_TRUE(code == EXIT_OK || code == EXIT_DROPPED) << name << " " << code;
+    int status = -1;
+    std::string theirs = commandOutput(std::string(WPD2TEXT) + " OUT.WP 2>&1", &status);
+    EXPECT_EQ(status, 0) << name << ": " << theirs;
+    std::string original = commandOutput(std::string(WPD2TEXT) + " " + source.string());
+    // libwpd shows no headers or notes of a 4.2 document: the rest in order,
+    // the characters above 7Fh aside (WordPerfect 4.2 lacks some of them).
+    EXPECT_EQ(leftOver(words(ascii(notesInPlace(original, false))), words(ascii(theirs))),
+              words(ascii(headerText(source.string()))))
         << name;
   }
 }

@@ -32,6 +32,8 @@ class WpdRead : public WpdFolder {
 };
 
 const std::string DID = code("DID", {"13"});
+const std::string CTX = code("CTX", {"0", "0", "0"});
+const std::string AFR = code("AFR", {"0", "0", "0"});
 
 WpdSpan span(std::initializer_list<WpdAttribute> on, const char *font = "") {
   WpdSpan s{};
@@ -188,7 +190,7 @@ TEST_F(WpdRead, ParagraphsPagesAndTabs) {
          wpdPageSpan(&page);
        },
        code("RSM", {"0", "0", "10", "75"}) + code("RSM", {"10", "75", "15", "70"}), EXIT_OK},
-      {"centred and flush right, again after a line break",
+      {"centred and flush right with WordPerfect's parameters, again after a line break",
        [] {
          paragraph({WPD_ALIGN_CENTRE, 0, 0, 0, 1, false, -1, {}});
          text("a");
@@ -199,8 +201,8 @@ TEST_F(WpdRead, ParagraphsPagesAndTabs) {
          text("c");
          wpdParagraphClose();
        },
-       code("CTX") + "a" + code("HNL") + code("CTX") + "b" + code("HNL") + code("AFR") + "c" +
-           code("HNL"),
+       CTX + "a" + code("ECT") + code("HNL") + CTX + "b" + code("ECT") + code("HNL") + AFR + "c" +
+           code("EAT") + code("HNL"),
        EXIT_OK},
       {"indents as LRT, a page break before",
        [] {
@@ -442,11 +444,12 @@ TEST_F(WpdRead, RealDocumentsOfEveryVersion) {
         code("UCS", {"199"}) + code("UCS", {"252"}), code("BSO") + "a" + code("ESO"), code("HNP")}},
       {"test5.wp",
        EXIT_OK,
-       {code("CTX"), code("ITO") + "WP2LaTeX", code("SPS") + "Superscript" + code("EPS"),
+       {CTX, code("ITO") + "WP2LaTeX", code("SPS") + "Superscript" + code("EPS"),
         code("BDU") + "Double Underline", code("BSO") + "StkOut", code("FTN", {"1", "0", "0", "0"}),
         " Test footnote 1" + code("EFT"), "This is an endnote" + code("EFT"),
-        "header b even pages" + code("HFX", {"3", "0D"}), code("AFR") + "Right justified text",
-        code("LRT", {"5", "0"}), code("SFT", {"Roman 10cpi"})}},
+        "header b even pages" + code("HFX", {"3", "0D"}),
+        AFR + "Right justified text" + code("EAT"), code("LRT", {"5", "0"}),
+        code("SFT", {"Roman 10cpi"})}},
       {"algeria3.wp",
        EXIT_OK,
        {code("HF2", {"04", "3", "10", "75", "0", "02"}) + code("SFT", {"Times"}) + "Ardisson 1",

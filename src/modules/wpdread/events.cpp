@@ -17,6 +17,7 @@ constexpr int HEADER_KINDS = 2;  // header, footer
 constexpr int OCCURRENCES = 4;
 constexpr long CAPTURE_START = 1024;
 constexpr int HEADER_SPACING = 3;  // the lines between a header and the text, halved
+constexpr int ALIGN_PARAMETERS = 3;
 
 // The codes that begin and end each attribute, in WpdAttribute order.
 struct AttributeCodes {
@@ -196,12 +197,20 @@ void endAttributes() {
 
 inline bool inBody() { return state.group == GROUP_BODY && state.tableDepth == 0; }
 
+// CTX or AFR with the three parameters of WordPerfect's function, which
+// its readers expect whole; their values carry nothing a writer uses.
+void alignCode(int number) {
+  codeStart(number);
+  for (int i = 0; i < ALIGN_PARAMETERS; i++) decimal(0);
+  codeEnd();
+}
+
 // The alignment and indents of the paragraph, written at its start and
 // again after each line break in it (a hard return ends them).
 void paragraphLayout() {
   const WpdParagraph &p = state.paragraph;
-  if (p.align == WPD_ALIGN_CENTRE) code(CODE_CTX);
-  if (p.align == WPD_ALIGN_RIGHT) code(CODE_AFR);
+  if (p.align == WPD_ALIGN_CENTRE) alignCode(CODE_CTX);
+  if (p.align == WPD_ALIGN_RIGHT) alignCode(CODE_AFR);
   if (p.indentLeft > 0 || p.indentRight > 0) {
     codeStart(CODE_LRT);
     decimal(p.indentLeft > 0 ? p.indentLeft : 0);
@@ -257,8 +266,13 @@ void firstLineIndent() {
     code(CODE_TAB);
 }
 
+// A hard return; a centred or flush-right line ends first (ECT, EAT).
 void hardReturn() {
   closeScripts();
+  if (state.group == GROUP_BODY && state.tableDepth == 0) {
+    if (state.paragraph.align == WPD_ALIGN_CENTRE) code(CODE_ECT);
+    if (state.paragraph.align == WPD_ALIGN_RIGHT) code(CODE_EAT);
+  }
   code(CODE_HNL);
 }
 

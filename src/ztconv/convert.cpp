@@ -18,6 +18,18 @@ char* outputs[MAX_OUTPUTS];
 int outputCount = 0;
 bool interrupted = false;
 
+// out := first + second + third (out holds ZTCONV_PATH_BYTES). 1, or 0 when
+// they do not fit (out is then "").
+int joined(char* out, const char* first, const char* second, const char* third = "") {
+  size_t a = std::strlen(first), b = std::strlen(second), c = std::strlen(third);
+  out[0] = 0;
+  if (a + b + c >= ZTCONV_PATH_BYTES) return 0;
+  std::memcpy(out, first, a);
+  std::memcpy(out + a, second, b);
+  std::memcpy(out + a + b, third, c + 1);
+  return 1;
+}
+
 int fail(const char* document, const char* why) {
   std::fprintf(stderr, "ztconv: %s: %s\n", document, why);
   return 0;
@@ -54,8 +66,7 @@ int outputPath(const char* path, const char* extension, const char* outputDir, c
 
 void removeEntry(const char* name, void* folder) {
   char path[ZTCONV_PATH_BYTES];
-  std::snprintf(path, sizeof path, "%s/%s", static_cast<const char*>(folder), name);
-  hostRemove(path);
+  if (joined(path, static_cast<const char*>(folder), "/", name)) hostRemove(path);
 }
 
 // Removes the private folder with whatever the modules left in it.
@@ -69,7 +80,7 @@ void removeFolder(const char* folder) {
 int16_t runStep(const TranslatorEntry* entry, const char* suffix, const char* document,
                 const char* folder) {
   char intermediate[ZTCONV_PATH_BYTES];
-  std::snprintf(intermediate, sizeof intermediate, "/T=%s/", folder);
+  joined(intermediate, "/T=", folder, "/");
   const char* args[] = {document, "/N", entry->option, intermediate, nullptr};
   int16_t result = moduleResultOf(runTranslatorModule(*entry, suffix, args));
   if (hostStopRequested()) interrupted = true;
@@ -80,12 +91,13 @@ int16_t runStep(const TranslatorEntry* entry, const char* suffix, const char* do
 // system copied beside it first and renamed there.
 int putInPlace(const char* made, const char* target) {
   if (hostRename(made, target)) return 1;
-  char beside[ZTCONV_PATH_BYTES];
+  char beside[ZTCONV_PATH_BYTES], hidden[64], folder[ZTCONV_PATH_BYTES];
   const char* slash = std::strrchr(target, '/');
-  int folder = slash != nullptr ? static_cast<int>(slash - target + 1) : 0;
-  std::snprintf(beside, sizeof beside, "%.*s.ztconv-%d-%s", folder, target, hostProcessId(),
-                target + folder);
-  if (!hostCopyFile(made, beside)) return 0;
+  size_t length = slash != nullptr ? static_cast<size_t>(slash - target + 1) : 0;
+  std::memcpy(folder, target, length);
+  folder[length] = 0;
+  std::snprintf(hidden, sizeof hidden, ".ztconv-%d-", hostProcessId());
+  if (!joined(beside, folder, hidden, target + length) || !hostCopyFile(made, beside)) return 0;
   if (hostRename(beside, target)) return 1;
   hostRemove(beside);
   return 0;
@@ -137,8 +149,8 @@ int checkOutput(const char* path, const char* real, const char* target, int forc
 int runModules(const char* path, const TranslatorEntry* from, const TranslatorEntry* to,
                const char* real, const char* target, const char* folder) {
   char input[ZTCONV_PATH_BYTES], made[ZTCONV_PATH_BYTES];
-  std::snprintf(input, sizeof input, "%s/%s", folder, INPUT_LINK);
-  std::snprintf(made, sizeof made, "%s/%s", folder, OUTPUT_NAME);
+  if (!joined(input, folder, "/", INPUT_LINK) || !joined(made, folder, "/", OUTPUT_NAME))
+    return fail(path, "name too long");
   if (!hostSymlink(real, input)) return fail(path, hostErrorText());
   bool warned = false;
   int16_t result = runStep(from, "F.EXE", input, folder);

@@ -60,13 +60,14 @@ class Ztconv : public ::testing::Test {
   }
 
   // ztconv with the words (each quoted), the programs' folder on PATH and
-  // a private TMPDIR; through `script` when onTerminal (stderr a terminal).
+  // a private TMPDIR (tmp, else one in the test folder); through `script`
+  // when onTerminal (stderr a terminal).
   Outcome ztconv(const std::vector<std::string> &words, bool onTerminal = false,
-                 const std::string &path = ZTMAC_BIN_DIR) {
+                 const std::string &path = ZTMAC_BIN_DIR, const fs::path &tmp = {}) {
     std::string command = std::string(ZTMAC_BIN_DIR) + "/ztconv";
     for (const std::string &w : words) command += " " + shellQuoted(w);
     std::string env = "PATH=" + shellQuoted(path + ":/usr/bin:/bin") +
-                      " TMPDIR=" + shellQuoted((dir / "tmp").string()) + " ";
+                      " TMPDIR=" + shellQuoted((tmp.empty() ? dir / "tmp" : tmp).string()) + " ";
     std::string full = onTerminal
                            ? env + "script -qec " + shellQuoted(command) + " /dev/null >err 2>&1"
                            : env + command + " >out 2>err";
@@ -164,6 +165,25 @@ TEST_F(Ztconv, NamesWithBlanksAndLongPaths) {
   Outcome r = ztconv({"--to", "rtf", (deep / "Letter to Ann (draft).wp").string()});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::exists(deep / "Letter to Ann (draft).rtf"));
+}
+
+TEST_F(Ztconv, OutputsReachAnotherFileSystemWhole) {
+  // The private folder on a file system of its own: the output is copied
+  // beside its place and renamed into it.
+  char pattern[] = "/dev/shm/ztconvtmp_XXXXXX";
+  if (mkdtemp(pattern) == nullptr) GTEST_SKIP() << "no /dev/shm here";
+  fs::path tmp = pattern;
+  writeAll("test5.rtf", "old");
+  Outcome r = ztconv({"--to", "rtf", "-f", "test5.wp", "torture4.wp"}, false, ZTMAC_BIN_DIR, tmp);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(readAll("test5.rtf").rfind("{\\rtf1", 0), 0u);
+  EXPECT_EQ(readAll("torture4.rtf").rfind("{\\rtf1", 0), 0u);
+  std::vector<std::string> left;
+  for (const auto &e : fs::directory_iterator(dir))
+    if (e.path().filename().string()[0] == '.') left.push_back(e.path().filename());
+  EXPECT_TRUE(left.empty()) << left[0];
+  EXPECT_TRUE(fs::is_empty(tmp));
+  fs::remove_all(tmp);
 }
 
 TEST_F(Ztconv, AProgressLineForEachDocumentOnATerminal) {

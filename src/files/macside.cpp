@@ -1,15 +1,22 @@
 // The Macintosh side of the panes: the entries of macEntries, names kept as
-// typed, and Erase and Rename through the partner.
+// typed, listing and logging the partner's folders, and Erase and Rename
+// through the partner.
 #include <cstdio>
 #include <cstring>
 
+#include "core/settings.h"
 #include "core/state.h"
 #include "files/lists.h"
+#include "files/panegeometry.h"
 #include "files/paneside.h"
 #include "files/patterns.h"
 #include "files/rowformat.h"
 #include "files/sorting.h"
+#include "link/linkcheck.h"
 #include "link/requests.h"
+#include "screen/mainscreen.h"
+#include "screen/prompts.h"
+#include "screen/textscreen.h"
 
 namespace {
 
@@ -79,7 +86,87 @@ int renameItem(const char *oldName, const char *newName) {
   return 1;
 }
 
+// The partner is gone: the Macintosh pane holds nothing, the status lines
+// say so, and rows 2-21 are blank from column 41 to the end of the line.
+void emptyMacPane() {
+  paneTop[MAC_PANE] = paneCount[MAC_PANE] = 0;
+  paneLeftOut[MAC_PANE] = 0;
+  drawStatusLines();
+  setAttr(static_cast<uint8_t>(settings.loLightAttr));
+  for (int row = PANE_FIRST_ROW; row < PANE_FIRST_ROW + PANE_ROWS; row++) {
+    gotoRowCol(row, MAC_PANE_COLUMN - 1);
+    clearToEol();
+  }
+}
+
+// Probes the partner and sets linkUp; without an answer the pane is
+// emptied. Returns linkUp.
+int followLinkState() {
+  linkUp = linkCheck();
+  if (!linkUp) emptyMacPane();
+  return linkUp;
+}
+
+// Lists the partner's folder and redraws the drive/volume lines. A listing
+// that a failed request cut short is reported; the pane then follows the
+// link as after a probe (emptied when the partner has gone). Returns linkUp.
+int listMacPane() {
+  if (!listMacFolder() && resultCode > RESULT_OK) {
+    showError("", 1);
+    if (!followLinkState()) return 0;
+  }
+  drawStatusLines();
+  return 1;
+}
+
+// A volume or folder without its final ":" ("Disk:" is offered as "Disk",
+// while ":" and "::" keep theirs).
+void logDefault(int index, char *answer) {
+  const MacEntry *entry = &macEntries[index];
+  if (entry->kind != KIND_VOLUME && entry->kind != KIND_FOLDER) return;
+  std::strcpy(answer, entry->name);
+  size_t length = std::strlen(answer);
+  if (length >= 3 && answer[length - 1] == ':') answer[length - 1] = '\0';
+}
+
+int logPath(char *answer, char *path) { return macFolderPath(answer, path); }
+void logOnto(char *path) { enterMacFolder(path); }
+
+int relist() {
+  if (!followLinkState()) return 0;
+  changeMacFolder("");
+  return listMacPane();
+}
+
 }  // namespace
+
+int macFolderPath(const char *answer, char *path) {
+  path[0] = '\0';
+  int relative = answer[0] != ':';
+  if (relative && macPathCut) return 0;
+  size_t base = relative ? std::strlen(macPath) : 0;
+  size_t length = std::strlen(answer);
+  size_t total = base + length;
+  int colon = total == 0 || (length > 0 ? answer[length - 1] : macPath[base - 1]) != ':';
+  if (total + colon > PATH_BYTES - 1) return 0;
+  std::memcpy(path, macPath, base);
+  std::memcpy(path + base, answer, length);
+  if (colon) path[total++] = ':';
+  path[total] = '\0';
+  return 1;
+}
+
+void enterMacFolder(const char *path) {
+  if (!followLinkState()) {
+    barIndex = 0;
+  } else if (changeMacFolder(path)) {
+    listMacPane();
+  } else {
+    showError("", 1);
+    // A link that failed on the way is probed again, not listed through.
+    if (resultCode != ERR_COMMUNICATION || followLinkState()) listMacPane();
+  }
+}
 
 extern const PaneSide macSide = {
     .needsLink = 1,
@@ -101,4 +188,8 @@ extern const PaneSide macSide = {
     .renameItem = renameItem,
     .transferSide = 0,
     .crEndsLine = 1,
+    .logDefault = logDefault,
+    .logPath = logPath,
+    .logOnto = logOnto,
+    .relist = relist,
 };

@@ -43,6 +43,20 @@ struct PaneSide {
   int (*renameItem)(const char *oldName, const char *newName);
   int transferSide;  // openTransferFile's side: 1 PC, 0 Macintosh
   int crEndsLine;    // 1: a text line ends with a lone carriage return
+
+  // Listing and Log (files/log.h); the caller redraws the pane afterwards.
+  // The default answer of Log for entry index: a directory's, volume's or
+  // folder's name as it is typed back; "" for a file.
+  void (*logDefault)(int index, char *answer);
+  // The path (PATH_BYTES) a Log answer names; 0 when it cannot be named
+  // whole (resultCode is then 27 for the caller to show).
+  int (*logPath)(char *answer, char *path);
+  // Logs the pane onto the path: logPcDirectory or logMacFolder, without
+  // the redrawing of the pane.
+  void (*logOnto)(char *path);
+  // Lists the pane's directory or folder again and redraws the status
+  // lines; 0 when the window top is to go back to the first entry.
+  int (*relist)();
 };
 
 extern const PaneSide pcSide;
@@ -50,3 +64,16 @@ extern const PaneSide macSide;
 
 // The side of pane PC_PANE or MAC_PANE.
 const PaneSide *paneSide(int pane);
+
+// logPcDirectory without the redrawing of the PC pane.
+void enterPcDirectory(char *path);
+
+// The folder path of a Log answer in the Macintosh pane into path
+// (PATH_BYTES): macPath followed by the answer unless the answer begins
+// with ":", then a ":" unless it ends with one. 0 when it does not fit the
+// 255 characters macPath keeps, or a relative answer meets a macPath that
+// is only part of the partner's path (macPathCut): such a path is refused
+// whole, never sent cut.
+int macFolderPath(const char *answer, char *path);
+// logMacFolder without the redrawing of the Macintosh pane.
+void enterMacFolder(const char *path);

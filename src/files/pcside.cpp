@@ -1,8 +1,10 @@
 // The PC side of the panes: the entries of pcEntries, the DOS name rules,
-// and Erase and Rename through DOS.
+// listing and logging DOS directories, and Erase and Rename through DOS.
+#include <cstdio>
 #include <cstring>
 
 #include "core/state.h"
+#include "files/lists.h"
 #include "files/names.h"
 #include "files/paneside.h"
 #include "files/patterns.h"
@@ -10,6 +12,8 @@
 #include "files/sorting.h"
 #include "platform/dosfs.h"
 #include "screen/keyinput.h"
+#include "screen/mainscreen.h"
+#include "screen/prompts.h"
 
 namespace {
 
@@ -64,7 +68,43 @@ int renameItem(const char *oldName, const char *newName) {
   return 1;
 }
 
+// The PC pane's path row after a listing. A current directory too deep for
+// pcDirectory (the program started there) is left for the root of its
+// drive, so that the row always names the directory listed.
+void followPcDirectory() {
+  if (readPcDirectory()) return;
+  resultCode = ERR_TOO_LONG;
+  showError("", 1);
+  char root[] = "\\";
+  listPcDirectory(root);
+  readPcDirectory();
+}
+
+void logDefault(int index, char *answer) {
+  const PcEntry *entry = &pcEntries[index];
+  if (entry->attr == ATTR_DIRECTORY) std::strcpy(answer, entry->name);
+}
+
+// "." stands for the root of the drive.
+int logPath(char *answer, char *path) {
+  if (std::strcmp(answer, ".") == 0) std::strcpy(answer, "\\");
+  std::snprintf(path, PATH_BYTES, "%s", answer);
+  return 1;
+}
+
+int relist() {
+  char here[1] = "";
+  enterPcDirectory(here);
+  return 1;
+}
+
 }  // namespace
+
+void enterPcDirectory(char *path) {
+  listPcDirectory(path);
+  followPcDirectory();
+  drawStatusLines();
+}
 
 extern const PaneSide pcSide = {
     .needsLink = 0,
@@ -86,4 +126,8 @@ extern const PaneSide pcSide = {
     .renameItem = renameItem,
     .transferSide = 1,
     .crEndsLine = 0,
+    .logDefault = logDefault,
+    .logPath = logPath,
+    .logOnto = enterPcDirectory,
+    .relist = relist,
 };

@@ -17,6 +17,7 @@
 #include "files/erase.h"
 #include "files/lists.h"
 #include "files/log.h"
+#include "files/paneside.h"
 #include "files/tree.h"
 #include "link/linkcheck.h"
 #include "link/requests.h"

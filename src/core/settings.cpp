@@ -82,8 +82,8 @@ void formatCopyDate() {
 }
 
 int settingsValid(const SettingsBlock& block) {
-  const uint16_t yesNo[] = {block.convertCrLf,  block.convertToAscii, block.copyNewerOnly,
-                            block.confirmOverwrite, block.removeSnow, block.transferMethod,
+  const uint16_t yesNo[] = {block.convertCrLf,      block.convertToAscii, block.copyNewerOnly,
+                            block.confirmOverwrite, block.removeSnow,     block.transferMethod,
                             block.convertIntlChars};
   for (uint16_t word : yesNo)
     if (word > 1) return 0;

@@ -139,8 +139,8 @@ int userSettingsWrite(const void* data, int length) {
   std::string temp = folder + "/.settings-XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0) return 0;
-  int ok = fchmod(fd, 0600) == 0 && writeWhole(fd, data, static_cast<size_t>(length)) &&
-           fsync(fd) == 0;
+  int ok =
+      fchmod(fd, 0600) == 0 && writeWhole(fd, data, static_cast<size_t>(length)) && fsync(fd) == 0;
   if (close(fd) != 0) ok = 0;
   if (ok && rename(temp.c_str(), target.c_str()) != 0) ok = 0;
   if (!ok) unlink(temp.c_str());

@@ -212,7 +212,8 @@ TEST_F(SaveSettings, AProgramFileNotTheUsersOwnLeavesTheWordsInTheUserRecord) {
     const char* what;
     void (*prepare)(const fs::path& program, const fs::path& root);
   } cases[] = {
-      {"read-only", [](const fs::path& p, const fs::path&) { fs::permissions(p, fs::perms(0555)); }},
+      {"read-only",
+       [](const fs::path& p, const fs::path&) { fs::permissions(p, fs::perms(0555)); }},
       {"not found", [](const fs::path& p, const fs::path&) { fs::remove(p); }},
   };
   for (const Case& c : cases) {
@@ -272,8 +273,7 @@ TEST_F(FileServices, ARecordOutOfRangeOrOfAnotherLengthIsNotRead) {
       {"long", words + "x", 0},
       {"empty", "", 0},
       {"baud out of range", std::string("\x04\x00", 2) + words.substr(2), 0},
-      {"sort out of range", words.substr(0, 16) + std::string("\x05\x00", 2) + words.substr(18),
-       0},
+      {"sort out of range", words.substr(0, 16) + std::string("\x05\x00", 2) + words.substr(18), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -26,11 +26,9 @@ const char USAGE[] =
     "  ZTMAC_DSR=ignore        DSR counts as on (for cables without it)\n"
     "  ZTMAC_DRIVE_A ... _G    host folders of the drives A: to G:\n"
     "                          (C: is / unless ZTMAC_DRIVE_C says otherwise)\n"
-    "  PATH                    where CONFIG.ZTM, the translator modules and\n"
-    "                          ztmac's own file (for saving the settings) are\n"
-    "                          found, before the installation's own folders\n"
-    "  XDG_CONFIG_HOME         where Save keeps the settings of an installed\n"
-    "                          program (ztmac/settings; default ~/.config)\n"
+    "  PATH                    where CONFIG.ZTM, the modules and ztmac's own\n"
+    "                          file are found (then the installation's folders)\n"
+
     "  TERM, LANG, LC_ALL, LC_CTYPE  the terminal type and the screen's locale\n"
     "\n"
     "More in ztmac(1) and README.md.\n";

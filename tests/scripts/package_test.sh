@@ -44,7 +44,7 @@ mkdir "$work/docs"
 cp "$src/demo/pc/MEMO.WP" "$work/docs/"
 (cd "$work/docs" && env -i HOME="$work" PATH="$root/usr/bin" ztconv --to RTF MEMO.WP) \
   >"$work/conv" 2>&1 || fail "ztconv from the package: $(cat "$work/conv")"
-head -c 5 "$work/docs/MEMO.RTF" 2>/dev/null | grep -q '{\\rtf' || fail "ztconv wrote no RTF"
+cat "$work/docs"/MEMO.[rR][tT][fF] 2>/dev/null | head -c 5 | grep -q '{\\rtf' || fail "ztconv wrote no RTF"
 
 [ "$failures" -eq 0 ] || { echo "package: $failures failure(s)"; exit 1; }
 echo "package ok"

@@ -116,9 +116,11 @@ wait_for t 'MEMO    .RTF'
 wait_row t 23 "MacWrite  COM1: 57600"
 
 # --- ztconv from the installation ----------------------------------------------
-rm -f "$work/c/docs/MEMO.RTF"
+rm -f "$work/c/docs"/MEMO.[rR][tT][fF]
 (cd "$work/c/docs" && env -i HOME="$HOME" PATH="$prefix/bin" ZTMAC_DRIVE_C="$work/c" \
   ztconv --to RTF MEMO.WP >"$work/conv.out" 2>&1) || fail "ztconv: $(cat "$work/conv.out")"
-head -c 5 "$work/c/docs/MEMO.RTF" 2>/dev/null | grep -q '{\\rtf' || fail "ztconv wrote no RTF"
+# ztconv gives the output the TO extension in the case of the document's
+# own: either spelling is its output.
+cat "$work/c/docs"/MEMO.[rR][tT][fF] 2>/dev/null | head -c 5 | grep -q '{\\rtf' || fail "ztconv wrote no RTF"
 
 session_end

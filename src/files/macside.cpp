@@ -1,6 +1,6 @@
 // The Macintosh side of the panes: the entries of macEntries, names kept as
-// typed, listing and logging the partner's folders, and Erase and Rename
-// through the partner.
+// typed, listing and logging the partner's folders, Erase and Rename
+// through the partner, and the Tree of a volume.
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +12,7 @@
 #include "files/patterns.h"
 #include "files/rowformat.h"
 #include "files/sorting.h"
+#include "files/treestate.h"
 #include "link/linkcheck.h"
 #include "link/requests.h"
 #include "screen/mainscreen.h"
@@ -23,6 +24,10 @@ namespace {
 constexpr int MAC_NAME_FIELD = 64;
 // A full Macintosh path: macPath (255) and a name (63).
 constexpr int MAC_FULL_PATH_BYTES = PATH_BYTES + MAC_NAME_BYTES;
+constexpr int VOLUME_ANSWER = 60;
+
+const char *const macTreeBar[] = {"Help",        "Log",          "Change-volume", "Reread",
+                                  "Make-folder", "Erase-folder", "Quit",          ""};
 
 int hasTable() { return macEntries != nullptr; }
 const char *entryName(int index) { return macEntries[index].name; }
@@ -138,6 +143,74 @@ int relist() {
   return listMacPane();
 }
 
+int startTree() {
+  if (macPath[0] == '\0') return 0;  // no volume entered
+  if (macPathCut) {                  // no path to come back to
+    resultCode = ERR_TOO_LONG;
+    showError("", 1);
+    return 0;
+  }
+  std::strcpy(loggedPath, macPath);
+  loggedPath[std::strlen(loggedPath) - 1] = '\0';
+  return 1;
+}
+
+int logInTree(const char *path, int fits) {
+  if (!fits || !changeMacFolder(path)) {
+    if (!fits) resultCode = ERR_TOO_LONG;
+    showError("", 1);
+    return 0;
+  }
+  std::strcpy(loggedPath, macPath);
+  size_t length = std::strlen(loggedPath);
+  if (length > 0) loggedPath[length - 1] = '\0';
+  return 1;
+}
+
+int changeRoot(const char *answer) {
+  char volume[VOLUME_ANSWER + 2];
+  std::strcpy(volume, answer);
+  size_t length = std::strlen(volume);
+  if (volume[length - 1] == ':') volume[--length] = '\0';
+  if (length == 0 || length >= TREE_ROOT_BYTES) return 0;
+  volume[length] = ':';
+  volume[length + 1] = '\0';
+  if (!changeMacFolder(volume)) return 0;
+  volume[length] = '\0';
+  std::strcpy(treeRoot, volume);
+  return 1;
+}
+
+void takeNewLoggedPath() {
+  std::strcpy(loggedPath, macPath);
+  size_t length = std::strlen(loggedPath);
+  if (length > 0) loggedPath[length - 1] = '\0';
+}
+
+int fitsRequest(const char *path) {
+  return std::strlen(path) <= static_cast<size_t>(ITEM_NAME_MAX);
+}
+
+void typedFolderName(char *) {}
+
+int removeFolder(const char *path) {
+  return queryCurrentFolder() && selectMacName(path, 0, 0) && macNameExists() && deleteMacItem();
+}
+
+int firstSubfolder(const char *path, char *name) {
+  char folder[TREE_PATH_BYTES];
+  if (std::snprintf(folder, sizeof folder, "%s:", path) >= TREE_PATH_BYTES) return 0;
+  return changeMacFolder(folder) && firstMacFolder(name);
+}
+
+int mayDescend(const char *) { return 1; }
+
+void leaveTree() {
+  char folder[TREE_PATH_BYTES + 1];
+  std::snprintf(folder, sizeof folder, "%s:", loggedPath);
+  changeMacFolder(folder);
+}
+
 }  // namespace
 
 int macFolderPath(const char *answer, char *path) {
@@ -192,4 +265,26 @@ extern const PaneSide macSide = {
     .logPath = logPath,
     .logOnto = logOnto,
     .relist = relist,
+    .treeBar = macTreeBar,
+    .treeTitle = "LOCAL FOLDER TREE OF ",
+    .rereadQuestion = "Ok to read current volume?",
+    .changeQuestion = "Change to volume?",
+    .makePrompt = "Make new folder: ",
+    .folderNoun = "folder",
+    .answerLength = VOLUME_ANSWER,
+    .separator = ':',
+    .folderFinal = 1,
+    .rootPathBare = 1,
+    .startTree = startTree,
+    .logInTree = logInTree,
+    .changeRoot = changeRoot,
+    .takeNewLoggedPath = takeNewLoggedPath,
+    .fitsRequest = fitsRequest,
+    .typedFolderName = typedFolderName,
+    .makeFolder = makeMacFolder,
+    .removeFolder = removeFolder,
+    .firstSubfolder = firstSubfolder,
+    .nextSubfolder = nextMacFolder,
+    .mayDescend = mayDescend,
+    .leaveTree = leaveTree,
 };

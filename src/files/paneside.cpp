@@ -10,4 +10,6 @@ static_assert(MAC_PANE == 0 && PC_PANE == 1);
 
 }  // namespace
 
+const PaneSide *treeSide = &pcSide;
+
 const PaneSide *paneSide(int pane) { return paneSides[pane]; }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "screen/commandbar.h"
+
 struct PaneSide {
   // The entry table: pcEntries or macEntries.
   int needsLink;  // 1: shown and usable only while linkUp is 1
@@ -57,6 +59,44 @@ struct PaneSide {
   // Lists the pane's directory or folder again and redraws the status
   // lines; 0 when the window top is to go back to the first entry.
   int (*relist)();
+
+  // The Tree (files/tree.h, files/treestate.h) on a drive or a volume.
+  CommandBar treeBar;
+  const char *treeTitle;       // before the root on the top row
+  const char *rereadQuestion;  // Reread's question
+  const char *changeQuestion;  // Change's prompt for a drive or volume
+  const char *makePrompt;      // Make's prompt for the new name
+  const char *folderNoun;      // in "Can not create NOUN NAME"
+  int answerLength;            // the longest answer of Change and Make
+  char separator;              // between the names of a path
+  int folderFinal;             // 1: a folder's path ends with the separator
+  int rootPathBare;            // 1: the root's own logged path is its name alone
+  // 1 when the tree may start; loggedPath then holds the pane's directory
+  // or folder in the tree's form. 0 (shown) when it cannot.
+  int (*startTree)();
+  // Log: makes the selection's path (fits 0: too long to keep) the current
+  // directory or folder and loggedPath; 0 with the failure shown.
+  int (*logInTree)(const char *path, int fits);
+  // Change: 1 with treeRoot the drive or volume the answer names, selected;
+  // 0 when the answer names none.
+  int (*changeRoot)(const char *answer);
+  // loggedPath after a Change: where the pane will be when the tree ends.
+  void (*takeNewLoggedPath)();
+  // 1 when a request can carry the path whole.
+  int (*fitsRequest)(const char *path);
+  // A name typed for Make in the side's form, in place.
+  void (*typedFolderName)(char *name);
+  // Make and Erase of a directory or folder by its path; 1 done.
+  int (*makeFolder)(const char *path);
+  int (*removeFolder)(const char *path);
+  // The scan: the first subdirectory or subfolder of the path, then the
+  // next one; 1 with its name, 0 at the end or on a failure (resultCode).
+  int (*firstSubfolder)(const char *path, char *name);
+  int (*nextSubfolder)(char *name);
+  // 1 when the scan may descend into the directory or folder at path.
+  int (*mayDescend)(const char *path);
+  // When the tree ends: the side's current folder is the logged one again.
+  void (*leaveTree)();
 };
 
 extern const PaneSide pcSide;
@@ -64,6 +104,10 @@ extern const PaneSide macSide;
 
 // The side of pane PC_PANE or MAC_PANE.
 const PaneSide *paneSide(int pane);
+
+// The side the Tree shows (the PC until treeCommand chooses the active
+// pane's).
+extern const PaneSide *treeSide;
 
 // logPcDirectory without the redrawing of the PC pane.
 void enterPcDirectory(char *path);

@@ -1,5 +1,6 @@
 // The PC side of the panes: the entries of pcEntries, the DOS name rules,
-// listing and logging DOS directories, and Erase and Rename through DOS.
+// listing and logging DOS directories, Erase and Rename through DOS, and
+// the Tree of a drive.
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "files/patterns.h"
 #include "files/rowformat.h"
 #include "files/sorting.h"
+#include "files/treestate.h"
 #include "platform/dosfs.h"
 #include "screen/keyinput.h"
 #include "screen/mainscreen.h"
@@ -21,6 +23,12 @@ namespace {
 // (verylongname.text gives VERYLONG.TEX); 54 characters is what the message
 // line holds after the longest PC prompt.
 constexpr int PC_NAME_FIELD = 54;
+constexpr int DRIVE_ANSWER = 12;
+
+const char *const pcTreeBar[] = {"Help",     "Log",       "Change-drive", "Reread",
+                                 "Make-dir", "Erase-dir", "Quit",         ""};
+
+DosFindRecord findRecord;
 
 int hasTable() { return pcEntries != nullptr; }
 const char *entryName(int index) { return pcEntries[index].name; }
@@ -98,6 +106,83 @@ int relist() {
   return 1;
 }
 
+int startTree() {
+  std::strcpy(loggedPath, pcDirectory);
+  return 1;
+}
+
+int logInTree(const char *path, int fits) {
+  if (!fits || !dosChangeDir(path)) {
+    treeMessage(errorMessages[fits ? ERR_NO_DIRECTORY : ERR_TOO_LONG]);
+    return 0;
+  }
+  std::strcpy(loggedPath, path);
+  return 1;
+}
+
+int changeRoot(const char *answer) {
+  size_t length = std::strlen(answer);
+  char letter = answer[0];
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  if (letter < 'A' || letter > 'Z' || length > 2 || (length == 2 && answer[1] != ':')) return 0;
+  int drive = letter - 'A';
+  if (drive >= dosDriveCount() || !dosSelectDrive(drive)) return 0;
+  treeRoot[0] = letter;
+  treeRoot[1] = ':';
+  treeRoot[2] = '\0';
+  return 1;
+}
+
+void takeNewLoggedPath() {
+  loggedPath[0] = treeRoot[0];
+  loggedPath[1] = ':';
+  loggedPath[2] = '\\';
+  if (!dosGetCurrentDir(0, loggedPath + 3, TREE_PATH_BYTES - 3)) loggedPath[3] = '\0';
+}
+
+int fitsRequest(const char *) { return 1; }
+
+void typedFolderName(char *name) {
+  for (char *p = name; *p; p++) {
+    if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+  }
+}
+
+int isSubdirectory(const DosFindRecord *record) { return (record->attr & DOS_ATTR_DIRECTORY) != 0; }
+
+int firstSubfolder(const char *path, char *name) {
+  char pattern[TREE_PATH_BYTES];
+  if (std::snprintf(pattern, sizeof pattern, "%s\\*.*", path) >= TREE_PATH_BYTES) return 0;
+  if (!dosFindFirst(pattern, DOS_ATTR_DIRECTORY, &findRecord)) return 0;
+  if (isSubdirectory(&findRecord) && findRecord.name[0] != '.') {
+    std::strcpy(name, findRecord.name);
+    return 1;
+  }
+  while (dosFindNext(&findRecord)) {
+    if (!isSubdirectory(&findRecord) || findRecord.name[0] == '.') continue;
+    std::strcpy(name, findRecord.name);
+    return 1;
+  }
+  return 0;
+}
+
+int nextSubfolder(char *name) {
+  while (dosFindNext(&findRecord)) {
+    if (!isSubdirectory(&findRecord)) continue;
+    std::strcpy(name, findRecord.name);
+    return 1;
+  }
+  return 0;
+}
+
+// A directory is entered only when it is one of its own on the drive's
+// file system: a symbolic link (LOOP\UP -> ..) would make the scan run
+// without end, and /proc or /sys are no directories of the user's. Such a
+// directory stays in the grid without children.
+int mayDescend(const char *path) { return dosScanMayEnter(path); }
+
+void leaveTree() {}
+
 }  // namespace
 
 void enterPcDirectory(char *path) {
@@ -130,4 +215,26 @@ extern const PaneSide pcSide = {
     .logPath = logPath,
     .logOnto = enterPcDirectory,
     .relist = relist,
+    .treeBar = pcTreeBar,
+    .treeTitle = "LOCAL DIRECTORY TREE OF ",
+    .rereadQuestion = "Ok to read current drive?",
+    .changeQuestion = "Change to drive?",
+    .makePrompt = "Make new directory: ",
+    .folderNoun = "subdirectory",
+    .answerLength = DRIVE_ANSWER,
+    .separator = '\\',
+    .folderFinal = 0,
+    .rootPathBare = 0,
+    .startTree = startTree,
+    .logInTree = logInTree,
+    .changeRoot = changeRoot,
+    .takeNewLoggedPath = takeNewLoggedPath,
+    .fitsRequest = fitsRequest,
+    .typedFolderName = typedFolderName,
+    .makeFolder = dosMakeDir,
+    .removeFolder = dosRemoveDir,
+    .firstSubfolder = firstSubfolder,
+    .nextSubfolder = nextSubfolder,
+    .mayDescend = mayDescend,
+    .leaveTree = leaveTree,
 };

@@ -19,6 +19,11 @@ namespace {
 int openLine() {
   setenv("ZTMAC_COM1", ztOptions.port, 1);
   setenv("ZTMAC_COM2", "/nonexistent/zt-second-port", 1);
+  if (ztOptions.dsrIgnored) {
+    setenv("ZTMAC_DSR", "ignore", 1);
+  } else {
+    unsetenv("ZTMAC_DSR");
+  }
   if (biosSerialPortWord(0) == 0) {
     std::fprintf(stderr, "zt: %s: cannot open the serial line\n", ztOptions.port);
     return 0;

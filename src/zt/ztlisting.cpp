@@ -8,6 +8,7 @@
 #include "link/requests.h"
 #include "zt/ztcommon.h"
 #include "zt/ztoptions.h"
+#include "zt/ztstamps.h"
 
 namespace {
 
@@ -23,20 +24,6 @@ void fourCharacters(const uint8_t* at, char* out) {
 
 const char* kindOf(const MacEntry& e) {
   return e.kind == KIND_VOLUME ? "volume" : e.kind == KIND_FOLDER ? "folder" : "file";
-}
-
-// "YYYY-MM-DD HH:MM:SS" (sep between date and time), or "" for a date or
-// time that no clock shows.
-std::string stampText(const MacEntry& e, char sep) {
-  int year = 1980 + (e.date >> 9), month = (e.date >> 5) & 15, day = e.date & 31;
-  int hour = e.time >> 11, minute = (e.time >> 5) & 63, second = (e.time & 31) * 2;
-  if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59) return "";
-  const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (day > days[month - 1] || (month == 2 && day == 29 && year % 4 != 0)) return "";
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d%c%02d:%02d:%02d", year, month, day, sep, hour,
-                minute, second);
-  return text;
 }
 
 // A JSON string: quotes, backslashes and control characters escaped.
@@ -58,7 +45,7 @@ std::string jsonString(const std::string& text) {
 }
 
 void printJson(const MacEntry& e, const ZtItemHead* head) {
-  std::string stamp = stampText(e, 'T');
+  std::string stamp = ztStampText(e.date, e.time, 'T');
   std::string name = macText(bareName(e).c_str());
   int file = !isFolder(e);
   std::printf(
@@ -73,7 +60,7 @@ void printJson(const MacEntry& e, const ZtItemHead* head) {
 }
 
 void printLong(const MacEntry& e, const ZtItemHead* head) {
-  std::string stamp = stampText(e, ' ');
+  std::string stamp = ztStampText(e.date, e.time, ' ');
   int file = !isFolder(e) && head != nullptr;
   std::printf("%-6s %-4s %-4s %10lu %10lu  %-19s  %s\n", kindOf(e),
               file ? macText(head->type).c_str() : "-", file ? macText(head->creator).c_str() : "-",

@@ -87,6 +87,7 @@ const char OPTIONS_TEXT[] =
     "(DSR counts as on); $XDG_CONFIG_HOME/ztmac/zt.conf (else\n"
     "~/.config/ztmac/zt.conf) sets port, baud, dsr and the options above\n"
     "(\"crlf = yes\") over the environment; the command line wins over both.\n"
+    "TMPDIR holds what standard input and output pass through (default /tmp).\n"
     "Exit status: 0 every file moved, 1 some failed, 2 a usage error, 3 the\n"
     "partner does not answer, 130 interrupted (Ctrl-C).\n";
 

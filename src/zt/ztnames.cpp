@@ -22,13 +22,15 @@ void swap(char* s, char from, char to) {
     if (*s == from) *s = to;
 }
 
-// The Macintosh Roman bytes of a UTF-8 name into out; 0 with ztNameError.
-int toMacRoman(const char* utf8, char* out, int size) {
+constexpr const char* TOO_LONG = "path or name too long, nothing sent";
+
+// The Macintosh Roman bytes of a UTF-8 name into out; 0 with ztNameError
+// (and *tooLong set when the name is one, but does not fit).
+int toMacRoman(const char* utf8, char* out, int size, int* tooLong) {
   if (utf8ToMacRoman(utf8, out, size)) return 1;
-  char probe[4 * ZT_HOST_NAME_BYTES];
-  ztNameError = utf8ToMacRoman(utf8, probe, sizeof probe)
-                    ? "name too long for the Macintosh"
-                    : "a character of the name has no Macintosh Roman form";
+  std::string probe(4 * std::strlen(utf8) + 1, '\0');
+  *tooLong = utf8ToMacRoman(utf8, probe.data(), static_cast<int>(probe.size()));
+  ztNameError = *tooLong ? TOO_LONG : "a character of the name has no Macintosh Roman form";
   return 0;
 }
 
@@ -37,13 +39,20 @@ int toMacRoman(const char* utf8, char* out, int size) {
 int splitMacPath(const char* path, MacPathParts* parts) {
   parts->count = 0;
   parts->endsWithColon = 0;
+  parts->tooLong = 0;
   ztNameError = "not a Macintosh path";
   const char* p = path[0] == ':' ? path + 1 : path;
   while (*p) {
     const char* colon = std::strchr(p, ':');
     std::string part(p, colon ? static_cast<size_t>(colon - p) : std::strlen(p));
-    if (part.empty() || parts->count == ZT_PATH_PARTS) return 0;
-    if (!toMacRoman(part.c_str(), parts->part[parts->count], ZT_NAME_BYTES)) return 0;
+    if (part.empty()) return 0;
+    if (parts->count == ZT_PATH_PARTS) {
+      parts->tooLong = 1;
+      ztNameError = TOO_LONG;
+      return 0;
+    }
+    if (!toMacRoman(part.c_str(), parts->part[parts->count], ZT_NAME_BYTES, &parts->tooLong))
+      return 0;
     ++parts->count;
     if (!colon) break;
     p = colon + 1;
@@ -67,7 +76,11 @@ int macNameOf(const char* hostName, char* out, int size) {
   ztNameError = "name empty or holding a control character";
   if (hostName[0] == '\0' || hasControl(hostName)) return 0;
   char mac[ZT_HOST_NAME_BYTES];
-  if (!toMacRoman(hostName, mac, sizeof mac)) return 0;
+  int tooLong = 0;
+  if (!toMacRoman(hostName, mac, sizeof mac, &tooLong)) {
+    if (tooLong) ztNameError = "name longer than 31 characters";
+    return 0;
+  }
   if (std::strlen(mac) > static_cast<size_t>(ZT_MAC_NAME_MAX) ||
       std::strlen(mac) >= static_cast<size_t>(size)) {
     ztNameError = "name longer than 31 characters";

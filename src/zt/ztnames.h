@@ -13,6 +13,7 @@ struct MacPathParts {
   int count;                                // parts; 0 is the volume level
   char part[ZT_PATH_PARTS][ZT_NAME_BYTES];  // Macintosh Roman
   int endsWithColon;                        // written as a folder ("Vol:Folder:")
+  int tooLong;                              // the split failed on a part or a path too long
 };
 
 // Why the last splitMacPath or macNameOf failed, for the message.
@@ -20,8 +21,8 @@ extern const char* ztNameError;
 
 // Splits "Volume:Folder:Name" (UTF-8; a leading ":" is ignored, a final ":"
 // marks a folder) into Macintosh Roman parts. 0 with ztNameError for an
-// empty part ("A::B"), a character Macintosh Roman lacks, a part longer
-// than 63 characters or more than ZT_PATH_PARTS parts.
+// empty part ("A::B"), a character Macintosh Roman lacks, or (with tooLong
+// set) a part longer than 63 characters or more than ZT_PATH_PARTS parts.
 int splitMacPath(const char* path, MacPathParts* parts);
 
 // The host name (UTF-8) of a Macintosh name: "/" becomes ":". 0 (out

@@ -72,6 +72,7 @@ void freeSpaceCommand() {
   if (!listHere(&volumes)) return reportResult("df");
   std::printf("%-31s %12s\n", "Volume", "Free bytes");
   for (const MacEntry& v : volumes) {
+    if (stopNow()) return;
     std::string name = bareName(v);
     if (!changeMacFolder(":") || !changeMacFolder(name.c_str())) {
       reportResult(macText(name.c_str()));

@@ -7,6 +7,7 @@
 #include "files/lists.h"
 #include "files/patterns.h"
 #include "link/requests.h"
+#include "link/transfer.h"
 #include "platform/hostfiles.h"
 #include "screen/prompts.h"
 #include "zt/ztcommands.h"
@@ -15,11 +16,47 @@
 
 namespace {
 
-const char* reasonOf(int16_t code) {
-  if (code == ZT_NO_SUCH_FILE) return "No such file";
-  if (code > 0 && code < ERROR_MESSAGE_COUNT && errorMessages[code][0] != '\0')
-    return errorMessages[code];
-  return "refused by the Macintosh";
+// What a Macintosh file that broke its announced length did.
+std::string lengthFault() {
+  unsigned long long announced = macAnnouncedBytes, received = macReceivedBytes;
+  char text[160];
+  if (macSizeFault == MAC_SIZE_SHORT) {
+    std::snprintf(text, sizeof text, "ended after %llu bytes of the %llu announced, not kept",
+                  received, announced);
+  } else if (macSizeFault == MAC_SIZE_LONG) {
+    std::snprintf(text, sizeof text, "went on past the %llu bytes announced, cut off, not kept",
+                  announced);
+  } else {
+    std::snprintf(text, sizeof text, "arrived without a MacBinary header, not kept");
+  }
+  return text;
+}
+
+// The reason of a failure with resultCode code. The link's marks of a
+// length or listing fault are used up.
+std::string reasonOf(int16_t code) {
+  std::string reason = "refused by the Macintosh";
+  if (code == ZT_NO_SUCH_FILE) {
+    reason = "No such file";
+  } else if (code == ERR_BLOCK_TRANSFER && listingCutOff) {
+    reason = "the listing does not end, cut off after " + std::to_string(LISTING_ENTRY_LIMIT) +
+             " entries";
+  } else if (code == ERR_BLOCK_TRANSFER && macSizeFault != MAC_SIZE_OK) {
+    reason = lengthFault();
+  } else if (code > 0 && code < ERROR_MESSAGE_COUNT && errorMessages[code][0] != '\0') {
+    reason = errorMessages[code];
+  }
+  listingCutOff = 0;
+  macSizeFault = MAC_SIZE_OK;
+  return reason;
+}
+
+// A stop asked for (Ctrl-C, SIGTERM) ends a loop over the partner's
+// answers as Esc would.
+int stoppedHere() {
+  if (!stopNow()) return 0;
+  resultCode = ERR_COPY_ABORTED;
+  return 1;
 }
 
 // The path macPath holds when the partner is inside the first count parts.
@@ -63,7 +100,7 @@ void reportResult(const std::string& what) {
     ztInterrupted = 1;
     return;
   }
-  report(what, reasonOf(resultCode));
+  report(what, reasonOf(resultCode).c_str());
 }
 
 int stopNow() { return ztInterrupted || hostStopRequested(); }
@@ -99,6 +136,7 @@ int listHere(std::vector<MacEntry>* out) {
   MacEntry e;
   if (!firstMacEntry()) return resultCode == RESULT_OK;
   do {
+    if (stoppedHere()) return 0;
     if (takeMacEntry(volumeLevel, &e)) out->push_back(e);
   } while (nextMacEntry());
   return resultCode == RESULT_OK;

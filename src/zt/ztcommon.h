@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "core/entries.h"
+#include "core/state.h"
 #include "zt/ztnames.h"
 
-// resultCode of a lookup that found no item of the name: "No such file".
-constexpr int16_t ZT_NO_SUCH_FILE = 1000;
+// resultCode of a lookup that found no item of the name, beyond the codes
+// of errorMessages: "No such file".
+constexpr int16_t ZT_NO_SUCH_FILE = ERROR_MESSAGE_COUNT;
 
 // A name as it may reach a terminal: control characters (which a partner
 // could send to move the cursor or retitle the window) written as \xNN.
@@ -35,7 +37,9 @@ int enterParts(const MacPathParts& parts, int count, const std::string& what);
 // Selects name in the current folder: 1 with its entry when it exists;
 // 0 with resultCode (ERR_NO_SUCH_FILE when there is no such item).
 int lookUp(const char* name, int volumeLevel, MacEntry* entry);
-// Every entry of the current folder, gathered before anything else is asked.
+// Every entry of the current folder, gathered before anything else is
+// asked. 0 with resultCode set when a request failed, the listing went past
+// LISTING_ENTRY_LIMIT (listingCutOff) or a stop was asked for.
 int listHere(std::vector<MacEntry>* out);
 // The entries of the current folder that match a wild-card pattern (the
 // Wildcopy rules of the Macintosh pane), folders included.

@@ -1,16 +1,27 @@
-// The fixture of the zt tests: the real zt program run as its users run it
-// against the real macpartner over a pseudo-terminal, on temporary folders.
+// What the zt tests share: the real zt run against the real macpartner
+// over a pseudo-terminal on temporary folders, and a partner engine of this
+// process whose answers a test bends.
 #pragma once
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
-#include <algorithm>
+#include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
+#include <cstring>
+#include <thread>
 
+#include "../link/hostile_partner.h"
 #include "../link/partner_link.h"
+#include "partner/options.h"
+#include "partner/requests.h"
+#include "partner/serve.h"
+#include "partner/wire.h"
 
 struct ZtRun {
   int status;
@@ -65,4 +76,64 @@ class Zt : public ::testing::Test {
   MacPartner partner;
   std::string host;
   std::string envPrefix;  // "env NAME=VALUE ... " for every run, when set
+};
+
+// zt started in the background with its output in files of dir, as a
+// script starts it; runAs, when not -1, is the user it runs as (the test
+// runs as root).
+struct ZtProcess {
+  pid_t pid = -1;
+  std::string outPath, errPath;
+  int status = -1;
+  long maxRssKb = 0;  // the most memory it held, once it has ended
+
+  void start(const std::vector<std::string>& args, const std::string& dir, int runAs = -1) {
+    outPath = dir + "/bg.out";
+    errPath = dir + "/bg.err";
+    std::string program = std::string(ZTMAC_BIN_DIR) + "/zt";
+    std::vector<std::string> all = {program};
+    all.insert(all.end(), args.begin(), args.end());
+    pid = fork();
+    if (pid != 0) return;
+    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int in = open("/dev/null", O_RDONLY);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (runAs >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(runAs)) != 0 ||
+                       setuid(static_cast<uid_t>(runAs)) != 0))
+      _exit(125);
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(126);
+  }
+  // Waits up to ms for zt to end: 1 with its exit status in status (128 +
+  // the signal when one ended it); 0 when it still runs (it is then killed).
+  int ends(int ms) {
+    auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      int raw = 0;
+      struct rusage use;
+      if (wait4(pid, &raw, WNOHANG, &use) == pid) {
+        maxRssKb = use.ru_maxrss;
+        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        pid = -1;
+        return 1;
+      }
+      if (std::chrono::steady_clock::now() >= limit) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+    return 0;
+  }
+  ~ZtProcess() {
+    if (pid > 0) ends(0);
+  }
+  std::string out() const { return readAll(outPath); }
+  std::string err() const { return readAll(errPath); }
 };

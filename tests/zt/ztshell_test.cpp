@@ -342,25 +342,33 @@ TEST_F(Zt, BackupAndRestoreKeepFolderDates) {
             std::chrono::seconds(3));
 }
 
-// get of many paths walks to their folder once: a one-block file costs at
-// most 8 requests.
+// get of many paths walks to their folder once: each one-block file after
+// the first costs at most 8 requests (its select, the header's open, read
+// and close, and the copy's select, open, read and close).
 TEST_F(Zt, ManyPathsOfOneFolderCostAFewRequestsEach) {
-  std::vector<std::string> args = {"get"};
+  std::vector<std::string> one = {"get"}, six = {"get"};
   for (int i = 0; i < 6; ++i) {
     partner.file("Disk/A/B/f" + std::to_string(i), std::string(100, 'x'));
-    args.push_back("Disk:A:B:f" + std::to_string(i));
+    if (i == 0) one.push_back("Disk:A:B:f0");
+    six.push_back("Disk:A:B:f" + std::to_string(i));
   }
-  args.push_back(host);
+  one.push_back(host);
+  six.push_back(host);
   ASSERT_TRUE(partner.start());
-  ZtRun r = zt({"ls"});
-  size_t mark = partner.mark();
-  r = zt(args);
-  ASSERT_EQ(r.status, 0) << r.err;
-  std::vector<std::string> codes = partner.codesSince(mark);
-  std::string all;
-  for (const std::string& c : codes) all += c + " ";
-  // The walk to Disk:A:B once, then the files.
-  EXPECT_LE(codes.size(), 10u + 6u * 8u) << all;
+  auto cost = [&](const std::vector<std::string>& args, std::string* codes) {
+    fs::remove_all(host);
+    fs::create_directory(host);
+    size_t mark = partner.mark();
+    ZtRun r = zt(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    codes->clear();
+    for (const std::string& c : partner.codesSince(mark)) *codes += c + " ";
+    return partner.codesSince(mark).size();
+  };
+  std::string oneCodes, sixCodes;
+  size_t first = cost(one, &oneCodes), all = cost(six, &sixCodes);
+  EXPECT_EQ(tree(host).size(), 6u);
+  EXPECT_LE(all - first, 5u * 8u) << oneCodes << "\n" << sixCodes;
 }
 
 // zt.conf sets the port, the line speed and the options; the command line

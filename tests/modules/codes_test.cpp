@@ -86,7 +86,11 @@ TEST(Codes, DecimalParameters) {
       {"1\x1f"
        "2",
        1},
-      {"4294967297", 1},
+      // Past the range a number stops at its limit, with its sign.
+      {"4294967297", 99999999},
+      {"-2147483648", -99999999},
+      {"99999999", 99999999},
+      {"100000000", 99999999},
   };
   for (const Case &c : cases) EXPECT_EQ(decimalOf(c.text), c.value) << c.text;
   EXPECT_EQ(decimalOf("-3") & 0xFF, 0xFD);

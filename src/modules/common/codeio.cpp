@@ -104,12 +104,12 @@ int readDecimalParameterCounted(int *value, int *length, uint8_t *ender) {
     if (digits && count == 0 && (byte == '+' || byte == '-'))
       negative = byte == '-';
     else if (digits && byte >= '0' && byte <= '9')
-      magnitude = magnitude * 10 + (byte - '0');
+      magnitude = addDecimalDigit(magnitude, byte);
     else
       digits = false;
     count++;
   }
-  *value = static_cast<int>(negative ? 0u - magnitude : magnitude);
+  *value = negative ? -static_cast<int>(magnitude) : static_cast<int>(magnitude);
   *length = count;
   return 1;
 }

@@ -93,9 +93,8 @@ int parseDecimal(const uint8_t *text, int length) {
     i++;
   }
   uint32_t value = 0;
-  for (; i < length && text[i] >= '0' && text[i] <= '9'; i++) value = value * 10 + (text[i] - '0');
-  if (negative) value = 0u - value;
-  return static_cast<int>(value);
+  for (; i < length && text[i] >= '0' && text[i] <= '9'; i++) value = addDecimalDigit(value, text[i]);
+  return negative ? -static_cast<int>(value) : static_cast<int>(value);
 }
 
 int hexDigitValue(uint8_t c) { return c < 0x40 ? c - 0x30 : c - 0x37; }

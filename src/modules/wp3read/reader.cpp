@@ -11,8 +11,10 @@
 #include "modules/common/nesting.h"
 #include "modules/common/output.h"
 #include "modules/common/textrun.h"
+#include "modules/common/wpcharset.h"
 #include "modules/wp3read/functions.h"
 #include "platform/modmemory.h"
+#include "platform/modterm.h"
 
 namespace {
 
@@ -22,6 +24,11 @@ constexpr uint8_t HEADER_TEXT_END = 0xFF;
 constexpr uint8_t HEADER_BYTE = 0xD1;
 constexpr uint8_t FOOTNOTE_BYTE = 0xD2;
 constexpr uint8_t LRT_BYTE = 0xE0;
+constexpr uint8_t NOTE_BYTE = 0xE2;          // a footnote or endnote of WordPerfect 4.x
+constexpr uint8_t NOTE_MARGINS = 0xFF;       // ends the numbers of a 4.x note
+constexpr int NOTE_NUMBERS_MIN = 5;          // def, two number bytes, two line bytes
+constexpr uint8_t PAGE_NUMBER_4X = 0x02;     // the page number in 4.x header text
+constexpr uint8_t LATER_VERSION[4] = {0xFF, 'W', 'P', 'C'};  // WordPerfect 5.0 and later
 constexpr uint8_t HEADER_NO_TEXT = 0xFF;  // fifth header byte of an empty header
 constexpr int EMPTY_HEADER_LEFT = 10;     // margins supplied for an empty header
 constexpr int EMPTY_HEADER_RIGHT = 74;
@@ -109,6 +116,7 @@ enum OpenKind : uint8_t {
   OPEN_SCRIPT_NEXT,
   OPEN_FOOTNOTE_TEXT,
   OPEN_HEADER_TEXT,
+  OPEN_NOTE_TEXT,  // a 4.x footnote or endnote: its text up to 0xE2
 };
 
 struct OpenFunction {
@@ -200,6 +208,14 @@ int putGroupBack(int n) {
   return 1;
 }
 
+// The group buffer, taken at first use. 1, or 0 with EXIT_MEMORY.
+int takeGroupBuffer() {
+  if (unknownGroup == nullptr &&
+      (unknownGroup = static_cast<uint8_t *>(modMemoryTake(WP_UNKNOWN_GROUP_MAX))) == nullptr)
+    return moduleFail(EXIT_MEMORY);
+  return 1;
+}
+
 // A function byte b in 0xE1-0xFE without a code, with its parameters up to
 // its closing byte (at its length, or else at the next b), is carried whole:
 // b, each parameter byte and the closing byte, each a HEX code, so that a
@@ -208,9 +224,7 @@ int putGroupBack(int n) {
 // and functions.
 int unknownFunction(uint8_t b) {
   if (b < WP_UNKNOWN_FIRST || b > WP_UNKNOWN_LAST) return writeHexCode(b);
-  if (unknownGroup == nullptr &&
-      (unknownGroup = static_cast<uint8_t *>(modMemoryTake(WP_UNKNOWN_GROUP_MAX))) == nullptr)
-    return moduleFail(EXIT_MEMORY);
+  if (!takeGroupBuffer()) return 0;
   int length = wpUnknownLength(b);
   bool closed = false;
   int n = 0;
@@ -231,6 +245,61 @@ int unknownFunction(uint8_t b) {
   return 1;
 }
 
+// 0xE1 of WordPerfect 4.x: one character of the extended set between two
+// 0xE1, written as a UCS code with its Unicode value (0 for 00h, which has
+// none). Any other group 0xE1 is carried whole as HEX codes.
+int extendedCharacter() {
+  uint8_t c[2];
+  int n = 0;
+  while (n < 2 && !inputAtEnd() && readInputByte(&c[n])) n++;
+  if (moduleExitCode != 0) return 0;
+  if (n == 2 && c[1] == WP_EXTENDED_CHARACTER)
+    return writeCodeStart(CODE_UCS) &&
+           writeDecimalParameter(static_cast<int>(wpExtendedUnicode(c[0]))) && writeCodeEnd();
+  while (n > 0)
+    if (!pushBackInput(c[--n])) return 0;
+  return unknownFunction(WP_EXTENDED_CHARACTER);
+}
+
+// 0xE2 of WordPerfect 4.x: a footnote or endnote. Its definition byte, the
+// number and line bytes and the rest up to 0xFF, then the two margins, then
+// the text up to the closing 0xE2. Written as FTN with the note's number
+// (0 for one numbered by characters), its lines and margins, and then every
+// byte before the 0xFF as a hex byte, so that a writer can put the function
+// back as it was; the text is opened on the stack. A group without that
+// shape is carried whole as HEX codes.
+int noteRule() {
+  if (!takeGroupBuffer()) return 0;
+  int n = 0;
+  bool shaped = false;
+  while (n < WP_UNKNOWN_GROUP_MAX - 2 && !inputAtEnd() && readInputByte(&unknownGroup[n])) {
+    uint8_t c = unknownGroup[n++];
+    if (c == NOTE_BYTE) break;
+    if (c == NOTE_MARGINS) {
+      shaped = n - 1 >= NOTE_NUMBERS_MIN;
+      break;
+    }
+  }
+  int margins = 0;
+  while (shaped && margins < 2 && !inputAtEnd() && readInputByte(&unknownGroup[n])) {
+    n++;
+    margins++;
+  }
+  if (moduleExitCode != 0) return 0;
+  if (!shaped || margins < 2) return putGroupBack(n) && unknownFunction(NOTE_BYTE);
+  const uint8_t *g = unknownGroup;
+  int head = n - 3;  // the bytes before 0xFF
+  int number = (g[0] & 1) ? 0 : (g[1] & 0x7F) << 7 | (g[2] & 0x7F);
+  int lines = (g[3] & 0x7F) << 7 | (g[4] & 0x7F);
+  if (!writeCodeStart(CODE_FTN) || !writeDecimalParameter(number) ||
+      !writeDecimalParameter(lines) || !writeDecimalParameter(g[n - 2]) ||
+      !writeDecimalParameter(g[n - 1]))
+    return 0;
+  for (int i = 0; i < head; i++)
+    if (!writeHexParameter(g[i])) return 0;
+  return writeCodeEnd() && open(OPEN_NOTE_TEXT, NOTE_BYTE);
+}
+
 // Converts the function b (already read) with its parameters; a function
 // that encloses text or further functions is opened on the stack, or, past
 // WP3R_MAX_NESTING open functions, becomes a HEX code and the run ends with
@@ -238,6 +307,8 @@ int unknownFunction(uint8_t b) {
 int convertFunction(uint8_t b) {
   const Wp3rFunction &f = wp3rFunctions[b];
   if (f.rule == WP3R_HYPHEN) return writeOutputByte('-');
+  if (b == WP_EXTENDED_CHARACTER) return extendedCharacter();
+  if (b == NOTE_BYTE && openFunctions.depth < WP3R_MAX_NESTING) return noteRule();
   if (f.rule == WP3R_NO_ENTRY) return unknownFunction(b);
   if (nests(f.rule) && openFunctions.depth >= WP3R_MAX_NESTING) {
     moduleDroppedCharacters = 1;
@@ -271,7 +342,8 @@ int closeFunction() {
     case OPEN_MERGE_TEXT: return writeOutputByte(CTL_US) && writeCodeEnd();
     case OPEN_SCRIPT_CHARACTER:
     case OPEN_SCRIPT_NEXT: return writeCode(f.b == 0xBC ? CODE_EPS : CODE_EBS);
-    case OPEN_FOOTNOTE_TEXT: return writeCodeStart(CODE_EFT) && writeCodeEnd();
+    case OPEN_FOOTNOTE_TEXT:
+    case OPEN_NOTE_TEXT: return writeCodeStart(CODE_EFT) && writeCodeEnd();
     default:  // OPEN_HEADER_TEXT
       return writeCodeStart(CODE_HFX) && headerTail() && writeCodeEnd();
   }
@@ -299,14 +371,41 @@ int stepOpenFunction() {
     case OPEN_HEADER_TEXT:
       if (c == (f->kind == OPEN_FOOTNOTE_TEXT ? FOOTNOTE_BYTE : HEADER_TEXT_END))
         return closeFunction();
-      return c == PAGE_NUMBER ? writeOutputByte('#') : textOrFunction(c);
+      if (c == PAGE_NUMBER) return writeOutputByte('#');
+      // 4.x marks the page number with its own byte: a code of its own, so
+      // that a writer puts that byte back.
+      if (c == PAGE_NUMBER_4X && f->kind == OPEN_HEADER_TEXT) return writeCode(CODE_PGN);
+      return textOrFunction(c);
+    case OPEN_NOTE_TEXT: return c == NOTE_BYTE ? closeFunction() : textOrFunction(c);
     default: return 0;
   }
 }
 
+// A document that begins FF "WPC" (WordPerfect 5.0 and later, and the
+// Macintosh versions) has a layout of its own that this reader cannot read:
+// refused with EXIT_LATER_VERSION, and said on standard error when the
+// module runs from the shell. Any other beginning is put back. 1, or 0.
+int refuseLaterVersion() {
+  uint8_t head[sizeof LATER_VERSION];
+  int n = 0;
+  bool same = true;
+  while (same && n < static_cast<int>(sizeof head) && !inputAtEnd() && readInputByte(&head[n])) {
+    same = head[n] == LATER_VERSION[n];
+    n++;
+  }
+  if (moduleExitCode != 0) return 0;
+  if (same && n == static_cast<int>(sizeof head)) {
+    if (!modStartedByZtmac()) modTellStandardError(WP3R_LATER_VERSION_TEXT);
+    return moduleFail(EXIT_LATER_VERSION);
+  }
+  while (n > 0)
+    if (!pushBackInput(head[--n])) return 0;
+  return 1;
+}
+
 // The whole input: the opening codes, then text and functions to the end.
 int convertAll() {
-  if (!writeOpeningCodes()) return 0;
+  if (!refuseLaterVersion() || !writeOpeningCodes()) return 0;
   for (;;) {
     int ok;
     if (openFunctions.depth > 0) {

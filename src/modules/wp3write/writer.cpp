@@ -12,6 +12,7 @@
 #include "modules/common/input.h"
 #include "modules/common/nesting.h"
 #include "modules/common/output.h"
+#include "modules/common/wpcharset.h"
 #include "modules/wp3write/codetable.h"
 #include "modules/wp3write/namelookup.h"
 #include "platform/modmemory.h"
@@ -26,6 +27,9 @@ constexpr uint8_t SUPERSCRIPT = 0xBC;
 constexpr uint8_t SUBSCRIPT = 0xBD;
 constexpr uint8_t PAGE_NUMBER = 0x0E;  // "#" inside a header or footer
 constexpr uint8_t MERGE_NAME_END = '^';
+constexpr uint8_t FOOTNOTE_BYTE = 0xD2;
+constexpr uint8_t NOTE_BYTE = 0xE2;     // a footnote or endnote of WordPerfect 4.x
+constexpr int NOTE_HEAD_CAPACITY = 512;  // bytes of a 4.x note before its margins
 constexpr uint8_t FOOTNOTE_GAP = 0xFF;  // after the second footnote number
 constexpr uint8_t HEADER_GAP = 0xFF;    // twice after the first header number
 constexpr uint8_t HEADER_TEXT_END = 0xFF;
@@ -43,6 +47,11 @@ struct WriterState {
   bool discard;      // HFD seen: leave the next header or footer out
   bool dropped;      // a byte of the text could not be placed
   uint8_t lastText;  // the last character other than a blank the text loop wrote
+  uint8_t note;      // the closing byte of the footnote open (0xD2, 0xE2), 0 when none
+  // The header and the note open, innermost last ('H', 'N'): each closes
+  // only as the innermost, and what is open at the end is closed there.
+  uint8_t open[2];
+  int openCount;
 };
 
 WriterState state;
@@ -85,7 +94,9 @@ int passParameters(Shown shown) {
         ok = exceptionRecordNested();
       depth++;
     } else if (depth == 0 && shown == SHOW_IN_DOCUMENT) {
-      ok = writeOutputByte(shownParameterByte(c));
+      // A byte that is no text would open a function in the document.
+      uint8_t b = shownParameterByte(c);
+      ok = writeOutputByte(isCodeText(b) ? b : '?');
     } else if (depth == 0 && shown == SHOW_IN_LIST) {
       ok = exceptionRecordByte(c);
     }
@@ -146,9 +157,14 @@ inline int put(int value) { return writeOutputByte(static_cast<uint8_t>(value));
 inline int doubled(int value) { return (value & 0xFF) << 1; }
 
 // Decimal or hex parameters up to RS, each as a byte (STP and CEP doubled,
-// SFL the second and the fourth doubled), then the closing byte.
+// SFL the second and the fourth doubled), then the closing byte. A function
+// of fixed length gets exactly its parameter bytes: missing ones are 0,
+// further ones are left out. In one of variable length a value equal to the
+// closing byte would end it early and is left out.
 int byteList(Wp3wRule rule, int closing) {
   Parameters p{};
+  int wanted = wpFunctionLength(static_cast<uint8_t>(closing)) - 2;
+  int written = 0;
   for (int index = 0;; index++) {
     int value;
     bool present;
@@ -157,8 +173,12 @@ int byteList(Wp3wRule rule, int closing) {
     if (!present) break;
     if (rule == WP3W_DOUBLED || (rule == WP3W_SFL && (index == 1 || index == 3)))
       value = doubled(value);
+    if (wanted >= 0 ? written >= wanted : (value & 0xFF) == closing) continue;
     if (!put(value)) return 0;
+    written++;
   }
+  for (; written < wanted; written++)
+    if (!put(0)) return 0;
   return put(closing);
 }
 
@@ -183,11 +203,17 @@ int mergeName() {
     uint8_t c;
     if (!get(&c)) return 0;
     if (c == CTL_RS) return writeOutputByte(MERGE_NAME_END);
-    if (c != CTL_US && !writeOutputByte(c)) return 0;
+    if (c == CTL_US) continue;
+    // A byte that is no text would open a function that swallows the field.
+    if (!isCodeText(c) || c == MERGE_NAME_END)
+      state.dropped = true;
+    else if (!writeOutputByte(c))
+      return 0;
   }
 }
 
 int handleCode(const uint8_t *nameRead, int numberRead, int *opened);
+int unhandledCode(const uint8_t *name, int number);
 
 // The closing bytes of the merge texts open now, innermost last.
 NestingStack mergeStack;
@@ -235,20 +261,99 @@ int scriptRun(int number) {
     uint8_t c;
     if (!get(&c)) return 0;
     if (c == CTL_ESC) return 1;
-    if (!writeOutputByte(prefix) || !writeOutputByte(c)) return 0;
+    if (!isCodeText(c))
+      state.dropped = true;
+    else if (!writeOutputByte(prefix) || !writeOutputByte(c))
+      return 0;
   }
 }
 
-// FTN after 0xD2: four numbers as bytes, 0xFF after the second, then the RS.
-int footnote() {
+// A byte of a footnote's numbers: a value the function would read as its
+// end (or as the gap before the margins) is written as 0.
+inline int noteValue(int value, uint8_t closing) {
+  uint8_t b = static_cast<uint8_t>(value);
+  return put(b == closing || b == FOOTNOTE_GAP ? 0 : b);
+}
+
+// FTN: 0xD2, four numbers as bytes with 0xFF after the second, then the RS.
+// With further hex bytes it is a footnote or endnote of WordPerfect 4.x:
+// 0xE2, those bytes, 0xFF and the third and fourth numbers (the margins).
+// The note's closing byte is kept for its EFT. A note inside a note has no
+// place in the document: it is passed over as an unhandled code.
+int footnote(const uint8_t *name) {
+  if (state.note != 0) return unhandledCode(name, CODE_FTN);
   Parameters p{};
-  for (int i = 0; i < 4; i++) {
+  int numbers[4];
+  for (int &n : numbers) {
+    bool present;
+    if (!nextDecimal(&p, &n, &present)) return 0;
+  }
+  uint8_t head[NOTE_HEAD_CAPACITY];
+  int count = 0;
+  for (;;) {
     int value;
     bool present;
-    if (!nextDecimal(&p, &value, &present) || !put(value)) return 0;
-    if (i == 1 && !put(FOOTNOTE_GAP)) return 0;
+    if (!nextHex(&p, &value, &present)) return 0;
+    if (!present) break;
+    if (count < NOTE_HEAD_CAPACITY && value != FOOTNOTE_GAP && value != NOTE_BYTE)
+      head[count++] = static_cast<uint8_t>(value);
   }
-  return p.ended || expectRs();
+  uint8_t closing = count > 0 ? NOTE_BYTE : FOOTNOTE_BYTE;
+  if (!state.discard && !put(closing)) return 0;
+  if (count > 0) {
+    if (!writeOutputBytes(head, count)) return 0;
+  } else if (!noteValue(numbers[0], closing) || !noteValue(numbers[1], closing)) {
+    return 0;
+  }
+  if (!put(FOOTNOTE_GAP) || !noteValue(numbers[2], closing) || !noteValue(numbers[3], closing))
+    return 0;
+  state.note = closing;
+  state.open[state.openCount++] = 'N';
+  return 1;
+}
+
+// EFT: the closing byte of the note open; nothing when none is.
+int noteEnd() {
+  if (state.note == 0 || state.open[state.openCount - 1] != 'N')
+    return passParameters(SHOW_NOTHING);
+  uint8_t closing = state.note;
+  state.note = 0;
+  state.openCount--;
+  return (state.discard || put(closing)) && passParameters(SHOW_NOTHING);
+}
+
+// UCS: a character by its Unicode value, written as WordPerfect 4.x's
+// extended character (0xE1, the character, 0xE1) where its set has one;
+// otherwise left out: shown ("/PC") or listed ("/PE", "/P=") as an
+// unhandled code, and the run ends with 12.
+int character(const uint8_t *name) {
+  uint8_t text[PARAMETER_CAPACITY];
+  int length;
+  uint8_t ender;
+  if (!readTextParameter(text, PARAMETER_CAPACITY, &length, &ender)) return 0;
+  Parameters p{ender == CTL_RS};
+  uint8_t c;
+  int value = parseDecimal(text, length);
+  if (length > 0 && value >= 0 && wpExtendedFromUnicode(static_cast<uint32_t>(value), &c))
+    return put(WP_EXTENDED_CHARACTER) && put(c) && put(WP_EXTENDED_CHARACTER) &&
+           finishParameters(&p);
+  state.dropped = true;
+  if (moduleOptions & OPTION_CODES_AS_TEXT) {
+    if (!writeOutputByte('<') || !writeOutputBytes(name, CODE_NAME_LENGTH)) return 0;
+    for (int i = 0; i < length; i++)
+      if (!writeOutputByte(isCodeText(text[i]) ? text[i] : '?')) return 0;
+    return (ender == CTL_RS || writeOutputByte('|')) &&
+           (p.ended || passParameters(SHOW_IN_DOCUMENT)) && writeOutputByte('>') &&
+           writeOutputByte(BLANK);
+  }
+  if ((moduleOptions & OPTION_EXCEPTION_LIST) && exceptionListIsOpen()) {
+    if (!exceptionRecordStart(outputPosition(), name)) return 0;
+    for (int i = 0; i < length; i++)
+      if (!exceptionRecordByte(text[i])) return 0;
+    return (ender == CTL_RS || exceptionRecordByte(CTL_US)) &&
+           (p.ended || passParameters(SHOW_IN_LIST)) && exceptionRecordEnd();
+  }
+  return finishParameters(&p);
 }
 
 // LRT after 0xE0: two numbers as bytes, 0xE0 again, the rest skipped.
@@ -277,16 +382,31 @@ int documentCode(int byte) {
   return put(byte) && finishParameters(&p);
 }
 
-// WWW: one raw byte passed unchanged.
+// WWW: one raw byte passed unchanged. A byte 0xC0-0xFF would open a
+// function (or stand as none) and spoil the document after it: it is left
+// out, and the run ends with 12.
 int rawByte() {
   uint8_t c;
-  return get(&c) && writeOutputByte(c) && expectRs();
+  if (!get(&c)) return 0;
+  if (c >= WP_FUNCTION_FIRST) {
+    state.dropped = true;
+    return expectRs();
+  }
+  return writeOutputByte(c) && expectRs();
 }
 
-// HF1, HF2 after 0xD1: the definition byte, the first number doubled, 0xFF
-// 0xFF, two more numbers; the reader's extra numbers are skipped. After HFD
-// the empty header or footer is left out: the code and the HFX after it.
-int headerStart() {
+// A byte among a header's numbers: 0xD1 would end the function early and
+// is written as 0.
+inline int headerValue(int value) {
+  uint8_t b = static_cast<uint8_t>(value);
+  return put(b == HEADER_BYTE ? 0 : b);
+}
+
+// HF1, HF2: 0xD1, the definition byte, the first number doubled, 0xFF 0xFF,
+// two more numbers; the reader's extra numbers are skipped. After HFD the
+// empty header or footer is left out: the code and the HFX after it. A
+// header inside a header has no place: it is passed over as unhandled.
+int headerStart(const uint8_t *name, int number) {
   if (state.discard) {
     state.discard = false;
     if (!passParameters(SHOW_NOTHING)) return 0;
@@ -296,29 +416,54 @@ int headerStart() {
       if (c == CTL_RS) return 1;
     }
   }
+  if (state.header) return unhandledCode(name, number);
   state.header = true;
+  state.open[state.openCount++] = 'H';
   Parameters p{};
   int value;
   bool present;
-  if (!nextHex(&p, &value, &present) || !put(value)) return 0;
-  if (!nextDecimal(&p, &value, &present) || !put(doubled(value))) return 0;
+  if (!put(HEADER_BYTE) || !nextHex(&p, &value, &present) || !headerValue(value)) return 0;
+  if (!nextDecimal(&p, &value, &present) || !headerValue(doubled(value))) return 0;
   if (!put(HEADER_GAP) || !put(HEADER_GAP)) return 0;
   for (int i = 0; i < 2; i++)
-    if (!nextDecimal(&p, &value, &present) || !put(value)) return 0;
+    if (!nextDecimal(&p, &value, &present) || !headerValue(value)) return 0;
   return finishParameters(&p);
 }
 
-// HFX: ends the header text with 0xFF, the number doubled, the definition
-// byte and 0xD1. Any further numbers the reader carried are skipped.
-int headerEnd() {
+// The end of header text: 0xFF, the number doubled, the definition byte and
+// 0xD1.
+int closeHeader(int lines, int definition) {
   state.header = false;
+  state.openCount--;
+  return put(HEADER_TEXT_END) && headerValue(doubled(lines)) && headerValue(definition) &&
+         put(HEADER_BYTE);
+}
+
+// HFX: ends the header text open (nothing when none is, or a note opened in
+// it is still open). Any further numbers the reader carried are skipped.
+int headerEnd() {
+  if (!state.header || state.open[state.openCount - 1] != 'H')
+    return passParameters(SHOW_NOTHING);
   Parameters p{};
-  int value;
+  int lines, definition;
   bool present;
-  if (!put(HEADER_TEXT_END)) return 0;
-  if (!nextDecimal(&p, &value, &present) || !put(doubled(value))) return 0;
-  if (!nextHex(&p, &value, &present) || !put(value)) return 0;
-  return put(HEADER_BYTE) && finishParameters(&p);
+  if (!nextDecimal(&p, &lines, &present) || !nextHex(&p, &definition, &present)) return 0;
+  return closeHeader(lines, definition) && finishParameters(&p);
+}
+
+// At the end of the input: the note and header still open are closed,
+// innermost first, so that no function stays open.
+int closeOpenFunctions() {
+  while (state.openCount > 0) {
+    if (state.open[state.openCount - 1] == 'H') {
+      if (!closeHeader(0, 0)) return 0;
+    } else {
+      state.openCount--;
+      if (!put(state.note)) return 0;
+      state.note = 0;
+    }
+  }
+  return 1;
 }
 
 // A HEX code's byte that cannot be placed: shown ("/PC") or listed ("/PE",
@@ -397,9 +542,12 @@ uint8_t *hexGroup = nullptr;
 // bytes are needed (more: further ones may come), -1 when they form none.
 int groupEnd(int n, bool more) {
   uint8_t b = hexGroup[0];
-  int length = wpUnknownLength(b);
+  int length = wpFunctionLength(b);
   if (length > 0 && n < length && more) return 0;
   if (length > 0 && n >= length && hexGroup[length - 1] == b) return length;
+  // A function of fixed length is whole only at its length: written at
+  // another one, it would spoil the document after it.
+  if (length > 0 && b < WP_UNKNOWN_FIRST) return -1;
   for (int i = 1; i < n; i++)
     if (hexGroup[i] == b) return i + 1;
   return more && n < HEX_GROUP_CAPACITY ? 0 : -1;
@@ -454,7 +602,7 @@ int unhandledCode(const uint8_t *name, int number) {
 }
 
 // The rule of a handled code whose table byte (if any) has been written.
-int applyRule(const Wp3wCode &code, int number, bool wrote) {
+int applyRule(const Wp3wCode &code, const uint8_t *name, int number, bool wrote) {
   switch (code.rule) {
     case WP3W_DECIMAL:
       if (number == CODE_STM)
@@ -470,11 +618,13 @@ int applyRule(const Wp3wCode &code, int number, bool wrote) {
     case WP3W_SPACE: return put(state.lastText == '.' ? HARD_SPACE : BLANK) && expectRs();
     case WP3W_MERGE_NAME: return mergeName();
     case WP3W_MERGE_TEXT: return mergeText(code.byte);
-    case WP3W_FOOTNOTE: return footnote();
+    case WP3W_FOOTNOTE: return footnote(name);
+    case WP3W_NOTE_END: return noteEnd();
+    case WP3W_CHARACTER: return character(name);
     case WP3W_LRT: return leftRightTemporary(code.byte);
     case WP3W_DC: return documentCode(code.byte);
     case WP3W_RAW: return rawByte();
-    case WP3W_HEADER: return headerStart();
+    case WP3W_HEADER: return headerStart(name, number);
     case WP3W_HEADER_END: return headerEnd();
     case WP3W_HEADER_EMPTY: state.discard = true; return expectRs();
     case WP3W_HEX_BYTE: return hexFunction();
@@ -505,7 +655,7 @@ int handleCode(const uint8_t *nameRead, int numberRead, int *opened) {
       *opened = code.byte;
       return 1;
     }
-    if (code.rule != WP3W_SCRIPT) return applyRule(code, number, wrote);
+    if (code.rule != WP3W_SCRIPT) return applyRule(code, name, number, wrote);
     if (!scriptRun(number) || !wp3wReadCodeName(name, &number)) return 0;
   }
 }
@@ -620,6 +770,7 @@ int convertAll() {
     if (!ok) return 0;
     if (ended) break;
   }
+  if (!closeOpenFunctions()) return 0;
   if (state.dropped) moduleDroppedCharacters = 1;
   return 1;
 }

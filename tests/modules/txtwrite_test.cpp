@@ -95,6 +95,15 @@ TEST_F(TxtWrite, UnhandledCodesListedOrShown) {
   EXPECT_EQ(out, "abc");
 }
 
+TEST_F(TxtWrite, PageNumberCode) {
+  std::string out;
+  ASSERT_EQ(writeText(code("HF2", {"00", "3", "10", "74", "0", "02"}) + "Page " + code("PGN") +
+                          code("HFX", {"3", "02"}) + "x",
+                      &out),
+            EXIT_OK);
+  EXPECT_EQ(out, "Page #\r\nx");
+}
+
 TEST_F(TxtWrite, BrokenIntermediateFile) {
   std::string out;
   EXPECT_EQ(writeText("a\x1bX", &out), EXIT_SYNTAX);                    // no GS after ESC

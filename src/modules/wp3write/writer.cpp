@@ -197,6 +197,8 @@ int softReturn(bool wrote) {
   return put(state.indent ? INDENTED_RETURN : HARD_RETURN) && expectRs();
 }
 
+int leftOutByte(uint8_t c);
+
 // MG0: the text of the parameters without the US separators, then "^".
 int mergeName() {
   for (;;) {
@@ -205,10 +207,11 @@ int mergeName() {
     if (c == CTL_RS) return writeOutputByte(MERGE_NAME_END);
     if (c == CTL_US) continue;
     // A byte that is no text would open a function that swallows the field.
-    if (!isCodeText(c) || c == MERGE_NAME_END)
-      state.dropped = true;
-    else if (!writeOutputByte(c))
+    if (!isCodeText(c) || c == MERGE_NAME_END) {
+      if (!leftOutByte(c)) return 0;
+    } else if (!writeOutputByte(c)) {
       return 0;
+    }
   }
 }
 
@@ -261,10 +264,11 @@ int scriptRun(int number) {
     uint8_t c;
     if (!get(&c)) return 0;
     if (c == CTL_ESC) return 1;
-    if (!isCodeText(c))
-      state.dropped = true;
-    else if (!writeOutputByte(prefix) || !writeOutputByte(c))
+    if (!isCodeText(c)) {
+      if (!leftOutByte(c)) return 0;
+    } else if (!writeOutputByte(prefix) || !writeOutputByte(c)) {
       return 0;
+    }
   }
 }
 
@@ -388,10 +392,7 @@ int documentCode(int byte) {
 int rawByte() {
   uint8_t c;
   if (!get(&c)) return 0;
-  if (c >= WP_FUNCTION_FIRST) {
-    state.dropped = true;
-    return expectRs();
-  }
+  if (c >= WP_FUNCTION_FIRST) return leftOutByte(c) && expectRs();
   return writeOutputByte(c) && expectRs();
 }
 
@@ -482,6 +483,13 @@ int unplacedHex(uint8_t byte) {
            exceptionRecordByte(digits[1]) && exceptionRecordEnd();
   }
   return 1;
+}
+
+// A byte of the text that cannot be placed: left out, and the run ends with
+// 12; shown ("/PC") or listed ("/PE", "/P=") as the HEX code that carries it.
+int leftOutByte(uint8_t c) {
+  state.dropped = true;
+  return unplacedHex(c);
 }
 
 // The rest of a HEX code after its name: the byte its two digits carry, then
@@ -735,10 +743,7 @@ int blankAndNext(bool *ended) {
   }
   // A byte that is no text is dropped after a blank as anywhere else:
   // passed on, it would open a function that swallows the text after it.
-  if (c != CTL_ESC && !isCodeText(c)) {
-    state.dropped = true;
-    return writeOutputByte(BLANK);
-  }
+  if (c != CTL_ESC && !isCodeText(c)) return writeOutputByte(BLANK) && leftOutByte(c);
   if (c != CTL_ESC) return writeOutputByte(BLANK) && textCharacter(c);
   uint8_t name[CODE_NAME_LENGTH];
   int number;
@@ -766,7 +771,7 @@ int convertAll() {
     else if (c == CTL_ESC)
       ok = handleCode(nullptr, 0, nullptr);
     else
-      state.dropped = true;
+      ok = leftOutByte(c);
     if (!ok) return 0;
     if (ended) break;
   }

@@ -37,11 +37,11 @@ std::string unchangedDocument() {
     if (single) d += bytes({b}) + "t";
   }
   // Functions without a code, whole: at the length the format gives them
-  // (the closing byte among the parameters too), or up to the next same
-  // byte.
+  // (the closing byte among the parameters too), or, for one of variable
+  // length, up to the next same byte.
   d += bytes({0xE1, 0xE1, 0xE1, 0xE1, 0x0A, 0xE1, 0xE1, 0xC0, 0xE1, 0xE1, 0x06, 0xE1});
   d += bytes({0xE2, 0x01, 0x1B, 0x1E}) + "note" + bytes({0x8D, 0xC0, 0xE2});
-  d += bytes({0xF1}) + std::string(104, '\x05') + bytes({0xF1, 0xE5, 0x01, 0xE5, 0xFE, 0xFE});
+  d += bytes({0xF1}) + std::string(104, '\x05') + bytes({0xF1, 0xFE, 0xFE});
   // Margins, spacing and the other decimal lists (0xCD aside: it comes
   // back as 0xDE).
   // Each at the length WordPerfect gives it (0xDC and 0xDF have none).
@@ -175,6 +175,10 @@ TEST_F(Wp3RoundTrip, WhatTheTwoModulesChange) {
       {"odd values lose their lowest bit", bytes({0xCA, 0x07, 0xCA, 0xD0, 1, 3, 5, 7, 0xD0}),
        bytes({0xCA, 0x06, 0xCA, 0xD0, 1, 2, 5, 6, 0xD0})},
       {"0xCD comes back as 0xDE", bytes({0xCD, 1, 2, 0xCD}), bytes({0xDE, 1, 2, 0xDE})},
+      // WordPerfect gives 0xE5 23 bytes: held at 3 it would spoil the
+      // document after it.
+      {"a function of fixed length at another length comes back without its own bytes",
+       "a" + bytes({0xE5, 0x01, 0xE5}) + "b", "a" + bytes({0x01}) + "b"},
       {"a function without a code that does not end comes back without its first byte",
        "a" + bytes({0xE5, 0x01, 0xE1, 'x', 0xE1}) + "b",
        "a" + bytes({0x01, 0xE1, 'x', 0xE1}) + "b"},

@@ -48,6 +48,7 @@ struct WriterState {
   bool dropped;      // a byte of the text could not be placed
   uint8_t lastText;  // the last character other than a blank the text loop wrote
   uint8_t note;      // the closing byte of the footnote open (0xD2, 0xE2), 0 when none
+  uint64_t kept;     // the output up to here holds a function's bytes: never taken back
   // The header and the note open, innermost last ('H', 'N'): each closes
   // only as the innermost, and what is open at the end is closed there.
   uint8_t open[2];
@@ -187,7 +188,7 @@ int byteList(Wp3wRule rule, int closing) {
 int softReturn(bool wrote) {
   uint8_t b;
   if (wrote && !takeBackOutputByte(&b)) return 0;
-  while (takeBackOutputByte(&b)) {
+  while (outputPosition() > state.kept && takeBackOutputByte(&b)) {
     if (b != BLANK) {
       if (!writeOutputByte(b)) return 0;
       break;
@@ -313,6 +314,7 @@ int footnote(const uint8_t *name) {
     return 0;
   state.note = closing;
   state.open[state.openCount++] = 'N';
+  state.kept = outputPosition();  // a margin of 32 is no blank of the text
   return 1;
 }
 
@@ -428,6 +430,7 @@ int headerStart(const uint8_t *name, int number) {
   if (!put(HEADER_GAP) || !put(HEADER_GAP)) return 0;
   for (int i = 0; i < 2; i++)
     if (!nextDecimal(&p, &value, &present) || !headerValue(value)) return 0;
+  state.kept = outputPosition();  // a margin of 32 is no blank of the text
   return finishParameters(&p);
 }
 
@@ -545,9 +548,10 @@ constexpr int HEX_GROUP_CAPACITY = WP_UNKNOWN_GROUP_MAX + 1;
 uint8_t *hexGroup = nullptr;
 
 // How many of the n bytes of hexGroup form the function its first byte b
-// opens, found as the reader found it: at the length the format gives b
-// when its closing byte stands there, else at the next b. 0 while more
-// bytes are needed (more: further ones may come), -1 when they form none.
+// opens: a function of fixed length at the length the format gives it, when
+// its closing byte stands there; one of variable length at the next b. 0
+// while more bytes are needed (more: further ones may come), -1 when they
+// form none (a function the reader carried at another length among them).
 int groupEnd(int n, bool more) {
   uint8_t b = hexGroup[0];
   int length = wpFunctionLength(b);
@@ -555,7 +559,7 @@ int groupEnd(int n, bool more) {
   if (length > 0 && n >= length && hexGroup[length - 1] == b) return length;
   // A function of fixed length is whole only at its length: written at
   // another one, it would spoil the document after it.
-  if (length > 0 && b < WP_UNKNOWN_FIRST) return -1;
+  if (length > 0) return -1;
   for (int i = 1; i < n; i++)
     if (hexGroup[i] == b) return i + 1;
   return more && n < HEX_GROUP_CAPACITY ? 0 : -1;

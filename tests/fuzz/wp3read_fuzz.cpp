@@ -1,7 +1,8 @@
 // fuzz-links: modules_wp3read modules_wp3write
 // Runs wp3read on the data as a WordPerfect document, then wp3write on the
 // intermediate file it wrote, both through the whole module frame. Any
-// document must convert (exit 0, or 12 past the nesting limit) into a file
+// document must convert (exit 0, or 12 past the nesting limit; one of
+// WordPerfect 5.0 or later is refused with 16 and no file) into a file
 // that begins with the opening codes, and the writer must take that file
 // whole: it holds nothing but text and well-formed codes, so the writer ends
 // with exit 0 (no syntax error, no dropped byte) or 12 past its own limit.
@@ -60,8 +61,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::fwrite(data, 1, size, f);
   std::fclose(f);
 
+  std::remove("QVL99INT.TMP");
   int read = runModule(MODULE_FROM, wp3rConvert, "DOC.WP");
-  check(read == EXIT_OK || read == EXIT_DROPPED);
+  // A document of WordPerfect 5.0 or later (FF "WPC") is refused whole.
+  bool later = size >= 4 && std::memcmp(data, "\xff" "WPC", 4) == 0;
+  check(later ? read == EXIT_LATER_VERSION : read == EXIT_OK || read == EXIT_DROPPED);
+  if (later) {
+    FILE *none = std::fopen("QVL99INT.TMP", "rb");
+    check(none == nullptr);
+    return 0;
+  }
   std::vector<uint8_t> intermediate = readAll("QVL99INT.TMP");
   check(intermediate.size() >= static_cast<size_t>(openingCodesLength));
   check(std::memcmp(intermediate.data(), openingCodes, openingCodesLength) == 0);

@@ -70,6 +70,14 @@ int expectRs() {
   return c == CTL_RS ? 1 : moduleFail(EXIT_SYNTAX);
 }
 
+// A code's name shown in the document ("/PC"): a byte that is no text
+// would open a function there and is shown as "?".
+int showName(const uint8_t *name) {
+  for (int i = 0; i < CODE_NAME_LENGTH; i++)
+    if (!writeOutputByte(isCodeText(name[i]) ? name[i] : '?')) return 0;
+  return 1;
+}
+
 // How the parameters of an unhandled code are passed over.
 enum Shown { SHOW_NOTHING, SHOW_IN_DOCUMENT, SHOW_IN_LIST };
 
@@ -200,18 +208,56 @@ int softReturn(bool wrote) {
 
 int leftOutByte(uint8_t c);
 
-// MG0: the text of the parameters without the US separators, then "^".
+int unplacedHex(uint8_t byte);
+
+// The merge name being written: its bytes, so that a function byte in it
+// is written only with the whole function.
+constexpr int MERGE_NAME_CAPACITY = 1024;
+uint8_t mergeNameBytes[MERGE_NAME_CAPACITY];
+
+// Writes the n bytes of a merge name: a function byte (0xC0-0xFF) only as
+// part of a whole function among them, as hexFunction keeps it; one that is
+// not whole is left out as an unplaced function byte.
+int writeMergeName(int n) {
+  const uint8_t *m = mergeNameBytes;
+  for (int i = 0; i < n; i++) {
+    uint8_t b = m[i];
+    int end = i;  // the last byte of the function b opens
+    if (b >= WP_FUNCTION_FIRST && b != 0xFF) {
+      int length = wpFunctionLength(b);
+      if (length > 0)
+        end = i + length - 1 < n && m[i + length - 1] == b ? i + length - 1 : -1;
+      else
+        for (end = i + 1; end < n && m[end] != b; end++) {
+        }
+      if (end >= n) end = -1;
+    } else if (b == 0xFF) {
+      end = -1;
+    }
+    if (end < 0) {
+      if (!unplacedHex(b)) return 0;
+      continue;
+    }
+    if (!writeOutputBytes(m + i, end - i + 1)) return 0;
+    i = end;
+  }
+  return 1;
+}
+
+// MG0: the text of the parameters without the US separators, then "^". A
+// "^" would end the name early; it and the bytes past the name's capacity
+// are left out, and the run ends with 12.
 int mergeName() {
+  int n = 0;
   for (;;) {
     uint8_t c;
     if (!get(&c)) return 0;
-    if (c == CTL_RS) return writeOutputByte(MERGE_NAME_END);
+    if (c == CTL_RS) return writeMergeName(n) && writeOutputByte(MERGE_NAME_END);
     if (c == CTL_US) continue;
-    // A byte that is no text would open a function that swallows the field.
-    if (!isCodeText(c) || c == MERGE_NAME_END) {
+    if (c == MERGE_NAME_END || n == MERGE_NAME_CAPACITY) {
       if (!leftOutByte(c)) return 0;
-    } else if (!writeOutputByte(c)) {
-      return 0;
+    } else {
+      mergeNameBytes[n++] = c;
     }
   }
 }
@@ -345,7 +391,7 @@ int character(const uint8_t *name) {
            finishParameters(&p);
   state.dropped = true;
   if (moduleOptions & OPTION_CODES_AS_TEXT) {
-    if (!writeOutputByte('<') || !writeOutputBytes(name, CODE_NAME_LENGTH)) return 0;
+    if (!writeOutputByte('<') || !showName(name)) return 0;
     for (int i = 0; i < length; i++)
       if (!writeOutputByte(isCodeText(text[i]) ? text[i] : '?')) return 0;
     return (ender == CTL_RS || writeOutputByte('|')) &&
@@ -603,7 +649,7 @@ int hexFunction() {
 int unhandledCode(const uint8_t *name, int number) {
   if (number > 0 && wp3wSkipped[number]) return passParameters(SHOW_NOTHING);
   if (moduleOptions & OPTION_CODES_AS_TEXT) {
-    return writeOutputByte('<') && writeOutputBytes(name, CODE_NAME_LENGTH) &&
+    return writeOutputByte('<') && showName(name) &&
            passParameters(SHOW_IN_DOCUMENT) && writeOutputByte('>') && writeOutputByte(BLANK);
   }
   if ((moduleOptions & OPTION_EXCEPTION_LIST) && exceptionListIsOpen()) {

@@ -108,6 +108,10 @@ TEST_F(Wp3Write, CodesBecomeFunctions) {
        bytes({0xD1, 0x05, 0x06, 0xFF, 0xFF, 12, 72, 'F', 0xFF, 0x08, 0xAB, 0xD1})},
       {"HFD leaves the empty header out",
        "a" + code("HFD") + hf1("03", "4") + code("HFX", {"2", "02"}) + "b", "ab"},
+      {"a code between HFD and its header keeps its byte",
+       "a" + code("HFD") + code("RSM", {"1", "2", "3", "4"}) + hf1("03", "4") +
+           code("HFX", {"2", "02"}) + "b",
+       "a" + bytes({0xC0, 1, 2, 3, 4, 0xC0}) + "b"},
       {"skip list", code("SOD", {"1"}) + codeRaw("RUL", "x" + code("TAB")) + code("DIF"), ""},
       {"skip list under /PC", code("WS4", {"1"}), "", EXIT_OK, {"/PC", "/N"}},
       {"unhandled code, no option", "a" + code("BKP", {"1", "2"}) + "b", "ab"},

@@ -212,7 +212,7 @@ int unplacedHex(uint8_t byte);
 
 // The merge name being written: its bytes, so that a function byte in it
 // is written only with the whole function.
-constexpr int MERGE_NAME_CAPACITY = 1024;
+constexpr int MERGE_NAME_CAPACITY = 4096;
 uint8_t mergeNameBytes[MERGE_NAME_CAPACITY];
 
 // Writes the n bytes of a merge name: a function byte (0xC0-0xFF) only as
@@ -245,8 +245,8 @@ int writeMergeName(int n) {
 }
 
 // MG0: the text of the parameters without the US separators, then "^". A
-// "^" would end the name early; it and the bytes past the name's capacity
-// are left out, and the run ends with 12.
+// "^" would end the name early: it is left out, and the run ends with 12. A
+// name longer than the buffer is written a buffer at a time.
 int mergeName() {
   int n = 0;
   for (;;) {
@@ -254,11 +254,15 @@ int mergeName() {
     if (!get(&c)) return 0;
     if (c == CTL_RS) return writeMergeName(n) && writeOutputByte(MERGE_NAME_END);
     if (c == CTL_US) continue;
-    if (c == MERGE_NAME_END || n == MERGE_NAME_CAPACITY) {
+    if (c == MERGE_NAME_END) {
       if (!leftOutByte(c)) return 0;
-    } else {
-      mergeNameBytes[n++] = c;
+      continue;
     }
+    if (n == MERGE_NAME_CAPACITY) {
+      if (!writeMergeName(n)) return 0;
+      n = 0;
+    }
+    mergeNameBytes[n++] = c;
   }
 }
 
@@ -350,7 +354,7 @@ int footnote(const uint8_t *name) {
       head[count++] = static_cast<uint8_t>(value);
   }
   uint8_t closing = count > 0 ? NOTE_BYTE : FOOTNOTE_BYTE;
-  if (!state.discard && !put(closing)) return 0;
+  if (!put(closing)) return 0;
   if (count > 0) {
     if (!writeOutputBytes(head, count)) return 0;
   } else if (!noteValue(numbers[0], closing) || !noteValue(numbers[1], closing)) {
@@ -371,7 +375,7 @@ int noteEnd() {
   uint8_t closing = state.note;
   state.note = 0;
   state.openCount--;
-  return (state.discard || put(closing)) && passParameters(SHOW_NOTHING);
+  return put(closing) && passParameters(SHOW_NOTHING);
 }
 
 // UCS: a character by its Unicode value, written as WordPerfect 4.x's
@@ -707,7 +711,9 @@ int handleCode(const uint8_t *nameRead, int numberRead, int *opened) {
   for (;;) {
     const Wp3wCode &code = wp3wCodes[number > 0 ? number : 0];
     if (code.rule == WP3W_UNHANDLED) return unhandledCode(name, number);
-    bool wrote = code.byte != WP3W_NO_BYTE && !state.discard;
+    // HFD leaves out only the header or footer it announces: a code between
+    // them keeps its byte, which its parameters need.
+    bool wrote = code.byte != WP3W_NO_BYTE;
     if (wrote && !put(code.byte)) return 0;
     if (code.rule == WP3W_MERGE_TEXT && opened != nullptr) {
       *opened = code.byte;

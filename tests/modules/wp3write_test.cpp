@@ -130,6 +130,12 @@ TEST_F(Wp3Write, CodesBecomeFunctions) {
        codeRaw("HEX", "E1") + codeRaw("HEX", "E1") + codeRaw("HEX", "E1") + codeRaw("HEX", "E1") +
            codeRaw("HEX", "41") + codeRaw("HEX", "E1") + "x",
        bytes({0xE1, 0xE1, 0xE1, 0xE1, 0x41, 0xE1}) + "x"},
+      {"a whole function in one HEX code comes back as it came",
+       codeRaw("HEX", "E4E4010203E4") + codeRaw("HEX", "E9610AE9") + "x",
+       bytes({0xE4, 0xE4, 0x01, 0x02, 0x03, 0xE4, 0xE9, 'a', 0x0A, 0xE9}) + "x"},
+      {"one HEX code that is no whole function is taken byte by byte",
+       codeRaw("HEX", "E50141E5") + codeRaw("HEX", "C0") + codeRaw("HEX", "01C0") + "y",
+       bytes({0x01, 0x01}) + "y"},
       {"single-byte functions come back, 0xFF alone does not",
        codeRaw("HEX", "8E") + codeRaw("HEX", "01") + codeRaw("HEX", "FF"), bytes({0x8E, 0x01})},
       {"a function that is not whole loses its first byte, the rest is read again",
@@ -157,14 +163,16 @@ TEST_F(Wp3Write, CodesBecomeFunctions) {
        bytes({0xD2, 1, 2, 0xFF, 4, 5}) + "ab" + bytes({0xD2}) + "c"},
       {"a footnote and a header left open are closed at the end",
        hf1("02", "3") + "H" + code("FTN", {"1", "2", "4", "5"}) + "N",
-       bytes({0xD1, 0x02, 0x06, 0xFF, 0xFF, 0x0A, 0x4A, 'H', 0xD2, 1, 2, 0xFF, 4, 5, 'N', 0xD2,
-              0xFF, 0, 0, 0xD1})},
+       bytes({0xD1, 0x02, 0x06, 0xFF, 0xFF, 0x0A, 0x4A, 'H', 0xD2, 1,
+              2,    0xFF, 4,    5,    'N',  0xD2, 0xFF, 0,   0,    0xD1})},
       {"a header inside a header is passed over, an HFX without one too",
        code("HFX", {"1", "02"}) + hf1("02", "3") + "a" + hf1("02", "3") + "b" +
            code("HFX", {"3", "02"}),
        bytes({0xD1, 0x02, 0x06, 0xFF, 0xFF, 0x0A, 0x4A, 'a', 'b', 0xFF, 0x06, 0x02, 0xD1})},
       {"bytes that would open a function are left out of merge names, scripts and WWW",
-       code("MG0", {"a\xc4" "b"}) + code("SPS") + "x\xd1" + code("EPS") + codeRaw("WWW", "\xc0"),
+       code("MG0", {"a\xc4"
+                    "b"}) +
+           code("SPS") + "x\xd1" + code("EPS") + codeRaw("WWW", "\xc0"),
        bytes({0x06, 'a', 'b', '^', 0xBC, 'x'}), EXIT_DROPPED},
       {"code without its RS at the end",
        "\x1b\x1d"

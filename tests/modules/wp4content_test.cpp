@@ -85,9 +85,7 @@ TEST_F(Wp4Content, DocumentsBecomeCodes) {
        "caf" + bytes({0xE1, 0x82, 0xE1, 0xE1, 0x00, 0xE1, 0xE1, 0xE1, 0xE1, 0xE1, 0x01, 0xE1}),
        "caf" + ucs(0xE9) + ucs(0) + ucs(0xDF) + ucs(0x263A)},
       {"an extended character group of another shape travels as HEX codes",
-       bytes({0xE1, 0x41, 0x42, 0xE1}) + "x",
-       codeRaw("HEX", "E1") + codeRaw("HEX", "41") + codeRaw("HEX", "42") + codeRaw("HEX", "E1") +
-           "x"},
+       bytes({0xE1, 0x41, 0x42, 0xE1}) + "x", codeRaw("HEX", "E14142E1") + "x"},
       {"a lone 0xE1 at the end", "a" + bytes({0xE1, 0x82}),
        "a" + codeRaw("HEX", "E1") + code("ERJ")},
       {"a footnote: number, lines, margins and its bytes, then its text",
@@ -97,22 +95,18 @@ TEST_F(Wp4Content, DocumentsBecomeCodes) {
            code("FN ") + "Note." + code("BUL") + "u" + code("EUL") + code("EFT") + "b"},
       {"an endnote numbered by characters has the number 0",
        bytes({0xE2, 0x03, 0x01, 0x2A, 0x00, 0x01, 0x00, 0xFF, 0x00, 0x00}) + "End" + bytes({0xE2}),
-       code("FTN", {"0", "1", "0", "0", "03", "01", "2A", "00", "01", "00"}) + "End" +
-           code("EFT")},
+       code("FTN", {"0", "1", "0", "0", "03", "01", "2A", "00", "01", "00"}) + "End" + code("EFT")},
       {"a note left open at the end is closed there",
        bytes({0xE2, 0x00, 0x00, 0x01, 0x00, 0x01, 0xFF, 0x00, 0x00}) + "open",
        code("FTN", {"1", "1", "0", "0", "00", "00", "01", "00", "01"}) + "open" + code("EFT")},
       {"a note group without its margins travels as HEX codes",
-       bytes({0xE2, 0x00, 0x00, 0xE2}) + "x",
-       codeRaw("HEX", "E2") + codeRaw("HEX", "00") + codeRaw("HEX", "00") + codeRaw("HEX", "E2") +
-           "x"},
+       bytes({0xE2, 0x00, 0x00, 0xE2}) + "x", codeRaw("HEX", "E20000E2") + "x"},
       {"page number and flush right in header text",
        bytes({0xD1, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00}) + "Page " +
            bytes({0x02, 0xC4, 0x0A, 0x4D, 0x46, 0xC4}) + "R" + bytes({0xFF, 0x02, 0x04, 0xD1}) +
            bytes({0x02}),
        code("HF2", {"00", "0", "0", "0", "0", "02"}) + "Page " + code("PGN") +
-           code("AFR", {"10", "77", "70"}) + "R" + code("HFX", {"1", "04"}) +
-           codeRaw("HEX", "02")},
+           code("AFR", {"10", "77", "70"}) + "R" + code("HFX", {"1", "04"}) + codeRaw("HEX", "02")},
   };
   for (const auto &c : cases) {
     std::string out;
@@ -128,8 +122,8 @@ TEST_F(Wp4Content, WordPerfectToWordPerfectKeepsThem) {
   for (int c = 0; c < 256; c++) doc += bytes({0xE1, c, 0xE1});
   doc += bytes({0xE2, 0x00, 0x04, 0x00, 0x00, 0x02, 0x05, 0xFF, 0x0A, 0x4A, 0x8D}) + "Note" +
          bytes({0xE2});
-  doc += bytes({0xE2, 0x02, 0x00, 0x01, 0x01, 0x01, 0x00, 0xFF, 0x00, 0x00}) + "End" +
-         bytes({0xE2});
+  doc +=
+      bytes({0xE2, 0x02, 0x00, 0x01, 0x01, 0x01, 0x00, 0xFF, 0x00, 0x00}) + "End" + bytes({0xE2});
   doc += bytes({0xD1, 0x00, 0x00, 0xFF, 0xFF, 0x0A, 0x4A}) + "Page " +
          bytes({0x02, 0xFF, 0x02, 0x04, 0xD1}) + "y";
   std::string intermediate, out;
@@ -148,8 +142,7 @@ TEST_F(Wp4Content, CharactersWordPerfectLacksAreLeftOutAndListed) {
       << list;
   EXPECT_NE(list.find("<UCS128512|>\r\n"), std::string::npos) << list;
   EXPECT_EQ(writeDocument(in, &out, {"/PC", "/B", "/N"}), EXIT_DROPPED);
-  EXPECT_EQ(shown(out), shown("caf" + bytes({0xE1, 0x82, 0xE1}) +
-                              "s<UCS8364|> <UCS128512|> "));
+  EXPECT_EQ(shown(out), shown("caf" + bytes({0xE1, 0x82, 0xE1}) + "s<UCS8364|> <UCS128512|> "));
   // Without an option the character is left out all the same.
   EXPECT_EQ(writeDocument(in, &out), EXIT_DROPPED);
   EXPECT_EQ(shown(out), shown("caf" + bytes({0xE1, 0x82, 0xE1}) + "s"));
@@ -158,7 +151,7 @@ TEST_F(Wp4Content, CharactersWordPerfectLacksAreLeftOutAndListed) {
 TEST_F(Wp4Content, LaterVersionsAreRefused) {
   const std::string later[] = {
       bytes({0xFF}) + "WPC" + bytes({0x10, 0, 0, 0, 1, 0x0A}) + "text",  // 5.x, 6.x
-      bytes({0xFF}) + "WPC",                                              // the prefix alone
+      bytes({0xFF}) + "WPC",                                             // the prefix alone
   };
   for (const std::string &doc : later) {
     writeFile("QVL99INT.TMP", "old");

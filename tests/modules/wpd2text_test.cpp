@@ -157,14 +157,13 @@ TEST_F(Wpd2Text, ReadsCodesOfTheWrongLengthFromAForeignFile) {
   // holds; a footnote left open is closed (wpd2text shows no footnote
   // text, but an open one would make it refuse the document).
   std::string out;
-  ASSERT_EQ(writeDocument(readerOpening() + "ok" + code("STP", {"1", "2", "3"}) + " then " +
-                              code("RSM", {"10"}) + "more" + code("FTN", {"1", "2", "4", "5"}) +
-                              "note",
-                          &out),
-            EXIT_OK);
+  ASSERT_EQ(
+      writeDocument(readerOpening() + "ok" + code("STP", {"1", "2", "3"}) + " then " +
+                        code("RSM", {"10"}) + "more" + code("FTN", {"1", "2", "4", "5"}) + "note",
+                    &out),
+      EXIT_OK);
   int status = -1;
-  EXPECT_EQ(wordsOf(textOf("OUT.WP", &status)),
-            (std::vector<std::string>{"ok", "then", "more"}));
+  EXPECT_EQ(wordsOf(textOf("OUT.WP", &status)), (std::vector<std::string>{"ok", "then", "more"}));
   EXPECT_EQ(status, 0);
 }
 

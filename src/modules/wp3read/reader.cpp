@@ -217,8 +217,8 @@ int takeGroupBuffer() {
 }
 
 // A function byte b in 0xE1-0xFE without a code, with its parameters up to
-// its closing byte (at its length, or else at the next b), is carried whole:
-// b, each parameter byte and the closing byte, each a HEX code, so that a
+// its closing byte (at its length, or else at the next b), is carried whole
+// in one HEX code: b, each parameter byte and the closing byte, so that a
 // writer can put the function back as it was. When no closing byte comes,
 // only b becomes a HEX code and the bytes after it are read again as text
 // and functions.
@@ -239,10 +239,7 @@ int unknownFunction(uint8_t b) {
     n = readGroup(b, WP_UNKNOWN_GROUP_MAX, true, &closed);
     if (!closed) return moduleExitCode == 0 && putGroupBack(n) && writeHexCode(b);
   }
-  if (moduleExitCode != 0 || !writeHexCode(b)) return 0;
-  for (int i = 0; i < n; i++)
-    if (!writeHexCode(unknownGroup[i])) return 0;
-  return 1;
+  return moduleExitCode == 0 && writeHexBytesCode(b, unknownGroup, n);
 }
 
 // 0xE1 of WordPerfect 4.x: one character of the extended set between two

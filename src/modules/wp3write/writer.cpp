@@ -545,39 +545,54 @@ int leftOutByte(uint8_t c) {
   return unplacedHex(c);
 }
 
-// The rest of a HEX code after its name: the byte its two digits carry, then
-// the RS (anything between is passed over).
-int readHexCode(uint8_t *byte) {
-  uint8_t text[PARAMETER_CAPACITY];
-  int length;
-  uint8_t ender;
-  if (!readTextParameter(text, PARAMETER_CAPACITY, &length, &ender)) return 0;
-  if (length >= 2)
-    *byte = static_cast<uint8_t>(parseHexByte(text[0], text[1]));
-  else
-    *byte = length == 1 ? static_cast<uint8_t>(hexDigitValue(text[0]) & 0xFF) : 0;
-  return ender == CTL_RS || passParameters(SHOW_NOTHING);
-}
-
-// Puts a HEX code for byte back into the input, to be read next.
-int unreadHexCode(uint8_t byte) {
-  static const char DIGITS[] = "0123456789ABCDEF";
-  const uint8_t code[] = {CTL_ESC,
-                          CTL_GS,
-                          'H',
-                          'E',
-                          'X',
-                          static_cast<uint8_t>(DIGITS[byte >> 4]),
-                          static_cast<uint8_t>(DIGITS[byte & 15]),
-                          CTL_RS};
-  for (int i = static_cast<int>(sizeof code) - 1; i >= 0; i--)
-    if (!pushBackInput(code[i])) return 0;
+// The rest of a HEX code after its name: the bytes its digits carry, two
+// digits each (a last digit alone is a low digit; no digits give the byte
+// 0), at most capacity of them kept, then the RS (anything after a US is
+// passed over). *count gets the bytes kept. 1, or 0 with the exit code.
+int readHexBytes(uint8_t *bytes, int capacity, int *count) {
+  int n = 0, digits = 0;
+  uint8_t high = 0;
+  for (;;) {
+    uint8_t c;
+    if (!get(&c)) return 0;
+    if (c == CTL_RS) break;
+    if (c == CTL_US) {
+      if (!passParameters(SHOW_NOTHING)) return 0;
+      break;
+    }
+    if (digits++ % 2 == 0)
+      high = c;
+    else if (n < capacity)
+      bytes[n++] = parseHexByte(high, c);
+  }
+  if ((digits % 2 == 1 || digits == 0) && n < capacity)
+    bytes[n++] = digits == 0 ? 0 : static_cast<uint8_t>(hexDigitValue(high) & 0xFF);
+  *count = n;
   return 1;
 }
 
-// Reads the next item when it is a HEX code: 1 with its byte, 0 when the
-// next item is something else (left to be read) or the input has ended, -1
-// on a failure.
+// Puts a HEX code for the count bytes back into the input, to be read next.
+int unreadHexBytes(const uint8_t *bytes, int count) {
+  static const char DIGITS[] = "0123456789ABCDEF";
+  if (!pushBackInput(CTL_RS)) return 0;
+  for (int i = count - 1; i >= 0; i--)
+    if (!pushBackInput(static_cast<uint8_t>(DIGITS[bytes[i] & 15])) ||
+        !pushBackInput(static_cast<uint8_t>(DIGITS[bytes[i] >> 4])))
+      return 0;
+  const uint8_t head[] = {CTL_ESC, CTL_GS, 'H', 'E', 'X'};
+  for (int i = static_cast<int>(sizeof head) - 1; i >= 0; i--)
+    if (!pushBackInput(head[i])) return 0;
+  return 1;
+}
+
+inline int unreadHexCode(uint8_t byte) { return unreadHexBytes(&byte, 1); }
+
+// A HEX code of more bytes than one, read by nextHexCode.
+uint8_t *hexMore = nullptr;
+
+// Reads the next item when it is a HEX code of one byte: 1 with its byte, 0
+// when the next item is something else (left to be read) or the input has
+// ended, -1 on a failure.
 int nextHexCode(uint8_t *byte) {
   uint8_t c;
   if (inputAtEnd()) return moduleExitCode == 0 ? 0 : -1;
@@ -586,7 +601,15 @@ int nextHexCode(uint8_t *byte) {
   uint8_t name[CODE_NAME_LENGTH];
   int number;
   if (!wp3wReadCodeName(name, &number)) return -1;
-  if (number == CODE_HEX) return readHexCode(byte) ? 1 : -1;
+  if (number == CODE_HEX) {
+    int n;
+    if (!readHexBytes(hexMore, WP_UNKNOWN_GROUP_MAX + 1, &n)) return -1;
+    if (n == 1) {
+      *byte = hexMore[0];
+      return 1;
+    }
+    return unreadHexBytes(hexMore, n) ? 0 : -1;
+  }
   const uint8_t head[] = {CTL_ESC, CTL_GS, name[0], name[1], name[2]};
   for (int i = static_cast<int>(sizeof head) - 1; i >= 0; i--)
     if (!pushBackInput(head[i])) return -1;
@@ -615,23 +638,35 @@ int groupEnd(int n, bool more) {
   return more && n < HEX_GROUP_CAPACITY ? 0 : -1;
 }
 
-// HEX: the byte of a function without a code. A single-byte function (below
-// 0x20, 0x80-0xBF) is written back. A function byte 0xC0-0xFE comes with the
-// HEX codes of its parameters and its closing byte, as the reader groups
-// them: the whole function is written back exactly as it came; a function
-// byte whose function is not whole is left out, for a part of a function
-// would spoil the document after it. 0xFF alone is no function and is left
-// out.
+// HEX: a function without a code. One code may carry a whole function (the
+// reader's form), or its function byte alone: a single-byte function (below
+// 0x20, 0x80-0xBF) is written back; a function byte 0xC0-0xFE comes with the
+// HEX codes of its parameters and its closing byte. The whole function is
+// written back exactly as it came; a function byte whose function is not
+// whole is left out, for a part of a function would spoil the document
+// after it. 0xFF alone is no function and is left out.
 int hexFunction() {
-  uint8_t b;
-  if (!readHexCode(&b)) return 0;
-  if (b < 0x20 || (b >= 0x80 && b < 0xC0)) return put(b);
-  if (b == 0xFF) return unplacedHex(b);
   if (hexGroup == nullptr &&
       (hexGroup = static_cast<uint8_t *>(modMemoryTake(HEX_GROUP_CAPACITY))) == nullptr)
     return moduleFail(EXIT_MEMORY);
-  hexGroup[0] = b;
-  int n = 1;
+  if (hexMore == nullptr &&
+      (hexMore = static_cast<uint8_t *>(modMemoryTake(HEX_GROUP_CAPACITY))) == nullptr)
+    return moduleFail(EXIT_MEMORY);
+  int n;
+  if (!readHexBytes(hexGroup, HEX_GROUP_CAPACITY, &n)) return 0;
+  uint8_t b = hexGroup[0];
+  if (n > 1) {
+    // A whole function in one code, as the reader carries one; anything
+    // else is taken byte by byte, as HEX codes of one byte each.
+    if (b >= WP_FUNCTION_FIRST && b != 0xFF && groupEnd(n, false) == n)
+      return writeOutputBytes(hexGroup, n);
+    for (int i = n - 1; i >= 0; i--)
+      if (!unreadHexCode(hexGroup[i])) return 0;
+    return 1;
+  }
+  if (b < 0x20 || (b >= 0x80 && b < 0xC0)) return put(b);
+  if (b == 0xFF) return unplacedHex(b);
+  n = 1;
   int end;
   for (;;) {
     int got = n < HEX_GROUP_CAPACITY ? nextHexCode(&hexGroup[n]) : 0;
@@ -845,6 +880,7 @@ int wp3wConvert() {
   int ok = convertAll();
   nestingStop(&mergeStack);
   modMemoryGive(hexGroup);
-  hexGroup = nullptr;
+  modMemoryGive(hexMore);
+  hexGroup = hexMore = nullptr;
   return ok;
 }

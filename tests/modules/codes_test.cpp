@@ -149,3 +149,23 @@ TEST(Codes, OpeningCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Codes, TheHashTableAgreesWithTheHalvingSearch) {
+  // Every name of blanks, digits and capitals, and bytes no name holds.
+  const std::string symbols = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ~a\x1e\xc1\xff";
+  int found = 0;
+  for (char a : symbols)
+    for (char b : symbols)
+      for (char c : symbols) {
+        const uint8_t name[3] = {static_cast<uint8_t>(a), static_cast<uint8_t>(b),
+                                 static_cast<uint8_t>(c)};
+        int number = codeNumber(name);
+        ASSERT_EQ(number, codeNumberBySearch(name)) << a << b << c;
+        found += number != CODE_UNKNOWN;
+      }
+  EXPECT_EQ(found, CODE_COUNT);
+}
+
+}  // namespace

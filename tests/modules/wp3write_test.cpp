@@ -135,7 +135,7 @@ TEST_F(Wp3Write, CodesBecomeFunctions) {
        bytes({0xE4, 0xE4, 0x01, 0x02, 0x03, 0xE4, 0xE9, 'a', 0x0A, 0xE9}) + "x"},
       {"one HEX code that is no whole function is taken byte by byte",
        codeRaw("HEX", "E50141E5") + codeRaw("HEX", "C0") + codeRaw("HEX", "01C0") + "y",
-       bytes({0x01, 0x01}) + "y"},
+       bytes({0x01, 0x41, 0x01}) + "y"},
       {"single-byte functions come back, 0xFF alone does not",
        codeRaw("HEX", "8E") + codeRaw("HEX", "01") + codeRaw("HEX", "FF"), bytes({0x8E, 0x01})},
       {"a function that is not whole loses its first byte, the rest is read again",

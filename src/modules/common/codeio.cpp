@@ -62,7 +62,11 @@ int writeHexBytesCode(uint8_t first, const uint8_t *bytes, int count) {
     block[n++] = static_cast<uint8_t>(DIGITS[bytes[i] >> 4]);
     block[n++] = static_cast<uint8_t>(DIGITS[bytes[i] & 15]);
   }
-  block[n++] = CTL_RS;  // room: n was even, below the size
+  if (n == sizeof block) {
+    if (!writeOutputBytes(block, n)) return 0;
+    n = 0;
+  }
+  block[n++] = CTL_RS;
   return writeOutputBytes(block, n);
 }
 

@@ -276,6 +276,9 @@ extern const std::array<CodeEntry, CODE_COUNT> codesByName;
 // Number of the code whose name is exactly the three bytes at name (halving
 // search); CODE_UNKNOWN (-1) when they name no code.
 int codeNumber(const uint8_t *name);
+// The same by the halving search of the sorted list alone (codeNumber finds
+// the name through a hash table first; the two always agree).
+int codeNumberBySearch(const uint8_t *name);
 
 // Name of code number (three characters and NUL); "~~~" when number is not
 // a code number.

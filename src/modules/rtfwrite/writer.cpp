@@ -182,9 +182,11 @@ inline int put(const char *text) {
 int putNumber(const char *word, long value) {
   if (value > INT32_MAX) value = INT32_MAX;
   if (value < -INT32_MAX) value = -INT32_MAX;
-  char text[48];
-  int n = std::snprintf(text, sizeof text, "%s%ld", word, value);
-  return writeOutputBytes(reinterpret_cast<const uint8_t *>(text), n);
+  uint8_t text[48];
+  int n = 0;
+  while (*word != 0 && n < 32) text[n++] = static_cast<uint8_t>(*word++);
+  n += formatDecimal(text + n, static_cast<int>(value));
+  return writeOutputBytes(text, n);
 }
 
 // \uN and its stand-in "?" for readers that do not know \u.

@@ -24,13 +24,13 @@ constexpr uint8_t HEADER_TEXT_END = 0xFF;
 constexpr uint8_t HEADER_BYTE = 0xD1;
 constexpr uint8_t FOOTNOTE_BYTE = 0xD2;
 constexpr uint8_t LRT_BYTE = 0xE0;
-constexpr uint8_t NOTE_BYTE = 0xE2;          // a footnote or endnote of WordPerfect 4.x
-constexpr uint8_t NOTE_MARGINS = 0xFF;       // ends the numbers of a 4.x note
-constexpr int NOTE_NUMBERS_MIN = 5;          // def, two number bytes, two line bytes
-constexpr uint8_t PAGE_NUMBER_4X = 0x02;     // the page number in 4.x header text
+constexpr uint8_t NOTE_BYTE = 0xE2;       // a footnote or endnote of WordPerfect 4.x
+constexpr uint8_t NOTE_MARGINS = 0xFF;    // ends the numbers of a 4.x note
+constexpr int NOTE_NUMBERS_MIN = 5;       // def, two number bytes, two line bytes
+constexpr uint8_t PAGE_NUMBER_4X = 0x02;  // the page number in 4.x header text
 constexpr uint8_t LATER_VERSION[4] = {0xFF, 'W', 'P', 'C'};  // WordPerfect 5.0 and later
-constexpr uint8_t HEADER_NO_TEXT = 0xFF;  // fifth header byte of an empty header
-constexpr int EMPTY_HEADER_LEFT = 10;     // margins supplied for an empty header
+constexpr uint8_t HEADER_NO_TEXT = 0xFF;                     // fifth header byte of an empty header
+constexpr int EMPTY_HEADER_LEFT = 10;                        // margins supplied for an empty header
 constexpr int EMPTY_HEADER_RIGHT = 74;
 
 // Set once a read found the end of the input (or failed): every loop stops.
@@ -245,14 +245,45 @@ int unknownFunction(uint8_t b) {
 // 0xE1 of WordPerfect 4.x: one character of the extended set between two
 // 0xE1, written as a UCS code with its Unicode value (0 for 00h, which has
 // none). Any other group 0xE1 is carried whole as HEX codes.
+// The UCS code of each extended character, built at first use.
+struct CharacterCode {
+  uint8_t length;
+  uint8_t bytes[15];  // ESC GS "UCS", up to 7 digits, US, RS
+};
+CharacterCode characterCodes[256];
+bool characterCodesBuilt = false;
+
+void buildCharacterCodes() {
+  for (int c = 0; c < 256; c++) {
+    CharacterCode &k = characterCodes[c];
+    const uint8_t start[5] = {CTL_ESC, CTL_GS, 'U', 'C', 'S'};
+    for (int i = 0; i < 5; i++) k.bytes[i] = start[i];
+    int n = 5 + formatDecimal(k.bytes + 5,
+                              static_cast<int>(wpExtendedUnicode(static_cast<uint8_t>(c))));
+    k.bytes[n++] = CTL_US;
+    k.bytes[n++] = CTL_RS;
+    k.length = static_cast<uint8_t>(n);
+  }
+  characterCodesBuilt = true;
+}
+
+inline int writeCharacterCode(uint8_t c) {
+  if (!characterCodesBuilt) buildCharacterCodes();
+  return writeOutputBytes(characterCodes[c].bytes, characterCodes[c].length);
+}
+
 int extendedCharacter() {
+  // The character and its closing byte in the buffer already: the common case.
+  if (inputLimit - inputNext >= 2 && inputNext[1] == WP_EXTENDED_CHARACTER) {
+    uint8_t c = inputNext[0];
+    inputNext += 2;
+    return writeCharacterCode(c);
+  }
   uint8_t c[2];
   int n = 0;
   while (n < 2 && !inputAtEnd() && readInputByte(&c[n])) n++;
   if (moduleExitCode != 0) return 0;
-  if (n == 2 && c[1] == WP_EXTENDED_CHARACTER)
-    return writeCodeStart(CODE_UCS) &&
-           writeDecimalParameter(static_cast<int>(wpExtendedUnicode(c[0]))) && writeCodeEnd();
+  if (n == 2 && c[1] == WP_EXTENDED_CHARACTER) return writeCharacterCode(c[0]);
   while (n > 0)
     if (!pushBackInput(c[--n])) return 0;
   return unknownFunction(WP_EXTENDED_CHARACTER);

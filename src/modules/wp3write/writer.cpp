@@ -28,10 +28,10 @@ constexpr uint8_t SUBSCRIPT = 0xBD;
 constexpr uint8_t PAGE_NUMBER = 0x0E;  // "#" inside a header or footer
 constexpr uint8_t MERGE_NAME_END = '^';
 constexpr uint8_t FOOTNOTE_BYTE = 0xD2;
-constexpr uint8_t NOTE_BYTE = 0xE2;     // a footnote or endnote of WordPerfect 4.x
+constexpr uint8_t NOTE_BYTE = 0xE2;      // a footnote or endnote of WordPerfect 4.x
 constexpr int NOTE_HEAD_CAPACITY = 512;  // bytes of a 4.x note before its margins
-constexpr uint8_t FOOTNOTE_GAP = 0xFF;  // after the second footnote number
-constexpr uint8_t HEADER_GAP = 0xFF;    // twice after the first header number
+constexpr uint8_t FOOTNOTE_GAP = 0xFF;   // after the second footnote number
+constexpr uint8_t HEADER_GAP = 0xFF;     // twice after the first header number
 constexpr uint8_t HEADER_TEXT_END = 0xFF;
 constexpr uint8_t HEADER_BYTE = 0xD1;
 constexpr uint8_t DC_MISSING = 0xFF;
@@ -496,8 +496,7 @@ int closeHeader(int lines, int definition) {
 // HFX: ends the header text open (nothing when none is, or a note opened in
 // it is still open). Any further numbers the reader carried are skipped.
 int headerEnd() {
-  if (!state.header || state.open[state.openCount - 1] != 'H')
-    return passParameters(SHOW_NOTHING);
+  if (!state.header || state.open[state.openCount - 1] != 'H') return passParameters(SHOW_NOTHING);
   Parameters p{};
   int lines, definition;
   bool present;
@@ -639,8 +638,9 @@ int groupEnd(int n, bool more) {
 }
 
 // HEX: a function without a code. One code may carry a whole function (the
-// reader's form), or its function byte alone: a single-byte function (below
-// 0x20, 0x80-0xBF) is written back; a function byte 0xC0-0xFE comes with the
+// reader's form), or its function byte alone: a byte below 0xC0 (a
+// single-byte function, or text) is written back; a function byte 0xC0-0xFE
+// comes with the
 // HEX codes of its parameters and its closing byte. The whole function is
 // written back exactly as it came; a function byte whose function is not
 // whole is left out, for a part of a function would spoil the document
@@ -664,7 +664,7 @@ int hexFunction() {
       if (!unreadHexCode(hexGroup[i])) return 0;
     return 1;
   }
-  if (b < 0x20 || (b >= 0x80 && b < 0xC0)) return put(b);
+  if (b < WP_FUNCTION_FIRST) return put(b);  // no function to find: the byte as it came
   if (b == 0xFF) return unplacedHex(b);
   n = 1;
   int end;
@@ -688,8 +688,8 @@ int hexFunction() {
 int unhandledCode(const uint8_t *name, int number) {
   if (number > 0 && wp3wSkipped[number]) return passParameters(SHOW_NOTHING);
   if (moduleOptions & OPTION_CODES_AS_TEXT) {
-    return writeOutputByte('<') && showName(name) &&
-           passParameters(SHOW_IN_DOCUMENT) && writeOutputByte('>') && writeOutputByte(BLANK);
+    return writeOutputByte('<') && showName(name) && passParameters(SHOW_IN_DOCUMENT) &&
+           writeOutputByte('>') && writeOutputByte(BLANK);
   }
   if ((moduleOptions & OPTION_EXCEPTION_LIST) && exceptionListIsOpen()) {
     return exceptionRecordStart(outputPosition(), name) && passParameters(SHOW_IN_LIST) &&

@@ -108,6 +108,12 @@ TEST_F(Wp3Write, CodesBecomeFunctions) {
        bytes({0xD1, 0x05, 0x06, 0xFF, 0xFF, 12, 72, 'F', 0xFF, 0x08, 0xAB, 0xD1})},
       {"HFD leaves the empty header out",
        "a" + code("HFD") + hf1("03", "4") + code("HFX", {"2", "02"}) + "b", "ab"},
+      {"inside a header no byte stands that would end it early",
+       hf1("02", "3") + "a" + code("UCS", {"9572"}) + code("RSM", {"209", "1", "2", "3"}) +
+           code("HFX", {"3", "02"}),
+       bytes({0xD1, 0x02, 0x06, 0xFF, 0xFF, 0x0A, 0x4A, 'a', 0xC0, 0, 1, 2, 3, 0xC0, 0xFF, 0x06,
+              0x02, 0xD1}),
+       EXIT_DROPPED},
       {"a code between HFD and its header keeps its byte",
        "a" + code("HFD") + code("RSM", {"1", "2", "3", "4"}) + hf1("03", "4") +
            code("HFX", {"2", "02"}) + "b",

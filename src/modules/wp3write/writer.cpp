@@ -162,6 +162,26 @@ int finishParameters(Parameters *p) { return p->ended || passParameters(SHOW_NOT
 
 inline int put(int value) { return writeOutputByte(static_cast<uint8_t>(value)); }
 
+// A header and a note are functions of variable length, read up to their
+// own byte again: inside them that byte must not stand anywhere else.
+inline bool closesOpen(uint8_t b) {
+  return (state.header && b == HEADER_BYTE) || (state.note != 0 && b == state.note);
+}
+
+// A parameter byte of a function: one that would end the header or note
+// open around it early is written as 0.
+inline int putValue(int value) {
+  auto b = static_cast<uint8_t>(value);
+  return put(closesOpen(b) ? 0 : b);
+}
+
+// 1 when none of the count bytes would end the header or note open early.
+bool fitsOpen(const uint8_t *bytes, int count) {
+  for (int i = 0; i < count; i++)
+    if (closesOpen(bytes[i])) return false;
+  return true;
+}
+
 // Twice value, in the eight bits a byte keeps (any number a file holds).
 inline int doubled(int value) { return (value & 0xFF) << 1; }
 
@@ -183,7 +203,7 @@ int byteList(Wp3wRule rule, int closing) {
     if (rule == WP3W_DOUBLED || (rule == WP3W_SFL && (index == 1 || index == 3)))
       value = doubled(value);
     if (wanted >= 0 ? written >= wanted : (value & 0xFF) == closing) continue;
-    if (!put(value)) return 0;
+    if (!putValue(value)) return 0;
     written++;
   }
   for (; written < wanted; written++)
@@ -234,6 +254,7 @@ int writeMergeName(int n) {
     } else if (b == 0xFF) {
       end = -1;
     }
+    if (end >= 0 && !fitsOpen(m + i, end - i + 1)) end = -1;
     if (end < 0) {
       if (!unplacedHex(b)) return 0;
       continue;
@@ -327,7 +348,7 @@ int scriptRun(int number) {
 // end (or as the gap before the margins) is written as 0.
 inline int noteValue(int value, uint8_t closing) {
   uint8_t b = static_cast<uint8_t>(value);
-  return put(b == closing || b == FOOTNOTE_GAP ? 0 : b);
+  return putValue(b == closing || b == FOOTNOTE_GAP ? 0 : b);
 }
 
 // FTN: 0xD2, four numbers as bytes with 0xFF after the second, then the RS.
@@ -350,7 +371,8 @@ int footnote(const uint8_t *name) {
     bool present;
     if (!nextHex(&p, &value, &present)) return 0;
     if (!present) break;
-    if (count < NOTE_HEAD_CAPACITY && value != FOOTNOTE_GAP && value != NOTE_BYTE)
+    if (count < NOTE_HEAD_CAPACITY && value != FOOTNOTE_GAP && value != NOTE_BYTE &&
+        !closesOpen(static_cast<uint8_t>(value)))
       head[count++] = static_cast<uint8_t>(value);
   }
   uint8_t closing = count > 0 ? NOTE_BYTE : FOOTNOTE_BYTE;
@@ -390,7 +412,8 @@ int character(const uint8_t *name) {
   Parameters p{ender == CTL_RS};
   uint8_t c;
   int value = parseDecimal(text, length);
-  if (length > 0 && value >= 0 && wpExtendedFromUnicode(static_cast<uint32_t>(value), &c))
+  if (length > 0 && value >= 0 && wpExtendedFromUnicode(static_cast<uint32_t>(value), &c) &&
+      !closesOpen(c))
     return put(WP_EXTENDED_CHARACTER) && put(c) && put(WP_EXTENDED_CHARACTER) &&
            finishParameters(&p);
   state.dropped = true;
@@ -418,7 +441,7 @@ int leftRightTemporary(int byte) {
   for (int i = 0; i < 2; i++) {
     int value;
     bool present;
-    if (!nextDecimal(&p, &value, &present) || !put(value)) return 0;
+    if (!nextDecimal(&p, &value, &present) || !putValue(value)) return 0;
   }
   return put(byte) && finishParameters(&p);
 }
@@ -433,7 +456,7 @@ int documentCode(int byte) {
     if (!nextDecimal(&p, &value, &present)) return 0;
     uint8_t b = present ? static_cast<uint8_t>(value) : DC_MISSING;
     if (present && i == DC_LIMITED && b > DC_LIMIT) b = DC_LIMIT;
-    if (!put(b)) return 0;
+    if (!putValue(b)) return 0;
   }
   return put(byte) && finishParameters(&p);
 }
@@ -452,7 +475,7 @@ int rawByte() {
 // is written as 0.
 inline int headerValue(int value) {
   uint8_t b = static_cast<uint8_t>(value);
-  return put(b == HEADER_BYTE ? 0 : b);
+  return putValue(b == HEADER_BYTE ? 0 : b);
 }
 
 // HF1, HF2: 0xD1, the definition byte, the first number doubled, 0xFF 0xFF,
@@ -624,7 +647,15 @@ uint8_t *hexGroup = nullptr;
 // its closing byte stands there; one of variable length at the next b. 0
 // while more bytes are needed (more: further ones may come), -1 when they
 // form none (a function the reader carried at another length among them).
+int groupEndIn(int n, bool more);
+
 int groupEnd(int n, bool more) {
+  int end = groupEndIn(n, more);
+  // Whole, but holding the byte that ends the header or note around it.
+  return end > 0 && !fitsOpen(hexGroup, end) ? -1 : end;
+}
+
+int groupEndIn(int n, bool more) {
   uint8_t b = hexGroup[0];
   int length = wpFunctionLength(b);
   if (length > 0 && n < length && more) return 0;

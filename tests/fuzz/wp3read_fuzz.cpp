@@ -81,7 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::remove("QVL99INT.TMP");
   int read = runModule(MODULE_FROM, wp3rConvert, "DOC.WP");
   // A document of WordPerfect 5.0 or later (FF "WPC") is refused whole.
-  bool later = size >= 4 && std::memcmp(data, "\xff" "WPC", 4) == 0;
+  bool later = size >= 4 && std::memcmp(data,
+                                        "\xff"
+                                        "WPC",
+                                        4) == 0;
   check(later ? read == EXIT_LATER_VERSION : read == EXIT_OK || read == EXIT_DROPPED);
   if (later) {
     FILE *none = std::fopen("QVL99INT.TMP", "rb");

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "modules/common/exitcode.h"
-#include "modules/common/grouplength.h"
 #include "modules/common/frame.h"
+#include "modules/common/grouplength.h"
 #include "modules/wp3write/writer.h"
 #include "platform/modterm.h"
 

@@ -126,6 +126,10 @@ TEST_F(RtfWrite, DroppedAndBroken) {
   std::string out;
   EXPECT_EQ(writeRtf("a" + bytes({0x07}) + "b", &out), EXIT_DROPPED);
   EXPECT_EQ(body(out), "\\pard ab}\r\n");
+  // A WWW that carries the byte RS: that control byte, left out, and no end
+  // of the code.
+  EXPECT_EQ(writeRtf("a" + codeRaw("WWW", "\x1e") + codeRaw("WWW", "~") + "b", &out), EXIT_DROPPED);
+  EXPECT_EQ(body(out), "\\pard a~b}\r\n");
   // Text in a header announced as empty is left out with the warning too.
   EXPECT_EQ(writeRtf("a" + code("HFD") + code("HF2", {"00", "3", "10", "74", "0", "02"}) + "lost" +
                          code("HFX", {"3", "02"}),

@@ -126,7 +126,8 @@ int parseDecimal(const uint8_t *text, int length) {
     i++;
   }
   uint32_t value = 0;
-  for (; i < length && text[i] >= '0' && text[i] <= '9'; i++) value = addDecimalDigit(value, text[i]);
+  for (; i < length && text[i] >= '0' && text[i] <= '9'; i++)
+    value = addDecimalDigit(value, text[i]);
   return negative ? -static_cast<int>(value) : static_cast<int>(value);
 }
 

@@ -16,11 +16,11 @@ constexpr uint8_t WP_UNKNOWN_FIRST = 0xE1;
 constexpr uint8_t WP_UNKNOWN_LAST = 0xFE;
 
 constexpr uint8_t WP_FUNCTION_LENGTH[WP_UNKNOWN_LAST - WP_FUNCTION_FIRST + 1] = {
-    6, 4, 3,   5,   5,  6,  4, 6, 8, 42, 3,  6, 4,  3,  4,  3,   // 0xC0-0xCF
-    6, 0, 0,   4,   4,  4,  6, 0, 4, 4,  4,  4, 0,  24, 4,  0,   // 0xD0-0xDF
-    4, 3, 0,   150, 6,  23, 11, 3, 3, 0, 0, 0, 4, 0,  44, 18,   // 0xE0-0xEF
-    6, 106, 0, 100, 4,  0,  5, 0, 0,                         // 0xF0-0xF8
-    0, 0,   0,   0,   0,  0,                                 // 0xF9-0xFE
+    6, 4,   3, 5,   5, 6,  4,  6, 8, 42, 3, 6, 4, 3,  4,  3,   // 0xC0-0xCF
+    6, 0,   0, 4,   4, 4,  6,  0, 4, 4,  4, 4, 0, 24, 4,  0,   // 0xD0-0xDF
+    4, 3,   0, 150, 6, 23, 11, 3, 3, 0,  0, 0, 4, 0,  44, 18,  // 0xE0-0xEF
+    6, 106, 0, 100, 4, 0,  5,  0, 0,                           // 0xF0-0xF8
+    0, 0,   0, 0,   0, 0,                                      // 0xF9-0xFE
 };
 static_assert(WP_FUNCTION_LENGTH[0xC4 - WP_FUNCTION_FIRST] == 5 &&
               WP_FUNCTION_LENGTH[0xC9 - WP_FUNCTION_FIRST] == 42 &&

@@ -283,8 +283,7 @@ int unicodeCharacter(long value) {
     state.dropped = true;
     return 1;
   }
-  if (value < 0x20 || value > 0x10FFFF || (value >= 0xD800 && value < 0xE000))
-    return leftOutCode();
+  if (value < 0x20 || value > 0x10FFFF || (value >= 0xD800 && value < 0xE000)) return leftOutCode();
   if (value < 0x7F) return character(static_cast<uint8_t>(value));
   if (!content()) return 0;
   state.paragraph.lastBlank = false;
@@ -494,6 +493,15 @@ int unhandledCode() {
     return exceptionRecordStart(outputPosition(), code.name) &&
            scanCodeParameters(&code, exceptionRecordByte) && exceptionRecordEnd();
   }
+  // Dropped: when its RS stands in the buffer with no code nested before
+  // it, the parameters are passed over at once.
+  const auto *rs = static_cast<const uint8_t *>(
+      std::memchr(inputNext, CTL_RS, static_cast<size_t>(inputLimit - inputNext)));
+  if (rs != nullptr && code.number != CODE_WWW &&
+      std::memchr(inputNext, CTL_ESC, static_cast<size_t>(rs - inputNext)) == nullptr) {
+    inputNext = rs + 1;
+    return 1;
+  }
   return scanCodeParameters(&code, nullptr);
 }
 
@@ -547,7 +555,49 @@ int applyAction(const Entry &e) {
 }
 
 // One code whose ESC has been read.
+// The most common codes read straight from the input buffer when they
+// stand whole in it: a handled code without parameters (ESC GS name RS) and
+// a UCS code of a few digits. 1 when taken (the action's result in *ok),
+// else 0 with nothing read.
+int quickCode(int *ok) {
+  const uint8_t *in = inputNext;
+  long avail = inputLimit - in;
+  if (avail < 5 || in[0] != CTL_GS) return 0;
+  if (in[4] == CTL_RS) {
+    int number = codeNumber(in + 1);
+    const Entry &e = ENTRIES[number > 0 ? number : 0];
+    // WWW's byte is no parameter: an RS there is the byte it carries.
+    if (e.action == RTF_UNHANDLED || number == CODE_WWW) return 0;
+    std::memcpy(code.name, in + 1, CODE_NAME_LENGTH);
+    code.number = number;
+    code.count = 0;
+    code.trailing = false;
+    inputNext += 5;
+    *ok = applyAction(e);
+    return 1;
+  }
+  if (in[1] != 'U' || in[2] != 'C' || in[3] != 'S') return 0;
+  int digits = 0;
+  long value = 0;
+  while (4 + digits < avail && digits < 7 && in[4 + digits] >= '0' && in[4 + digits] <= '9')
+    value = value * 10 + (in[4 + digits++] - '0');
+  if (digits == 0 || 6 + digits > avail || in[4 + digits] != CTL_US || in[5 + digits] != CTL_RS)
+    return 0;
+  std::memcpy(code.name, in + 1, CODE_NAME_LENGTH);
+  code.number = CODE_UCS;
+  code.count = 1;
+  code.trailing = false;
+  code.length[0] = digits;
+  code.value[0] = static_cast<int>(value);
+  std::memcpy(code.text[0], in + 4, static_cast<size_t>(digits));
+  inputNext += 6 + digits;
+  *ok = unicodeCharacter(value);
+  return 1;
+}
+
 int handleCode() {
+  int ok;
+  if (quickCode(&ok)) return ok;
   if (!scanCodeName(&code)) return 0;
   const Entry &e = ENTRIES[code.number > 0 ? code.number : 0];
   if (e.action == RTF_UNHANDLED) return unhandledCode();

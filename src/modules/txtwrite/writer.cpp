@@ -245,8 +245,8 @@ int applyAction(TextAction action) {
     case TEXT_BLANK: return emitByte(BLANK);
     case TEXT_HYPHEN: return emitByte(HYPHEN);
     case TEXT_CHARACTER: return code.count == 0 || unicodeCharacter(code.value[0]);
-    case TEXT_RAW: return code.text[0][0] < 0x20 ? leftOutByte(code.text[0][0])
-                                                 : emitByte(code.text[0][0]);
+    case TEXT_RAW:
+      return code.text[0][0] < 0x20 ? leftOutByte(code.text[0][0]) : emitByte(code.text[0][0]);
     case TEXT_PAGE_NUMBER: return emitByte('#');
     case TEXT_HEADER:
       state.header = state.discardNext ? HEADER_DISCARD : HEADER_OPEN;

@@ -1,6 +1,7 @@
 #include "modules/wp3read/reader.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "modules/common/codeio.h"
 #include "modules/common/codes.h"
@@ -194,6 +195,13 @@ uint8_t *unknownGroup = nullptr;
 int readGroup(uint8_t b, int limit, bool stopAtB, bool *closed) {
   int n = 0;
   *closed = false;
+  // A function of fixed length that stands whole in the buffer: copied.
+  if (!stopAtB && inputLimit - inputNext >= limit) {
+    std::memcpy(unknownGroup, inputNext, static_cast<size_t>(limit));
+    inputNext += limit;
+    *closed = limit > 0 && unknownGroup[limit - 1] == b;
+    return limit;
+  }
   while (n < limit && !inputAtEnd() && readInputByte(&unknownGroup[n])) {
     *closed = unknownGroup[n++] == b;
     if (*closed && stopAtB) break;

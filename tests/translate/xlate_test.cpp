@@ -251,8 +251,8 @@ TEST_F(Xlate, LaterWordPerfectNamesTheTranslatorThatReadsIt) {
   openProgressScreen();
   EXPECT_EQ(translateFile(1), 0);
   EXPECT_EQ(resultCode, MODULE_RESULT_LATER_VERSION);
-  EXPECT_NE(screenText().find("\nError WordPerfect 5 or later: use WordPerfect all versions "
-                              "(QVLWPDF.EXE)"),
+  EXPECT_NE(screenText().find("\nNEW.WP: Error WordPerfect 5 or later: use WordPerfect all "
+                              "versions (WPD)"),
             std::string::npos)
       << screenText();
   EXPECT_FALSE(fs::exists(work / "QVL99INT.TMP"));

@@ -176,7 +176,11 @@ void realDocument() {
   }
   double megabytes = static_cast<double>(fs::file_size("REAL.WP")) / 1e6;
   double readBest = 1e9, iconvDocument = -1;
+  // Each program writes a new file (the one of the run before is removed
+  // outside the timing, as iconv's is), so that neither pays for freeing
+  // an old one.
   for (int i = 0; i < RUNS; i++) {
+    fs::remove("QVL99INT.TMP");
     readBest = std::min(readBest, runModule(MODULE_FROM, wp3rConvert, "REAL.WP", true));
     iconvDocument = best(iconvDocument, runIconv("REAL.WP"));
   }
@@ -185,6 +189,7 @@ void realDocument() {
   double rtfBest = 1e9, iconvIntermediate = -1;
   for (int i = 0; i < RUNS; i++) {
     copyFile("REAL.TMP", "QVL99INT.TMP");
+    fs::remove("REAL.RTF");
     rtfBest = std::min(rtfBest, runModule(MODULE_TO, rtfwConvert, "REAL.RTF", true));
     iconvIntermediate = best(iconvIntermediate, runIconv("REAL.TMP"));
   }

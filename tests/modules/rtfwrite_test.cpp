@@ -111,6 +111,17 @@ TEST_F(RtfWrite, DocumentMarginsAndFonts) {
       "\\pard \\f1 a\\f2 b\\f1 c}\r\n");
 }
 
+TEST_F(RtfWrite, FontsFoundAcrossTheBlocksOfTheFileScan) {
+  // The file is scanned for fonts in blocks of 64 KB: a font code that
+  // starts in one block and ends in the next is found at every split.
+  const std::string sft = code("SFT", {"Arial"});
+  for (int before = 1; before <= 7; before++) {
+    std::string out;
+    ASSERT_EQ(writeRtf(std::string((1 << 16) - before, 'x') + sft + "y", &out), EXIT_OK);
+    EXPECT_NE(out.find("{\\f1\\fnil\\fcharset0 Arial;}"), std::string::npos) << before;
+  }
+}
+
 TEST_F(RtfWrite, UnhandledCodesListedOrShown) {
   const std::string doc = "a" + code("BKP", {"1", "{"}) + "b";
   std::string out;

@@ -190,8 +190,27 @@ int putNumber(const char *word, long value) {
 }
 
 // \uN and its stand-in "?" for readers that do not know \u.
+// The words of the characters met last, one per slot of the value's low
+// bits, so that a document's repeated characters are written at once.
+struct UnicodeWord {
+  int value;  // -1: empty
+  uint8_t length;
+  uint8_t text[15];
+};
+UnicodeWord unicodeWords[256];
+
 int unicodeWord(int u) {
-  return putNumber("\\u", u > 32767 ? u - 65536 : u) && writeOutputByte('?');
+  UnicodeWord &w = unicodeWords[u & 0xFF];
+  if (w.value != u) {
+    const uint8_t start[2] = {'\\', 'u'};
+    w.text[0] = start[0];
+    w.text[1] = start[1];
+    int n = 2 + formatDecimal(w.text + 2, u > 32767 ? u - 65536 : u);
+    w.text[n++] = '?';
+    w.length = static_cast<uint8_t>(n);
+    w.value = u;
+  }
+  return writeOutputBytes(w.text, w.length);
 }
 
 int writeDocumentFormat() {
@@ -643,6 +662,7 @@ int writeEnd() {
 
 int rtfwConvert() {
   state = WriterState{};
+  for (UnicodeWord &w : unicodeWords) w.value = -1;
   tabWordsLeft = -1;
   state.left = state.docLeft = DEFAULT_LEFT;
   state.right = state.docRight = DEFAULT_RIGHT;

@@ -55,6 +55,27 @@ inline bool nests(Wp3rRule rule) {
 // The parameter bytes up to the closing byte (or the end of the input), as
 // decimal numbers or hex bytes; CEP and STP halve each, SFL the second and
 // the fourth.
+// Each byte value as a decimal parameter (digits and US), built at first use.
+struct ByteParameter {
+  uint8_t length;
+  uint8_t text[4];
+};
+ByteParameter byteParameters[256];
+bool byteParametersBuilt = false;
+
+inline int writeByteParameter(int value) {
+  if (!byteParametersBuilt) {
+    for (int v = 0; v < 256; v++) {
+      ByteParameter &p = byteParameters[v];
+      int n = formatDecimal(p.text, v);
+      p.text[n++] = CTL_US;
+      p.length = static_cast<uint8_t>(n);
+    }
+    byteParametersBuilt = true;
+  }
+  return writeOutputBytes(byteParameters[value].text, byteParameters[value].length);
+}
+
 int byteList(uint8_t closing, Wp3rRule rule) {
   uint8_t c;
   for (int index = 0; next(&c) && c != closing; index++) {
@@ -64,7 +85,7 @@ int byteList(uint8_t closing, Wp3rRule rule) {
       ok = writeHexParameter(value);
     } else {
       if (rule == WP3R_HALVED || (rule == WP3R_SFL && (index == 1 || index == 3))) value /= 2;
-      ok = writeDecimalParameter(value);
+      ok = writeByteParameter(value);
     }
     if (!ok) return 0;
   }
@@ -367,6 +388,29 @@ int convertFunction(uint8_t b) {
   }
 }
 
+// The whole code of each single-byte function (ESC GS name RS).
+uint8_t singleCodes[256][6];
+
+void buildSingleCodes() {
+  for (int b = 0; b < 256; b++) {
+    const char *name = codeName(wp3rFunctions[b].code);
+    const uint8_t code[6] = {CTL_ESC,
+                             CTL_GS,
+                             static_cast<uint8_t>(name[0]),
+                             static_cast<uint8_t>(name[1]),
+                             static_cast<uint8_t>(name[2]),
+                             CTL_RS};
+    for (int i = 0; i < 6; i++) singleCodes[b][i] = code[i];
+  }
+}
+
+// A byte of the document that is no text: a single-byte function's code
+// written at once, any other function converted.
+inline int functionByte(uint8_t b) {
+  if (wp3rFunctions[b].rule == WP3R_SINGLE) return writeOutputBytes(singleCodes[b], 6);
+  return convertFunction(b);
+}
+
 // Ends the innermost open function (its closing byte has been read, or the
 // input has ended): MG3, MG6, MG9 with US and RS; a run with EPS or EBS;
 // footnote text with EFT; header text with HFX and its numbers.
@@ -450,7 +494,7 @@ int convertAll() {
       copyTextRun();
       uint8_t b;
       if (!next(&b)) break;
-      ok = isText(b) ? writeOutputByte(b) : convertFunction(b);
+      ok = isText(b) ? writeOutputByte(b) : functionByte(b);
     }
     if (!ok) return 0;
   }
@@ -460,6 +504,7 @@ int convertAll() {
 }  // namespace
 
 int wp3rConvert() {
+  buildSingleCodes();
   inputEnded = false;
   nestingStart(&openFunctions, sizeof(OpenFunction));
   int ok = convertAll();

@@ -49,6 +49,8 @@ const char USAGE[] =
     "  --corrupt-every N   corrupt the checksum of every Nth answer frame\n"
     "  --drop-frame-every N  leave every Nth answer frame unsent\n"
     "  --drop-ack-every N  leave every Nth 06h unsent\n"
+    "  --drop-request-every N  take no notice of every Nth request frame that\n"
+    "                      arrives whole, as if the line had lost it\n"
     "  --corrupt-byte N[,N...]  invert the bits of the Nth byte sent (counted\n"
     "                      from 1 over the run); up to 16 bytes\n"
     "  --drop-byte N[,N...]  leave the Nth byte sent out; up to 16 bytes\n"
@@ -142,6 +144,7 @@ int parseArguments(int argc, char** argv, Command* cmd) {
   } counts[] = {{"--corrupt-every", &partnerOptions.corruptEvery},
                 {"--drop-frame-every", &partnerOptions.dropFrameEvery},
                 {"--drop-ack-every", &partnerOptions.dropAckEvery},
+                {"--drop-request-every", &partnerOptions.dropRequestEvery},
                 {"--silent-after", &partnerOptions.silentAfter},
                 {"--hangup-after", &partnerOptions.hangupAfter},
                 {"--free-kb", &partnerOptions.freeLimitKb},

@@ -43,7 +43,9 @@ TEST_F(LeftOut, EveryWriterWarnsAndListsWhatItLeavesOut) {
       {"a surrogate half",
        "a" + code("UCS", {"55296"}) + "b",
        {"<UCS55296|>", "<UCS55296|>", "<UCS55296|>"}},
-      {"the value 0", "a" + code("UCS", {"0"}) + "b", {"<UCS0|>", "<UCS0|>", nullptr}},
+      {"the value 0, a blank as the PC shows 00h",
+       "a" + code("UCS", {"0"}) + "b",
+       {nullptr, nullptr, nullptr}},
       {"a control byte standing as text",
        "a\x07"
        "b",

@@ -264,6 +264,11 @@ enum CodeNumber : int {
   CODE_DID = 241,
 };
 
+// The UCS value 0: the character 00h of a PC character set, which the PC
+// shows as a blank. A text writer writes a blank for it; a WordPerfect
+// writer puts 00h back.
+constexpr int UCS_BLANK_NUL = 0;
+
 // One code name (three bytes plus NUL) with its number.
 struct CodeEntry {
   char name[CODE_NAME_LENGTH + 1];

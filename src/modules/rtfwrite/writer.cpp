@@ -302,6 +302,7 @@ int unicodeCharacter(long value) {
     state.dropped = true;
     return 1;
   }
+  if (value == UCS_BLANK_NUL) value = ' ';
   if (value < 0x20 || value > 0x10FFFF || (value >= 0xD800 && value < 0xE000)) return leftOutCode();
   if (value < 0x7F) return character(static_cast<uint8_t>(value));
   if (!content()) return 0;

@@ -11,6 +11,7 @@
 #include "modules/common/frame.h"
 #include "modules/common/input.h"
 #include "modules/common/output.h"
+#include "modules/common/utf8.h"
 #include "platform/codepage.h"
 #include "platform/modmemory.h"
 
@@ -21,7 +22,7 @@ constexpr uint8_t TAB = 0x09;
 constexpr uint8_t LF = 0x0A;
 constexpr uint8_t FF = 0x0C;
 constexpr uint8_t HYPHEN = '-';
-constexpr uint8_t LINE_END[2] = {0x0D, 0x0A};
+constexpr uint8_t CRLF[2] = {0x0D, 0x0A};
 constexpr long NOTES_START = 4096;
 
 // What the writer makes of each code.
@@ -84,6 +85,9 @@ struct Sink {
 };
 
 struct WriterState {
+  bool utf8;  // "/U8": UTF-8 with LF line ends, else code page 437 with CR LF
+  const uint8_t *lineEnd;
+  int lineEndLength;
   Sink sink;
   Sink bodySink;  // the body's while a footnote is collected
   bool inNote;
@@ -124,6 +128,8 @@ int appendNote(const uint8_t *bytes, int count) {
   return 1;
 }
 
+int emitLineEnd();
+
 // Writes count bytes (at least 1) to the body or the footnote being collected.
 int emit(const uint8_t *bytes, int count) {
   if (state.header == HEADER_DISCARD) {
@@ -133,7 +139,7 @@ int emit(const uint8_t *bytes, int count) {
   }
   if (state.header == HEADER_OPEN) {
     state.header = HEADER_TEXT;
-    if (!state.sink.atLineStart && !emit(LINE_END, 2)) return 0;
+    if (!state.sink.atLineStart && !emitLineEnd()) return 0;
   }
   int ok = state.inNote ? appendNote(bytes, count) : writeOutputBytes(bytes, count);
   state.sink.last = bytes[count - 1];
@@ -143,10 +149,30 @@ int emit(const uint8_t *bytes, int count) {
 
 inline int emitByte(uint8_t byte) { return emit(&byte, 1); }
 
+int emitLineEnd() { return emit(state.lineEnd, state.lineEndLength); }
+
+// A character by its Unicode value, in UTF-8.
+int emitUtf8(uint32_t value) {
+  uint8_t bytes[UTF8_MAX_BYTES];
+  int n = utf8Encode(value, bytes);
+  if (n == 0) {
+    state.dropped = true;
+    return 1;
+  }
+  return emit(bytes, n);
+}
+
+// A byte of the text: code page 437, so in UTF-8 a byte above 7Fh is the
+// character it stands for there.
+inline int emitTextByte(uint8_t c) {
+  return state.utf8 && c >= 0x80 ? emitUtf8(CP437_UNICODE[c]) : emitByte(c);
+}
+
 inline bool isCharacter(uint8_t c) { return c >= 0x20; }
 
 // Copies characters straight from the input buffer into the output buffer,
-// as far as both reach, while body text is written.
+// as far as both reach, while body text is written (in UTF-8 only those
+// below 80h, which stand for themselves there).
 void copyTextRun() {
   if (state.inNote || state.header != HEADER_NONE) return;
   const uint8_t *in = inputNext;
@@ -154,7 +180,10 @@ void copyTextRun() {
   size_t room = static_cast<size_t>(outputLimit - out);
   size_t avail = static_cast<size_t>(inputLimit - in);
   const uint8_t *stop = in + (avail < room ? avail : room);
-  while (in < stop && isCharacter(*in)) *out++ = *in++;
+  if (state.utf8)
+    while (in < stop && isCharacter(*in) && *in < 0x80) *out++ = *in++;
+  else
+    while (in < stop && isCharacter(*in)) *out++ = *in++;
   if (out != outputNext) {
     state.sink.last = out[-1];
     state.sink.atLineStart = false;
@@ -163,7 +192,7 @@ void copyTextRun() {
   outputNext = out;
 }
 
-int showInText(uint8_t byte) { return emitByte(shownParameterByte(byte)); }
+int showInText(uint8_t byte) { return emitTextByte(shownParameterByte(byte)); }
 
 // A code plain text cannot express: shown in the text ("/PC"), listed
 // ("/PE", "/P="), or dropped.
@@ -209,8 +238,17 @@ int leftOutByte(uint8_t c) {
   return 1;
 }
 
-// The character of a UCS code in code page 437; left out when it has none.
+// The character of a UCS code in UTF-8, or in code page 437; left out when
+// it has none there.
 int unicodeCharacter(int value) {
+  if (value == UCS_BLANK_NUL) value = ' ';
+  if (state.utf8) {
+    uint8_t bytes[UTF8_MAX_BYTES];
+    int n = value < 0x20 || (value >= 0x80 && value <= 0x9F)
+                ? 0
+                : utf8Encode(static_cast<uint32_t>(value), bytes);
+    return n == 0 ? leftOutCode() : emit(bytes, n);
+  }
   uint8_t c = value >= 0x20 && value < 0x7F ? static_cast<uint8_t>(value)
                                             : cp437FromUnicode(static_cast<uint32_t>(value));
   if (value <= 0 || c < 0x20) return leftOutCode();
@@ -229,7 +267,7 @@ int footnoteStart() {
 }
 
 int footnoteEnd() {
-  int ok = state.sink.atLineStart || emit(LINE_END, 2);
+  int ok = state.sink.atLineStart || emitLineEnd();
   state.inNote = false;
   state.sink = state.bodySink;
   return ok;
@@ -238,7 +276,7 @@ int footnoteEnd() {
 int applyAction(TextAction action) {
   switch (action) {
     case TEXT_TAB: return emitByte(TAB);
-    case TEXT_LINE_END: return emit(LINE_END, 2);
+    case TEXT_LINE_END: return emitLineEnd();
     case TEXT_SOFT_BLANK:
       return state.sink.atLineStart || state.sink.last == BLANK || emitByte(BLANK);
     case TEXT_PAGE: return emitByte(FF);
@@ -246,7 +284,7 @@ int applyAction(TextAction action) {
     case TEXT_HYPHEN: return emitByte(HYPHEN);
     case TEXT_CHARACTER: return code.count == 0 || unicodeCharacter(code.value[0]);
     case TEXT_RAW:
-      return code.text[0][0] < 0x20 ? leftOutByte(code.text[0][0]) : emitByte(code.text[0][0]);
+      return code.text[0][0] < 0x20 ? leftOutByte(code.text[0][0]) : emitTextByte(code.text[0][0]);
     case TEXT_PAGE_NUMBER: return emitByte('#');
     case TEXT_HEADER:
       state.header = state.discardNext ? HEADER_DISCARD : HEADER_OPEN;
@@ -255,7 +293,7 @@ int applyAction(TextAction action) {
     case TEXT_HEADER_END: {
       bool wrote = state.header == HEADER_TEXT;
       state.header = HEADER_NONE;
-      return !wrote || state.sink.atLineStart || emit(LINE_END, 2);
+      return !wrote || state.sink.atLineStart || emitLineEnd();
     }
     case TEXT_HEADER_EMPTY: state.discardNext = true; return 1;
     case TEXT_FOOTNOTE: return footnoteStart();
@@ -279,14 +317,17 @@ int writeNotes() {
   if (state.inNote && !footnoteEnd()) return 0;
   if (noteLength == 0) return 1;
   state.header = HEADER_NONE;
-  if (!state.sink.atLineStart && !emit(LINE_END, 2)) return 0;
-  return emit(LINE_END, 2) && writeOutputBytes(noteBytes, static_cast<int>(noteLength));
+  if (!state.sink.atLineStart && !emitLineEnd()) return 0;
+  return emitLineEnd() && writeOutputBytes(noteBytes, static_cast<int>(noteLength));
 }
 
 }  // namespace
 
 int txtwConvert() {
   state = WriterState{};
+  state.utf8 = (moduleOptions & OPTION_UTF8) != 0;
+  state.lineEnd = state.utf8 ? CRLF + 1 : CRLF;
+  state.lineEndLength = state.utf8 ? 1 : 2;
   state.sink.atLineStart = true;
   freeNotes();
   int ok = 1;
@@ -298,7 +339,7 @@ int txtwConvert() {
       break;
     }
     if (isCharacter(c))
-      ok = emitByte(c);
+      ok = emitTextByte(c);
     else if (c == CTL_ESC)
       ok = handleCode();
     else

@@ -25,6 +25,7 @@ constexpr int MAC_NAME_FIELD = 64;
 // A full Macintosh path: macPath (255) and a name (63).
 constexpr int MAC_FULL_PATH_BYTES = PATH_BYTES + MAC_NAME_BYTES;
 constexpr int VOLUME_ANSWER = 60;
+static_assert(MAC_NAME_FIELD <= RENAME_FIELD_MAX && VOLUME_ANSWER <= TREE_ANSWER_MAX);
 
 const char *const macTreeBar[] = {"Help",        "Log",          "Change-volume", "Reread",
                                   "Make-folder", "Erase-folder", "Quit",          ""};

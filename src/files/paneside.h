@@ -1,13 +1,18 @@
 // The two sides a pane can show: the PC's DOS directories (pane 1) and the
 // partner's Macintosh folders (pane 0). What differs between them is one
 // record of operations per side, pcSide (files/pcside.cpp) and macSide
-// (files/macside.cpp); the commands reach it through paneSide and never
-// test the pane number themselves.
+// (files/macside.cpp); the commands reach it through paneSide, the Tree
+// through treeSide.
 #pragma once
 
 #include <cstdint>
 
 #include "screen/commandbar.h"
+
+// The longest of either side's fields: Rename's new name, the Tree's
+// answers to Change and Make.
+constexpr int RENAME_FIELD_MAX = 64;
+constexpr int TREE_ANSWER_MAX = 60;
 
 struct PaneSide {
   // The entry table: pcEntries or macEntries.
@@ -39,7 +44,7 @@ struct PaneSide {
   // Erases the file or empty folder name (the entry under the bar); 1 done,
   // 0 with resultCode (see files/erase.h). A failure changes nothing.
   int (*eraseItem)(const char *name, int isFolder);
-  int renameField;  // the longest new name Rename takes
+  int renameField;  // the longest new name Rename takes (RENAME_FIELD_MAX at most)
   // Renames the file oldName (the entry under the bar) to newName and puts
   // the table in order; 1 done, 0 with resultCode (see files/rename.h).
   int (*renameItem)(const char *oldName, const char *newName);
@@ -67,7 +72,7 @@ struct PaneSide {
   const char *changeQuestion;  // Change's prompt for a drive or volume
   const char *makePrompt;      // Make's prompt for the new name
   const char *folderNoun;      // in "Can not create NOUN NAME"
-  int answerLength;            // the longest answer of Change and Make
+  int answerLength;            // Change and Make: the longest answer (TREE_ANSWER_MAX at most)
   char separator;              // between the names of a path
   int folderFinal;             // 1: a folder's path ends with the separator
   int rootPathBare;            // 1: the root's own logged path is its name alone

@@ -24,6 +24,7 @@ namespace {
 // line holds after the longest PC prompt.
 constexpr int PC_NAME_FIELD = 54;
 constexpr int DRIVE_ANSWER = 12;
+static_assert(PC_NAME_FIELD <= RENAME_FIELD_MAX && DRIVE_ANSWER <= TREE_ANSWER_MAX);
 
 const char *const pcTreeBar[] = {"Help",     "Log",       "Change-drive", "Reread",
                                  "Make-dir", "Erase-dir", "Quit",         ""};

@@ -10,8 +10,6 @@
 
 namespace {
 
-// The longest new name of either side, and its NUL.
-constexpr int NAME_FIELD_BYTES = 65;
 constexpr int PROMPT_BYTES = 128;
 
 }  // namespace
@@ -29,7 +27,7 @@ int renameCommand() {
   std::snprintf(prompt, sizeof prompt, "Rename  %s  to ", oldName);
   showPrompt(prompt);
   const PaneSide* side = paneSide(activePane);
-  char newName[NAME_FIELD_BYTES];
+  char newName[RENAME_FIELD_MAX + 1];
   if (!editLineEmpty(newName, side->renameField) || newName[0] == 0) return 1;
   side->targetName(newName);
   return side->renameItem(oldName, newName);

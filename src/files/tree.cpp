@@ -21,7 +21,6 @@ constexpr uint8_t MARK_DOWN = 31;
 constexpr uint8_t MARK_LEFT = 17;
 constexpr uint8_t MARK_RIGHT = 16;
 constexpr int NAME_SHOWN = 12;
-constexpr int ANSWER_BYTES = 61;  // the longest answer of either side, and NUL
 constexpr const char* OUT_OF_MEMORY = "Not enough memory for the whole tree";
 
 CommandBar treeBar() { return treeSide->treeBar; }
@@ -168,7 +167,7 @@ void reread() {
 }
 
 void changeRoot() {
-  char answer[ANSWER_BYTES];
+  char answer[TREE_ANSWER_MAX + 1];
   showPrompt(treeSide->changeQuestion);
   if (!editLineEmpty(answer, treeSide->answerLength) || answer[0] == '\0') return;
   if (!treeSide->changeRoot(answer)) {
@@ -253,7 +252,7 @@ void drawTree() {
 }
 
 void makeDirectory() {
-  char name[ANSWER_BYTES];
+  char name[TREE_ANSWER_MAX + 1];
   treeMessage(treeSide->makePrompt);
   if (!editLineEmpty(name, treeSide->answerLength) || name[0] == '\0') return;
   treeSide->typedFolderName(name);

@@ -199,6 +199,18 @@ int nextMacFolder(char* name) {
   return folderFromHere(name);
 }
 
+namespace {
+
+// A folder entered by its name alone gets the path macPath, the name and
+// ":", which the partner (and macPath) hold up to 255 characters. A path
+// with colons is the caller's to check.
+int folderPathFits(const char* path) {
+  if (std::strchr(path, ':') != nullptr) return 1;
+  return !macPathCut && std::strlen(macPath) + std::strlen(path) + 1 <= PATH_BYTES - 1;
+}
+
+}  // namespace
+
 int changeMacFolder(const char* path) {
   if (!queryCurrentFolder()) return 0;
   if (path[0] == '\0') return 1;
@@ -206,6 +218,10 @@ int changeMacFolder(const char* path) {
     if (!plainRequest(REQUEST_VOLUME_LEVEL)) return 0;
     if (isStatusAnswer()) return 1;
     resultCode = ERR_VOLUME_LEVEL;
+    return 0;
+  }
+  if (!folderPathFits(path)) {
+    resultCode = ERR_TOO_LONG;
     return 0;
   }
   if (!selectMacName(path, 0, 0)) return 0;

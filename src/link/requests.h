@@ -116,7 +116,9 @@ int nextMacFolder(char* name);
 // Moves the partner's current folder: "" only refreshes macPath, ":" goes
 // to volume level (failure: 13), anything else ("::" is the parent) is
 // selected and entered (unknown or refused: 14), after which macPath is
-// refreshed. Starts with queryCurrentFolder.
+// refreshed. A single name whose folder path would not fit macPath (or
+// any name below a path already cut) is refused with 27, nothing sent
+// after the 08h. Starts with queryCurrentFolder.
 int changeMacFolder(const char* path);
 // Creates a folder of that name in the current folder. An existing item of
 // that name: 15; the partner refusing: 0 with resultCode 0.

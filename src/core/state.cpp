@@ -19,6 +19,7 @@ char pcDirectory[PATH_BYTES] = "";
 char macPath[PATH_BYTES] = "";
 uint16_t macPathCut = 0;
 uint32_t pcFreeBytes = 0;
+uint32_t pcFreeKilobytes = 0;
 uint32_t macFreeBytes = 0;
 PcEntry* currentPcEntry = nullptr;
 

@@ -74,6 +74,9 @@ extern char macPath[PATH_BYTES];         // "Volume:Folder:", empty at volume le
 // its end, for the path row, and names no folder (nothing is built on it).
 extern uint16_t macPathCut;
 extern uint32_t pcFreeBytes;
+// The same in kilobytes for the screen, past 32 bits the disk's own count
+// (at most 99,999,999, which then means at least that).
+extern uint32_t pcFreeKilobytes;
 extern uint32_t macFreeBytes;
 extern PcEntry* currentPcEntry;  // the PC entry a PC-side command works on
 

@@ -34,8 +34,12 @@ uint32_t freeSpaceBytes(uint16_t sectorsPerCluster, uint16_t bytesPerSector, uin
 // more), the host's full count. Both kept within 32 bits (FFFFFFFFh: at
 // least that much).
 uint32_t pcFreeFigure(const DosFreeSpace *space);
-// pcFreeBytes <- pcFreeFigure of the drive (0 = current, 1 = A, ...); 0 for
-// an invalid drive. Clears criticalErrorFlag afterwards.
+// pcFreeFigure in kilobytes, where the figure stands at its ceiling from the
+// host's full count; at most 99,999,999 (the eight digits of the field).
+uint32_t pcFreeKilobytesOf(const DosFreeSpace *space);
+// pcFreeBytes <- pcFreeFigure and pcFreeKilobytes <- pcFreeKilobytesOf of
+// the drive (0 = current, 1 = A, ...); both 0 for an invalid drive. Clears
+// criticalErrorFlag afterwards.
 void queryPcFreeSpace(int drive);
 
 // changePcDirectory with the path, then loads pcEntries from the current

@@ -213,6 +213,32 @@ TEST_F(Zt, APathTooLongIsRefusedAndNoneOfItSent) {
   }
 }
 
+// Folders whose paths pass the 255 characters the partner keeps: a tree
+// walk and a path down to one of them say it is too long (the folder is
+// there), and what lies above arrives.
+TEST_F(Zt, AFolderPathPastTheLimitIsTooLongNotMissing) {
+  const std::string level(31, 'N');
+  std::string deep = "Disk", macDeep = "Disk";
+  for (int i = 0; i < 8; ++i) {
+    deep += "/" + level;
+    macDeep += ":" + level;
+    partner.file(deep + "/f", "at " + std::to_string(i));
+  }
+  ASSERT_TRUE(partner.start());
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"get", "-r", "Disk", host}, {"ls", macDeep}}) {
+    ZtRun r = zt(args);
+    EXPECT_EQ(r.status, 1) << args[0];
+    EXPECT_NE(r.err.find("Path or name too long!"), std::string::npos) << args[0] << ": " << r.err;
+    EXPECT_EQ(r.err.find("does not exist"), std::string::npos) << args[0] << ": " << r.err;
+  }
+  std::string got = host + "/Disk";
+  for (int i = 0; i < 7; ++i) {
+    got += "/" + level;
+    EXPECT_EQ(readAll(got + "/f"), "at " + std::to_string(i)) << i;
+  }
+}
+
 TEST_F(Zt, RefusalsNameTheFileAndExitOne) {
   partner.file("Disk/Full/inside", "x");
   ASSERT_TRUE(partner.start());

@@ -6,6 +6,8 @@
 #include "core/settings.h"
 #include "core/state.h"
 
+uint16_t listingCutOff = 0;
+
 namespace {
 
 constexpr uint8_t FOLDER_MARK = ':';
@@ -30,6 +32,13 @@ int byteRequest(uint8_t type, uint8_t value) {
   return exchange();
 }
 
+}  // namespace
+
+char itemTypeOverride[5] = "";
+char itemCreatorOverride[5] = "";
+
+namespace {
+
 void putWord(uint8_t* at, uint16_t value) {
   at[0] = static_cast<uint8_t>(value >> 8);
   at[1] = static_cast<uint8_t>(value & 0xFF);
@@ -42,7 +51,10 @@ void buildItemRequest(uint8_t type, const char* name, uint16_t date, uint16_t ti
   ItemRecord item;
   std::memset(&item, 0, ITEM_HEADER);
   uint16_t index = settings.creatorIndex;
-  if (index != 0 && index < CREATOR_COUNT) {
+  if (itemTypeOverride[0] != '\0') {
+    std::memcpy(item.fileType, itemTypeOverride, CREATOR_FIELD);
+    std::memcpy(item.creator, itemCreatorOverride, CREATOR_FIELD);
+  } else if (index != 0 && index < CREATOR_COUNT) {
     std::memcpy(item.fileType, creatorTable[index].fileType, CREATOR_FIELD);
     std::memcpy(item.creator, creatorTable[index].creator, CREATOR_FIELD);
   }
@@ -77,15 +89,29 @@ uint16_t answerWord(int offset) {
   return static_cast<uint16_t>(answerByte(offset) << 8 | answerByte(offset + 1));
 }
 
+// Entries the listing under way has named.
+int listingEntries = 0;
+
 // An entry request: 00h with the sub-function. 1 when the answer names an
-// entry; 0 with resultCode 0 when it carries none, 9 for a status answer.
+// entry; 0 with resultCode 0 when it carries none, 9 for a status answer
+// or an entry past LISTING_ENTRY_LIMIT (listingCutOff).
 int entryRequest(uint8_t subFunction) {
+  if (subFunction != SELECT_NEXT_ENTRY) {
+    listingEntries = 0;
+    listingCutOff = 0;
+  }
   if (!byteRequest(REQUEST_SELECT, subFunction)) return 0;
   if (isStatusAnswer()) {
     resultCode = ERR_BLOCK_TRANSFER;
     return 0;
   }
-  return answerItemNameLength() > 0;
+  if (answerItemNameLength() == 0) return 0;
+  if (++listingEntries > LISTING_ENTRY_LIMIT) {
+    listingCutOff = 1;
+    resultCode = ERR_BLOCK_TRANSFER;
+    return 0;
+  }
+  return 1;
 }
 
 // Steps on with nextMacEntry until the last answer is a folder whose name
@@ -246,6 +272,10 @@ int makeMacFolder(const char* name) {
   }
   if (!plainRequest(REQUEST_MAKE_FOLDER)) return 0;
   return isStatusAnswer() && statusOk();
+}
+
+int dateMacFolder(const char* name, uint16_t date, uint16_t time) {
+  return selectMacName(name, date, time) && plainRequest(REQUEST_MAKE_FOLDER);
 }
 
 int renameMacItem(const char* oldName, const char* newName) {

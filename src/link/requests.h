@@ -90,6 +90,12 @@ int answerFolderName(char* name);
 // Answer 12h: 9.
 int queryCurrentFolder();
 
+// A file type and creator (4 bytes each, no NUL needed) that the select and
+// rename requests carry in place of creatorTable's when the type is not
+// empty: for a caller that names them itself.
+extern char itemTypeOverride[5];
+extern char itemCreatorOverride[5];
+
 // 00h sub 0: names the item for the requests that follow, giving it the
 // date and time (packed DOS words, or 0) and, when creatorIndex is set, the
 // file type and creator of creatorTable. The answer stays in answerFrame:
@@ -99,11 +105,18 @@ int selectMacName(const char* name, uint16_t date, uint16_t time);
 // 1 when the last answer carries a name (its data length is not 19).
 int macNameExists();
 
+// A listing is held to LISTING_ENTRY_LIMIT entries, as many as a folder of
+// the Macintosh can hold: a partner whose listing never ends cannot keep
+// the PC listing for ever. listingCutOff is 1 once a listing went past it.
+constexpr int LISTING_ENTRY_LIMIT = 32767;
+extern uint16_t listingCutOff;
+
 // queryCurrentFolder, then 00h sub 1: the first entry of the current
 // folder into answerFrame. 0 with resultCode 0 when there is none.
 // Answer 12h: 9.
 int firstMacEntry();
-// 00h sub 2: the next entry, as firstMacEntry.
+// 00h sub 2: the next entry, as firstMacEntry. An entry past the
+// LISTING_ENTRY_LIMIT-th of a listing fails it: resultCode 9, listingCutOff 1.
 int nextMacEntry();
 // For the tree: queryCurrentFolder, 00h sub 3 and then nextMacEntry until
 // an entry is a folder whose name without the final ":" fits name
@@ -123,6 +136,11 @@ int changeMacFolder(const char* path);
 // Creates a folder of that name in the current folder. An existing item of
 // that name: 15; the partner refusing: 0 with resultCode 0.
 int makeMacFolder(const char* name);
+// Selects the existing folder name with the date and time (packed DOS
+// words) and asks for it to be made: a partner that dates folders gives it
+// that date and answers that it exists. 1 when both exchanges went through,
+// whatever the answer.
+int dateMacFolder(const char* name, uint16_t date, uint16_t time);
 // Selects oldName with the date and time of the Macintosh entry under the
 // bar, then renames it to newName, carrying the file type and creator of
 // creatorIndex. Refused: 18.

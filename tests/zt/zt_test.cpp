@@ -176,6 +176,16 @@ TEST_F(Zt, AFolderPathPastTheLimitIsTooLongNotMissing) {
     got += "/" + level;
     EXPECT_EQ(readAll(got + "/f"), "at " + std::to_string(i)) << i;
   }
+  // put -r makes no folder it could not enter: the eighth level is refused
+  // before it is made, and nothing of it is left on the Macintosh.
+  partner.folder("Copy");
+  ZtRun r = zt({"put", "-r", host + "/Disk", "Copy"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("too long"), std::string::npos) << r.err;
+  std::string made = partner.root + "/Copy/Disk";
+  for (int i = 0; i < 7; ++i) made += "/" + level;
+  EXPECT_TRUE(fs::exists(made + "/f")) << "the seventh level arrives";
+  EXPECT_FALSE(fs::exists(made + "/" + level)) << "no eighth-level folder is made";
 }
 
 TEST_F(Zt, RefusalsNameTheFileAndExitOne) {

@@ -233,9 +233,9 @@ int renameMacItem(const char* oldName, const char* newName) {
     date = macEntries[barIndex].date;
     time = macEntries[barIndex].time;
   }
-  // The select only names the item for the rename: its answer is not
-  // looked at, and a failure shows in the rename's own answer.
-  selectMacName(oldName, date, time);
+  // A failed select would leave the partner's previous selection named:
+  // the rename then stops, with the select's code.
+  if (!selectMacName(oldName, date, time)) return 0;
   buildItemRequest(REQUEST_RENAME, newName, 0, 0);
   if (!exchange()) return 0;
   if (!statusOk()) {

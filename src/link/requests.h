@@ -121,7 +121,8 @@ int changeMacFolder(const char* path);
 int makeMacFolder(const char* name);
 // Selects oldName with the date and time of the Macintosh entry under the
 // bar, then renames it to newName, carrying the file type and creator of
-// creatorIndex. Refused: 18.
+// creatorIndex. A failed select stops it before the rename is sent (its
+// code: 9, 8, 20 or 14). Refused: 18.
 int renameMacItem(const char* oldName, const char* newName);
 // Deletes the selected item (ejects a selected volume). Refused: 7.
 int deleteMacItem();

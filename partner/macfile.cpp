@@ -197,7 +197,7 @@ int streamBytes(uint8_t* out, int max) {
 
 int makeTemp(char* name, int cap, int* fd) {
   for (int attempt = 0; attempt < 100; attempt++) {
-    snprintf(name, cap, ".ztmac-partner-%d-%u", static_cast<int>(getpid()), ++tempCounter);
+    snprintf(name, cap, PARTNER_TEMP_PREFIX "%d-%u", static_cast<int>(getpid()), ++tempCounter);
     *fd = openat(file.dirFd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (*fd >= 0 || errno != EEXIST) break;
   }
@@ -221,7 +221,8 @@ int writeAll(int fd, const uint8_t* p, size_t n) {
 
 int openForWriting(const Item* item, const SelectInfo* info) {
   if (partnerOptions.refuseWrites) return failWith(MAC_VOLUME_LOCKED);
-  if (item->kind == ITEM_NONE && !validNewMacName(item->macName, item->macLength))
+  if (item->kind == ITEM_NONE && !validNewMacName(item->macName, item->macLength) &&
+      !hiddenFileMacName(item->macName, item->macLength))
     return failWith(MAC_BAD_NAME);
   if (item->kind != ITEM_NONE && item->kind != ITEM_FILE) return failWith(MAC_DUPLICATE);
   if (item->locked) return failWith(MAC_FILE_LOCKED);
@@ -254,6 +255,13 @@ int openForWriting(const Item* item, const SelectInfo* info) {
   file.failed = 0;
   return makeTemp(file.tempName, sizeof file.tempName, &file.dataFd);
 }
+
+// File data stored over the run, for the test limits --full-after and
+// --refuse-after.
+long storedBytes = 0;
+
+// 1 when a block of n bytes stays within the limit (0: none).
+int roomForBlock(int n, long limit) { return limit <= 0 || storedBytes + n <= limit; }
 
 int failWrite(int status) {
   if (!file.failed) file.failed = status;
@@ -420,6 +428,9 @@ int writeMacBlock(const uint8_t* bytes, int n) {
   if (file.failed) return failWith(file.failed);
   if (n == 0) return 1;
   if (partnerOptions.fullVolume) return failWrite(MAC_DISK_FULL);
+  if (!roomForBlock(n, partnerOptions.fullAfter)) return failWrite(MAC_DISK_FULL);
+  if (!roomForBlock(n, partnerOptions.refuseAfter)) return failWrite(MAC_VOLUME_LOCKED);
+  storedBytes += n;
   if (file.mode.macBinary) return writeMacBinary(bytes, n);
   if (!file.mode.convert) return writeAll(file.dataFd, bytes, n) ? 1 : failWrite(partnerStatus);
   uint8_t converted[4096];

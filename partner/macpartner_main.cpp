@@ -57,6 +57,9 @@ const char USAGE[] =
     "  --full              report every volume full: no free space, data refused\n"
     "  --free-kb N         report at most N kilobytes free\n"
     "  --refuse-writes     treat every volume as locked\n"
+    "  --full-after N      refuse, as a full disk, every block that would\n"
+    "                      take the file data stored in the run past N bytes\n"
+    "  --refuse-after N    the same, refused as a locked volume\n"
     "\n"
     "Stop it with SIGINT or SIGTERM. Exit status 0 when stopped or hung up,\n"
     "1 when the root, the log or the line cannot be opened or the line is lost,\n"
@@ -135,6 +138,8 @@ int parseArguments(int argc, char** argv, Command* cmd) {
                 {"--silent-after", &partnerOptions.silentAfter},
                 {"--hangup-after", &partnerOptions.hangupAfter},
                 {"--free-kb", &partnerOptions.freeLimitKb},
+                {"--full-after", &partnerOptions.fullAfter},
+                {"--refuse-after", &partnerOptions.refuseAfter},
                 {"--baud", &partnerOptions.baud}};
   for (int i = 1; i < argc; i++) {
     const char* a = argv[i];

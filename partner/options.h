@@ -23,6 +23,11 @@ struct PartnerOptions {
   int fullVolume;    // report no free space, refuse data as disk full
   long freeLimitKb;  // report at most this many free kilobytes
   int refuseWrites;  // every volume is locked
+  // Once this many bytes of file data are stored (counted over the run), a
+  // block that does not fit is refused: as a full disk, or as a locked
+  // volume.
+  long fullAfter;
+  long refuseAfter;
 };
 
 extern PartnerOptions partnerOptions;

@@ -95,6 +95,16 @@ void currentFolderRequest(const uint8_t*, int, Answer* a) {
 
 // ---- 00h select and list ----
 
+// The selected file's type and creator in its item record (offsets 6 and
+// 10), so that a PC that replaces the file can give them to the new one.
+void answerTypeAndCreator(Answer* a) {
+  const int dirFd = openFolder(&selected.parent);
+  if (dirFd < 0) return;
+  AppleDouble sidecar;
+  if (readSidecar(dirFd, selected.hostName, &sidecar)) memcpy(a->data + 6, sidecar.finderInfo, 8);
+  close(dirFd);
+}
+
 void selectName(const uint8_t* data, int length, Answer* a) {
   memcpy(selectInfo.type, data + 6, 4);
   memcpy(selectInfo.creator, data + 10, 4);
@@ -111,6 +121,7 @@ void selectName(const uint8_t* data, int length, Answer* a) {
   } else {
     answerRecord(a, 0, kind, selected.size, selected.modified, selected.macName,
                  selected.macLength);
+    if (kind == ITEM_FILE) answerTypeAndCreator(a);
   }
   logRequest(0x00, "0", kind == ITEM_NONE ? "none" : "ok", name, nameLength);
 }

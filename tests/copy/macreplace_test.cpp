@@ -1,0 +1,169 @@
+// A copy from the PC onto an existing Macintosh file: the old file, with
+// its type and creator, stays exactly as it was until the new one is whole
+// and closed, whatever stops the copy, and no temporary is left beside it.
+// A new target costs no request more than before.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include "copy_support.h"
+#include "partner/appledouble.h"
+
+namespace {
+
+using MacReplace = CopyTest;
+
+const std::string OLD_BYTES = "the old Macintosh file\r";
+
+std::string pattern(size_t n) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i * 41 % 249);
+  return s;
+}
+
+// A sidecar as macOS writes it, giving the file a type and a creator.
+std::string sidecarOf(const char* typeAndCreator) {
+  uint8_t finder[FINDER_INFO_SIZE] = {};
+  std::memcpy(finder, typeAndCreator, 8);
+  uint8_t header[APPLEDOUBLE_HEADER];
+  buildAppleDouble(finder, 0, header);
+  return std::string(reinterpret_cast<char*>(header), sizeof header);
+}
+
+// The fault the copy meets when the copy loop reaches faultBlock.
+enum Fault { NO_FAULT, ESC, HANG_UP, SILENCE };
+Fault fault = NO_FAULT;
+uint16_t faultBlock = 0;
+int stopAsked = 0;
+MacPartner* faultyPartner = nullptr;
+
+void onBlock(uint16_t n) {
+  if (n != faultBlock) return;
+  if (fault == ESC) stopAsked = 1;
+  if (fault == HANG_UP) faultyPartner->stop();
+  if (fault == SILENCE) kill(faultyPartner->pid, SIGSTOP);
+}
+int stopRequested() { return stopAsked; }
+
+// 5,000 bytes: 40 blocks of 128 in the copy loop, ten write blocks of 512
+// on the line (the last one 392 bytes, sent by the close).
+constexpr size_t BODY_BYTES = 5000;
+struct Position {
+  const char* name;
+  uint16_t block;     // 128-byte block of the copy loop
+  const char* bytes;  // file data the partner stores before it refuses
+} positions[] = {
+    {"first block", 1, "1"},
+    {"middle block", 20, "2560"},
+    {"last block", 40, "4608"},
+};
+
+TEST_F(MacReplace, EveryFaultLeavesTheOldFileAndNoTemporary) {
+  const std::string body = pattern(BODY_BYTES);
+  pcWrite("TARGET", body);
+  const std::string sidecar = sidecarOf("WPPCSSIW");
+  struct Case {
+    const char* what;
+    Fault fault;
+    const char* option;  // partner option taking the position's byte count
+    int16_t result;
+  } cases[] = {
+      {"Esc", ESC, nullptr, ERR_COPY_ABORTED},
+      {"hang-up", HANG_UP, nullptr, ERR_COMMUNICATION},
+      {"silence", SILENCE, nullptr, ERR_COMMUNICATION},
+      {"refused", NO_FAULT, "--refuse-after", ERR_FILE_WRITE},
+      {"full volume", NO_FAULT, "--full-after", ERR_FILE_WRITE},
+  };
+  faultyPartner = &partner;
+  for (const Case& c : cases) {
+    for (const Position& at : positions) {
+      SCOPED_TRACE(std::string(c.what) + " at the " + at.name);
+      partner.stop();
+      partner.file("Disk/TARGET", OLD_BYTES);
+      partner.file("Disk/._TARGET", sidecar);
+      std::vector<std::string> options;
+      if (c.option) options = {c.option, at.bytes};
+      link(options);
+      copyHooks.blockStarted = onBlock;
+      copyHooks.stopRequested = stopRequested;
+      fault = c.fault;
+      faultBlock = at.block;
+      stopAsked = 0;
+      EXPECT_EQ(send("TARGET"), 0);
+      EXPECT_EQ(resultCode, c.result);
+      if (c.fault == SILENCE) kill(partner.pid, SIGCONT);
+      partner.stop();  // a partner's own unfinished file goes with it
+      EXPECT_EQ(partner.contents("Disk/TARGET"), OLD_BYTES);
+      EXPECT_EQ(partner.contents("Disk/._TARGET"), sidecar);
+      EXPECT_EQ(folderNames(partner.root + "/Disk", true), (Strings{"._TARGET", "TARGET"}));
+    }
+  }
+  // Refused before the first block: a locked volume, a volume without room.
+  for (const char* option : {"--refuse-writes", "--full"}) {
+    SCOPED_TRACE(option);
+    partner.stop();
+    link({option});
+    fault = NO_FAULT;
+    EXPECT_EQ(send("TARGET"), 0);
+    EXPECT_EQ(resultCode, option[2] == 'r' ? ERR_FILE_CREATE : ERR_DISK_FULL);
+    EXPECT_EQ(partner.contents("Disk/TARGET"), OLD_BYTES);
+    EXPECT_EQ(folderNames(partner.root + "/Disk", true), (Strings{"._TARGET", "TARGET"}));
+  }
+}
+
+TEST_F(MacReplace, AWholeCopyTakesTheOldFilesPlaceTypeAndCreator) {
+  link();
+  const std::string body = pattern(600);
+  pcWrite("TARGET", body);
+  pcWrite("FRESH", body);
+  // A new target: current folder, select, open, two blocks, close.
+  size_t mark = partner.mark();
+  ASSERT_EQ(send("FRESH"), 1) << resultCode;
+  EXPECT_EQ(partner.codesSince(mark), (Strings{"08", "08", "00", "01", "04", "04", "02"}));
+  // Onto an existing file: a free hidden name beside it is written, then
+  // the old file is deleted and the new one renamed to its name.
+  partner.file("Disk/TARGET", OLD_BYTES);
+  partner.file("Disk/._TARGET", sidecarOf("WPPCSSIW"));
+  partner.file("Disk/.ztmac-copy-1", "left over");
+  mark = partner.mark();
+  ASSERT_EQ(send("TARGET"), 1) << resultCode;
+  EXPECT_EQ(partner.codesSince(mark), (Strings{"08", "08", "00", "00", "00", "01", "04", "04", "02",
+                                               "00", "05", "00", "0D"}));
+  EXPECT_EQ(partner.contents("Disk/TARGET"), body);
+  EXPECT_NE(partner.contents("Disk/._TARGET").find("WPPCSSIW"), std::string::npos);
+  EXPECT_EQ(partner.contents("Disk/.ztmac-copy-1"), "left over");  // not ours to remove
+  EXPECT_EQ(folderNames(partner.root + "/Disk", true),
+            (Strings{"._TARGET", ".ztmac-copy-1", "FRESH", "TARGET"}));
+  // A Creator set in the options gives the new file its type and creator.
+  settings.creatorIndex = 1;  // MacWrite: TEXT / MACA
+  ASSERT_EQ(send("TARGET"), 1) << resultCode;
+  settings.creatorIndex = 0;
+  EXPECT_NE(partner.contents("Disk/._TARGET").find("TEXTMACA"), std::string::npos);
+  // The name as the Macintosh spells it stays.
+  fs::remove(partner.root + "/Disk/._TARGET");
+  fs::rename(partner.root + "/Disk/TARGET", partner.root + "/Disk/Target");
+  ASSERT_EQ(send("TARGET"), 1) << resultCode;
+  EXPECT_EQ(folderNames(partner.root + "/Disk"), (Strings{"FRESH", "Target"}));
+  EXPECT_EQ(partner.contents("Disk/Target"), body);
+}
+
+TEST_F(MacReplace, WhatCannotBeReplacedStaysAsItWas) {
+  link();
+  pcWrite("TARGET", pattern(3000));
+  // A folder of the name: refused before anything is written.
+  partner.file("Disk/TARGET/inside", "kept");
+  EXPECT_EQ(send("TARGET"), 0);
+  EXPECT_EQ(resultCode, ERR_FILE_CREATE);
+  EXPECT_EQ(partner.contents("Disk/TARGET/inside"), "kept");
+  EXPECT_EQ(folderNames(partner.root + "/Disk", true), (Strings{"TARGET"}));
+  fs::remove_all(partner.root + "/Disk/TARGET");
+  // A locked file: the whole copy is made, the delete is refused, and
+  // only the new copy goes.
+  partner.file("Disk/TARGET", OLD_BYTES);
+  chmod((partner.root + "/Disk/TARGET").c_str(), 0444);
+  EXPECT_EQ(send("TARGET"), 0);
+  EXPECT_EQ(resultCode, ERR_READ_ONLY);
+  EXPECT_EQ(partner.contents("Disk/TARGET"), OLD_BYTES);
+  EXPECT_EQ(folderNames(partner.root + "/Disk", true), (Strings{"TARGET"}));
+}
+
+}  // namespace

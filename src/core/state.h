@@ -52,7 +52,8 @@ constexpr int16_t ERR_NOT_EMPTY = 23;
 constexpr int16_t ERR_OVERWRITE_DECLINED = 24;  // no text
 constexpr int16_t ERR_ERASE_ABORTED = 25;
 constexpr int16_t ERR_UNUSED_26 = 26;  // no text
-constexpr int ERROR_MESSAGE_COUNT = 27;
+constexpr int16_t ERR_PANE_CHANGED = 27;
+constexpr int ERROR_MESSAGE_COUNT = 28;
 extern int16_t resultCode;
 
 extern uint16_t activePane;              // pane with the bar cursor; starts 1 (PC)
@@ -68,6 +69,7 @@ extern uint16_t exceptionListRequested;  // set by the /E switch
 extern char startDirectory[PATH_BYTES];  // drive and directory at start-up
 extern char pcDirectory[PATH_BYTES];     // "C:\PATH" of the PC pane
 extern char macPath[PATH_BYTES];         // "Volume:Folder:", empty at volume level
+extern char macPaneFolder[PATH_BYTES];   // macPath when the Macintosh pane was listed
 extern uint32_t pcFreeBytes;
 extern uint32_t macFreeBytes;
 extern PcEntry* currentPcEntry;  // the PC entry a PC-side command works on

@@ -173,6 +173,7 @@ int listMacFolder() {
   paneTop[MAC_PANE] = paneCount[MAC_PANE] = paneSavedBar[MAC_PANE] = 0;
   barIndex = 0;
   if (!queryCurrentFolder()) return 0;
+  std::strcpy(macPaneFolder, macPath);
   int volumeLevel = macPath[0] == '\0';
   if (!volumeLevel) {
     addSyntheticEntry(":", '!');

@@ -53,7 +53,8 @@ int takeMacEntry(int volumeLevel, MacEntry *entry);
 // first inside a volume, and sorts it (an item whose name, without a
 // folder's final ":", is longer than 63 characters is left out: it could
 // not be named back); resets the Macintosh pane state and
-// barIndex. Returns 0 with the request's resultCode when queryCurrentFolder
+// barIndex; macPaneFolder becomes the folder listed. Returns 0 with the
+// request's resultCode when queryCurrentFolder
 // fails (table empty) or an entry request fails (the listing is cut short:
 // the table holds what has arrived).
 int listMacFolder();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "copy/conversions.h"
+#include "copy/runnames.h"
 #include "core/fileservices.h"
 #include "core/settings.h"
 #include "core/state.h"
@@ -116,8 +117,15 @@ int copyOneFile(int noPrompt) {
     resultCode = RESULT_NONE;
     return 0;
   }
+  int toPc = activePane == MAC_PANE;
+  if (toPc && !makeRunNameUnique(target)) {
+    resultCode = ERR_FILE_CREATE;
+    return 0;
+  }
   showReadyLine(source, target, "as ASCII,  ");
-  return copyNamedFile(source, target, size, date, time, activePane == PC_PANE);
+  int copied = copyNamedFile(source, target, size, date, time, !toPc);
+  if (copied && toPc) noteRunName(target);
+  return copied;
 }
 
 int copyNamedFile(const char* source, const char* target, uint32_t size, uint16_t date,

@@ -11,9 +11,10 @@ constexpr int TARGET_FIELD_LENGTH = 56;
 // The Copy command on the entry under the bar (PC: currentPcEntry): the
 // default target name, unless noPrompt the prompt "Copy  NAME  as  " with
 // the name to edit and the progress screen, the "Ready to" line, then
-// copyNamedFile. 1 copied; 0 with resultCode -1 (empty pane, a folder,
-// volume or directory, the prompt cancelled or emptied: nothing shown) or
-// the code of the failure.
+// copyNamedFile; in a run of copies to the PC (copy/runnames.h) the target
+// is first made unique within the run (none left: 5). 1 copied; 0 with
+// resultCode -1 (empty pane, a folder, volume or directory, the prompt
+// cancelled or emptied: nothing shown) or the code of the failure.
 int copyOneFile(int noPrompt);
 // The progress line "Ready to send NAME as TARGET" ("receive" from the
 // Macintosh pane), asciiText after "Ready to send " when convertToAscii is

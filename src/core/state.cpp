@@ -10,6 +10,7 @@ int16_t previousBarIndex = 0;
 int16_t paneTop[2] = {0, 0};
 int16_t paneCount[2] = {0, 0};
 int16_t paneSavedBar[2] = {0, 0};
+int32_t paneLeftOut[2] = {0, 0};
 uint16_t linkUp = 0;
 uint8_t commandLetter = 'H';
 uint16_t exceptionListRequested = 0;

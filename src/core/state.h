@@ -63,6 +63,7 @@ extern int16_t previousBarIndex;         // barIndex before the last key
 extern int16_t paneTop[2];               // first entry shown, per pane
 extern int16_t paneCount[2];             // entries listed, per pane
 extern int16_t paneSavedBar[2];          // bar index remembered, per pane
+extern int32_t paneLeftOut[2];           // entries the directory or folder holds beyond the table
 extern uint16_t linkUp;                  // nonzero while the partner answers
 extern uint8_t commandLetter;            // first letter of the word under the command cursor
 extern uint16_t exceptionListRequested;  // set by the /E switch

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/state.h"
+#include "files/lists.h"
 #include "files/log.h"
 #include "files/underbar.h"
 #include "link/requests.h"
@@ -11,6 +12,7 @@
 #include "screen/commandbar.h"
 #include "screen/keyinput.h"
 #include "screen/prompts.h"
+#include "screen/timing.h"
 
 namespace {
 
@@ -76,6 +78,17 @@ int eraseMac(const char* name, int isFolder) {
   return 0;
 }
 
+// The closing line of a group Erase over a pane that could not list every
+// entry, until a key is pressed.
+void showLeftOut(int32_t leftOut) {
+  char line[LEFT_OUT_TEXT_BYTES + 32];
+  leftOutText(leftOut, line, LEFT_OUT_TEXT_BYTES);
+  std::strcat(line, ". Press any key...");
+  beep();
+  showPrompt(line);
+  getPromptKey();
+}
+
 }  // namespace
 
 int eraseEntry(int group) {
@@ -100,6 +113,7 @@ void groupErase() {
   if (!askYesNo("Ok to erase tagged files?")) return;
   int16_t savedBar = barIndex;
   int pane = activePane;
+  int32_t leftOut = paneLeftOut[pane];
   for (int i = 0; i < paneCount[pane]; ++i) {
     uint16_t* tagged = pane == PC_PANE ? &pcEntries[i].tagged : &macEntries[i].tagged;
     if (!*tagged) continue;
@@ -113,4 +127,5 @@ void groupErase() {
   }
   reloadPane(pane);
   barIndex = savedBar;
+  if (leftOut > 0) showLeftOut(leftOut);
 }

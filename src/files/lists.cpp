@@ -2,6 +2,7 @@
 // table from DOS and the Macintosh table from the partner's entry answers.
 #include "files/lists.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/settings.h"
@@ -54,11 +55,15 @@ int answeredNameFits() {
   return length < static_cast<int>(sizeof(MacEntry::name));
 }
 
-// Adds the entry of the last entry answer, passing over a name too long to
-// keep; 0 when it has no name or the table is full.
+// Adds the entry of the last entry answer; one that cannot be kept (its
+// name too long, or the table full) is counted as left out. 0 when the
+// answer names no item.
 int addAnsweredEntry(int volumeLevel) {
-  if (paneCount[MAC_PANE] >= MAX_ENTRIES) return 0;
-  if (answerItemNameLength() > 0 && !answeredNameFits()) return 1;
+  if (answerItemNameLength() == 0) return 0;
+  if (paneCount[MAC_PANE] >= MAX_ENTRIES || !answeredNameFits()) {
+    ++paneLeftOut[MAC_PANE];
+    return 1;
+  }
   if (!takeMacEntry(volumeLevel, &macEntries[paneCount[MAC_PANE]])) return 0;
   paneCount[MAC_PANE]++;
   return 1;
@@ -133,6 +138,7 @@ void queryPcFreeSpace(int drive) {
 int listPcDirectory(char *path) {
   if (!changePcDirectory(path)) return 0;
   paneTop[PC_PANE] = paneCount[PC_PANE] = paneSavedBar[PC_PANE] = 0;
+  paneLeftOut[PC_PANE] = 0;
   barIndex = 0;
   queryPcFreeSpace(0);
   DosFindRecord found;
@@ -149,6 +155,9 @@ int listPcDirectory(char *path) {
     entry->date = found.date;
     std::memcpy(entry->name, found.name, strnlen(found.name, sizeof entry->name - 1));
   } while (paneCount[PC_PANE] < MAX_ENTRIES && (more = dosFindNext(&found)));
+  // The entries beyond a full table are counted, so that the pane can say
+  // how many it leaves out.
+  while (more && (more = dosFindNext(&found))) ++paneLeftOut[PC_PANE];
   sortPcEntries();
   if (!more && dosError != DOS_ERR_NO_MORE_FILES) return directoryUnread();
   return 1;
@@ -171,6 +180,7 @@ int takeMacEntry(int volumeLevel, MacEntry *entry) {
 
 int listMacFolder() {
   paneTop[MAC_PANE] = paneCount[MAC_PANE] = paneSavedBar[MAC_PANE] = 0;
+  paneLeftOut[MAC_PANE] = 0;
   barIndex = 0;
   if (!queryCurrentFolder()) return 0;
   std::strcpy(macPaneFolder, macPath);
@@ -179,8 +189,9 @@ int listMacFolder() {
     addSyntheticEntry(":", '!');
     addSyntheticEntry("::", ':');
   }
+  // Every entry is asked for, those beyond a full table only to be counted.
   if (firstMacEntry() && addAnsweredEntry(volumeLevel)) {
-    while (paneCount[MAC_PANE] < MAX_ENTRIES && nextMacEntry() && addAnsweredEntry(volumeLevel)) {
+    while (nextMacEntry() && addAnsweredEntry(volumeLevel)) {
     }
     sortMacEntries();
   }
@@ -192,4 +203,13 @@ int refreshFreeSpace() {
   int answered = queryCurrentFolder();
   queryPcFreeSpace(0);
   return answered;
+}
+
+void leftOutText(int32_t leftOut, char *out, int size) {
+  if (leftOut <= 0) {
+    out[0] = '\0';
+    return;
+  }
+  std::snprintf(out, static_cast<size_t>(size), "%ld %s not listed (a pane holds %d), so not tried",
+                static_cast<long>(leftOut), leftOut == 1 ? "entry" : "entries", MAX_ENTRIES);
 }

@@ -34,8 +34,9 @@ void queryPcFreeSpace(int drive);
 
 // changePcDirectory with the path, then loads pcEntries from the current
 // directory (at most MAX_ENTRIES, directories . and .. included) and sorts
-// it; resets paneTop, paneCount and paneSavedBar of the PC pane and barIndex,
-// refreshes pcFreeBytes. Returns 0 when the change fails (table, counts and
+// it, counting the entries beyond them in paneLeftOut; resets paneTop,
+// paneCount and paneSavedBar of the PC pane and barIndex, refreshes
+// pcFreeBytes. Returns 0 when the change fails (table, counts and
 // bar untouched) or when DOS finds no entry at all (table empty). A
 // directory read that fails is reported with showError (waiting for a key):
 // 14 when the directory has gone, 10 otherwise; the table then holds the
@@ -50,14 +51,21 @@ int listPcDirectory(char *path);
 int takeMacEntry(int volumeLevel, MacEntry *entry);
 
 // Loads macEntries from the partner's current folder, with ":" and "::"
-// first inside a volume, and sorts it (an item whose name, without a
-// folder's final ":", is longer than 63 characters is left out: it could
-// not be named back); resets the Macintosh pane state and
-// barIndex; macPaneFolder becomes the folder listed. Returns 0 with the
-// request's resultCode when queryCurrentFolder
+// first inside a volume, and sorts it; resets the Macintosh pane state and
+// barIndex; macPaneFolder becomes the folder listed. Every entry of the
+// folder is asked for: those beyond a full table, and an item whose name,
+// without a folder's final ":", is longer than 63 characters (it could not
+// be named back), are counted in paneLeftOut. Returns 0 with the request's
+// resultCode when queryCurrentFolder
 // fails (table empty) or an entry request fails (the listing is cut short:
 // the table holds what has arrived).
 int listMacFolder();
+
+constexpr int LEFT_OUT_TEXT_BYTES = 80;
+// The closing line of a command that went over a pane that could not hold
+// every entry: "N entries not listed (a pane holds 512), so not tried";
+// empty when leftOut is 0. out holds size bytes.
+void leftOutText(int32_t leftOut, char *out, int size);
 
 // queryCurrentFolder (macPath, macFreeBytes) then queryPcFreeSpace for the
 // current drive; used before a copy. Returns the result of the Macintosh query.

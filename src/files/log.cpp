@@ -22,6 +22,7 @@ constexpr int ANSWER_LENGTH = 255;
 // say so, and rows 2-21 are blank from column 41 to the end of the line.
 void emptyMacPane() {
   paneTop[MAC_PANE] = paneCount[MAC_PANE] = 0;
+  paneLeftOut[MAC_PANE] = 0;
   drawStatusLines();
   setAttr(static_cast<uint8_t>(settings.loLightAttr));
   for (int row = PANE_FIRST_ROW; row < PANE_FIRST_ROW + PANE_ROWS; row++) {

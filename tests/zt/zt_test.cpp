@@ -103,7 +103,7 @@ TEST_F(Zt, GetAndPutConvertAsAsked) {
     std::string file, expected;
   } gets[] = {
       {{"get", "Disk:mac.txt"}, "mac.txt", "A\rB\r\nC\r"},
-      {{"get", "--crlf", "Disk:mac.txt"}, "mac.txt", "A\r\nB\r\nC\r"},
+      {{"get", "--crlf", "Disk:mac.txt"}, "mac.txt", "A\r\nB\r\nC\r\n"},
       {{"get", "--ascii", "Disk:hi.txt"}, "hi.txt", "Hilo\r"},
       {{"get", "--text", "Disk:mac.txt"}, "mac.txt", "A\rB\r\nC\r"},
   };

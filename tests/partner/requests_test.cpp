@@ -263,6 +263,19 @@ TEST_F(Requests, AHiddenFileIsMadeFoundRenamedAndDeletedButNotListed) {
   select(".ztmac-copy-2");
   EXPECT_EQ(status(ask(0x05)), 0);
   EXPECT_FALSE(t.exists("Disk/.ztmac-copy-2"));
+  // A host folder may hold two spellings of a name: the hidden file takes
+  // the one it replaces, the other stays; a shown file is still refused.
+  t.file("Disk/Twin", "twin");
+  t.file("Disk/TWIN", "TWIN");
+  EXPECT_EQ(writeFile(".ztmac-copy-3", bytesOf("new twin")), 0);
+  select("TWIN");
+  EXPECT_EQ(status(ask(0x05)), 0);
+  select(".ztmac-copy-3");
+  EXPECT_EQ(status(ask(0x0D, selectRecord("TWIN"))), 0);
+  EXPECT_EQ(t.read("Disk/TWIN"), "new twin");
+  EXPECT_EQ(t.read("Disk/Twin"), "twin");
+  select("Block");
+  EXPECT_NE(status(ask(0x0D, selectRecord("twin"))), 0);
   // Hidden folders stay out of reach.
   t.folder("Disk/.secret");
   EXPECT_EQ(select(".secret").data.size(), 19u);

@@ -167,3 +167,50 @@ TEST_F(MacReplace, WhatCannotBeReplacedStaysAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// The partner hanging up at any moment of the end of a replacement (the
+// last block, the close, the delete, the rename): the target's name holds
+// the old file or the new one, whole; only when the line goes between the
+// delete and the rename is the new one left, whole, under its hidden name.
+TEST_F(MacReplace, AHangUpAtTheEndLosesNeitherFile) {
+  const std::string body = pattern(1000);
+  pcWrite("TARGET", body);
+  const std::string target = partner.root + "/Disk/TARGET";
+  const std::string hidden = partner.root + "/Disk/.ztmac-copy-1";
+  auto copyHangingUpAfter = [&](long bytes) {
+    partner.stop();
+    fs::remove(hidden);
+    partner.file("Disk/TARGET", OLD_BYTES);
+    link({"--hangup-after", std::to_string(bytes)});
+    int copied = send("TARGET");
+    partner.stop();
+    return copied;
+  };
+  // The bytes a whole replacement puts on the line: the fewest after which
+  // a hang-up no longer stops it.
+  long fails = 0, copies = 20000;
+  ASSERT_EQ(copyHangingUpAfter(copies), 1) << resultCode;
+  while (copies - fails > 1) {
+    long mid = (fails + copies) / 2;
+    (copyHangingUpAfter(mid) ? copies : fails) = mid;
+  }
+  int oldKept = 0, newInPlace = 0, newHidden = 0;
+  for (long bytes = copies - 240; bytes < copies; bytes += 4) {
+    SCOPED_TRACE(bytes);
+    copyHangingUpAfter(bytes);
+    if (fs::exists(target)) {
+      std::string now = partner.contents("Disk/TARGET");
+      EXPECT_TRUE(now == OLD_BYTES || now == body);
+      (now == OLD_BYTES ? oldKept : newInPlace)++;
+    } else {
+      EXPECT_EQ(partner.contents("Disk/.ztmac-copy-1"), body);
+      newHidden++;
+    }
+  }
+  EXPECT_GT(oldKept, 0);
+  EXPECT_GT(newInPlace + newHidden, 0);
+}
+
+}  // namespace

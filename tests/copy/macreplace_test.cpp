@@ -138,6 +138,20 @@ TEST_F(MacReplace, AWholeCopyTakesTheOldFilesPlaceTypeAndCreator) {
   ASSERT_EQ(send("TARGET"), 1) << resultCode;
   settings.creatorIndex = 0;
   EXPECT_NE(partner.contents("Disk/._TARGET").find("TEXTMACA"), std::string::npos);
+  // The new file has the source's date and time.
+  struct stat mac {
+  }, source{};
+  ASSERT_EQ(stat((partner.root + "/Disk/TARGET").c_str(), &mac), 0);
+  ASSERT_EQ(stat((pc + "/TARGET").c_str(), &source), 0);
+  EXPECT_EQ(mac.st_mtime, source.st_mtime - source.st_mtime % 2);
+  // A target named by its path: the hidden file is made in its folder.
+  partner.file("Disk/Sub/TARGET", OLD_BYTES);
+  const PcEntry entry = *currentPcEntry;
+  ASSERT_EQ(copyNamedFile("TARGET", "Disk:Sub:TARGET", entry.size, entry.date, entry.time, 1), 1)
+      << resultCode;
+  EXPECT_EQ(partner.contents("Disk/Sub/TARGET"), body);
+  EXPECT_EQ(folderNames(partner.root + "/Disk/Sub", true), (Strings{"TARGET"}));
+  fs::remove_all(partner.root + "/Disk/Sub");
   // The name as the Macintosh spells it stays.
   fs::remove(partner.root + "/Disk/._TARGET");
   fs::rename(partner.root + "/Disk/TARGET", partner.root + "/Disk/Target");

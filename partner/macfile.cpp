@@ -256,12 +256,11 @@ int openForWriting(const Item* item, const SelectInfo* info) {
   return makeTemp(file.tempName, sizeof file.tempName, &file.dataFd);
 }
 
-// File data stored over the run, for the test limits --full-after and
-// --refuse-after.
-long storedBytes = 0;
+// File data stored this run, for --fill-after and --refuse-after.
+long storedThisRun = 0;
 
 // 1 when a block of n bytes stays within the limit (0: none).
-int roomForBlock(int n, long limit) { return limit <= 0 || storedBytes + n <= limit; }
+int roomForBlock(int n, long limit) { return limit <= 0 || n <= limit - storedThisRun; }
 
 int failWrite(int status) {
   if (!file.failed) file.failed = status;
@@ -428,9 +427,9 @@ int writeMacBlock(const uint8_t* bytes, int n) {
   if (file.failed) return failWith(file.failed);
   if (n == 0) return 1;
   if (partnerOptions.fullVolume) return failWrite(MAC_DISK_FULL);
-  if (!roomForBlock(n, partnerOptions.fullAfter)) return failWrite(MAC_DISK_FULL);
+  if (!roomForBlock(n, partnerOptions.fillAfter)) return failWrite(MAC_DISK_FULL);
   if (!roomForBlock(n, partnerOptions.refuseAfter)) return failWrite(MAC_VOLUME_LOCKED);
-  storedBytes += n;
+  storedThisRun += n;
   if (file.mode.macBinary) return writeMacBinary(bytes, n);
   if (!file.mode.convert) return writeAll(file.dataFd, bytes, n) ? 1 : failWrite(partnerStatus);
   uint8_t converted[4096];

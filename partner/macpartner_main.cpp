@@ -56,10 +56,12 @@ const char USAGE[] =
     "                      the line and exit\n"
     "  --full              report every volume full: no free space, data refused\n"
     "  --free-kb N         report at most N kilobytes free\n"
+    "  --fill-after N      the volumes fill once N bytes of file data have been\n"
+    "                      stored this run: later data is refused as disk full,\n"
+    "                      while the free space reported stays as it was\n"
     "  --refuse-writes     treat every volume as locked\n"
-    "  --full-after N      refuse, as a full disk, every block that would\n"
-    "                      take the file data stored in the run past N bytes\n"
-    "  --refuse-after N    the same, refused as a locked volume\n"
+    "  --refuse-after N    as --fill-after, the data refused as by a locked\n"
+    "                      volume\n"
     "\n"
     "Stop it with SIGINT or SIGTERM. Exit status 0 when stopped or hung up,\n"
     "1 when the root, the log or the line cannot be opened or the line is lost,\n"
@@ -138,7 +140,7 @@ int parseArguments(int argc, char** argv, Command* cmd) {
                 {"--silent-after", &partnerOptions.silentAfter},
                 {"--hangup-after", &partnerOptions.hangupAfter},
                 {"--free-kb", &partnerOptions.freeLimitKb},
-                {"--full-after", &partnerOptions.fullAfter},
+                {"--fill-after", &partnerOptions.fillAfter},
                 {"--refuse-after", &partnerOptions.refuseAfter},
                 {"--baud", &partnerOptions.baud}};
   for (int i = 1; i < argc; i++) {

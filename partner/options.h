@@ -23,10 +23,9 @@ struct PartnerOptions {
   int fullVolume;    // report no free space, refuse data as disk full
   long freeLimitKb;  // report at most this many free kilobytes
   int refuseWrites;  // every volume is locked
-  // Once this many bytes of file data are stored (counted over the run), a
-  // block that does not fit is refused: as a full disk, or as a locked
-  // volume.
-  long fullAfter;
+  long fillAfter;    // the volumes fill once N bytes of file data are stored
+  // Once this many bytes of file data are stored this run, data that does
+  // not fit is refused as from a locked volume.
   long refuseAfter;
 };
 

@@ -52,10 +52,13 @@ int main(int argc, char** argv) {
   hostCatchInterrupt();
   char startFolder[PATH_BYTES];
   std::strcpy(startFolder, macPath);
+  // A start folder whose path macPath holds only in part cannot be found
+  // again: entered by its cut path, the partner would stand in another.
+  int startKnown = !macPathCut;
   progressSetUp(!ztOptions.quiet && hostIsTerminal(2));
   runZtCommand();
   progressTotal();
-  restoreMacFolder(startFolder);
+  if (startKnown) restoreMacFolder(startFolder);
   std::fflush(stdout);
   if (ztInterrupted || hostStopRequested()) {
     std::fprintf(stderr, "zt: interrupted\n");

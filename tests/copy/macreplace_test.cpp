@@ -32,11 +32,11 @@ std::string sidecarOf(const char* typeAndCreator) {
 // The fault the copy meets when the copy loop reaches faultBlock.
 enum Fault { NO_FAULT, ESC, HANG_UP, SILENCE };
 Fault fault = NO_FAULT;
-uint16_t faultBlock = 0;
+uint32_t faultBlock = 0;
 int stopAsked = 0;
 MacPartner* faultyPartner = nullptr;
 
-void onBlock(uint16_t n) {
+void onBlock(uint32_t n) {
   if (n != faultBlock) return;
   if (fault == ESC) stopAsked = 1;
   if (fault == HANG_UP) faultyPartner->stop();
@@ -71,7 +71,7 @@ TEST_F(MacReplace, EveryFaultLeavesTheOldFileAndNoTemporary) {
       {"hang-up", HANG_UP, nullptr, ERR_COMMUNICATION},
       {"silence", SILENCE, nullptr, ERR_COMMUNICATION},
       {"refused", NO_FAULT, "--refuse-after", ERR_FILE_WRITE},
-      {"full volume", NO_FAULT, "--full-after", ERR_FILE_WRITE},
+      {"full volume", NO_FAULT, "--fill-after", ERR_FILE_WRITE},
   };
   faultyPartner = &partner;
   for (const Case& c : cases) {

@@ -211,14 +211,14 @@ int buildTempName(const char* name, int attempt) {
 // The select answered for an existing target: selects a free temporary
 // beside it, carrying the old file's type and creator (unless a Creator
 // is set) with the source's date and time. A folder or volume of that
-// name is refused (5). An old name longer than a rename may give is
-// replaced in place, as the partner does it. 0 on failure.
+// name is refused (5), and so is an old name longer than a rename may
+// give (only a host folder holds such names): the new file could not take
+// it. 0 on failure.
 int selectTemporary(const char* name, uint16_t date, uint16_t time) {
-  if (answerItemLastChar() == ':') {
+  if (answerItemLastChar() == ':' || answerItemNameLength() > MAC_NEW_NAME_MAX) {
     fail(ERR_FILE_CREATE);
     return 0;
   }
-  if (answerItemNameLength() > MAC_NEW_NAME_MAX) return 1;
   answerItemName(macFinalName, sizeof macFinalName);
   uint8_t typeAndCreator[TYPE_AND_CREATOR];
   answerItemTypeAndCreator(typeAndCreator);

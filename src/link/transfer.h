@@ -57,8 +57,9 @@ extern uint16_t statusPending;
 // Macintosh file is selected with the date and time (and the creatorIndex
 // type and creator) and opened as decideMacBinary says; an existing
 // Macintosh file is not opened but a free hidden name beside it (with the
-// old file's type and creator unless a Creator is set), and a folder or
-// volume of the name is refused (5). A Macintosh target is opened after its source: the
+// old file's type and creator unless a Creator is set); a folder or
+// volume of the name, or an old name of more than 31 characters, is
+// refused (5). A Macintosh target is opened after its source: the
 // decision reads the source's first bytes from transferBuffer. Returns the
 // handle; on failure transferError is set (the file is then not open).
 uint16_t openTransferFile(const char* name, int mode, int pcSide, uint16_t date, uint16_t time);

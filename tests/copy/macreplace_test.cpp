@@ -170,6 +170,16 @@ TEST_F(MacReplace, WhatCannotBeReplacedStaysAsItWas) {
   EXPECT_EQ(partner.contents("Disk/TARGET/inside"), "kept");
   EXPECT_EQ(folderNames(partner.root + "/Disk", true), (Strings{"TARGET"}));
   fs::remove_all(partner.root + "/Disk/TARGET");
+  // A name longer than a new file may have (a host folder holds such
+  // names): the new file could not take it.
+  const std::string longName(40, 'L');
+  partner.file("Disk/" + longName, OLD_BYTES);
+  const PcEntry entry = *currentPcEntry;
+  EXPECT_EQ(copyNamedFile("TARGET", longName.c_str(), entry.size, entry.date, entry.time, 1), 0);
+  EXPECT_EQ(resultCode, ERR_FILE_CREATE);
+  EXPECT_EQ(partner.contents("Disk/" + longName), OLD_BYTES);
+  EXPECT_EQ(folderNames(partner.root + "/Disk", true), (Strings{longName}));
+  fs::remove(partner.root + "/Disk/" + longName);
   // A locked file: the whole copy is made, the delete is refused, and
   // only the new copy goes.
   partner.file("Disk/TARGET", OLD_BYTES);

@@ -248,6 +248,28 @@ TEST_F(Zt, UsageErrorsAndASilentLine) {
   EXPECT_EQ(zt({"ls"}).status, 3);
 }
 
+TEST_F(Zt, ALineInUseIsRefusedAtOnceNamingItsHolder) {
+  partner.folder("Disk");
+  ASSERT_TRUE(partner.start());
+  std::string locks = partner.dir + "/locks";
+  fs::create_directory(locks);
+  setenv("ZTMAC_LOCK_DIR", locks.c_str(), 1);
+  // This process takes COM1 as ztmac does; zt on the same line is refused.
+  uartReset();
+  ASSERT_EQ(biosSerialPortWord(0), UART_COM1_BASE);
+  size_t mark = partner.mark();
+  ZtRun r = zt({"ls"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, "zt: " + partner.comPath + ": in use by PID " + std::to_string(getpid()) + "\n");
+  EXPECT_EQ(partner.mark(), mark) << "nothing reached the partner";
+  // Given back, the line serves zt, which leaves no lock file behind.
+  uartReset();
+  r = zt({"ls"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Disk:\n");
+  EXPECT_TRUE(fs::is_empty(locks));
+}
+
 // A line that hangs up or goes silent in the middle of the second file:
 // the first is whole, nothing of the rest is left, exit 1.
 class ZtLineLost : public Zt, public ::testing::WithParamInterface<const char*> {};

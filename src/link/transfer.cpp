@@ -237,12 +237,34 @@ int selectTemporary(const char* name, uint16_t date, uint16_t time) {
   return 0;
 }
 
+// Whether the old file still stands: 1 it does, 0 it is gone, -1 the
+// partner did not say (resultCode kept).
+int oldFileStands() {
+  int16_t kept = resultCode;
+  int answered = selectMacName(macTargetName, 0, 0);
+  int stands = answered ? macNameExists() : -1;
+  resultCode = kept;
+  return stands;
+}
+
 // The whole temporary takes the old file's place: select and delete the
-// old file (refused: 7), then select the temporary and rename it (18).
+// old file (refused: 7), then select the temporary and rename it (18). A
+// delete whose answer did not come (Esc, the line) may still have been
+// carried out: the old file is looked for again, and the temporary is
+// only ever deleted afterwards while the old file is known to stand.
 void putTemporaryInPlace() {
-  if (!selectMacName(macTargetName, 0, 0) || !deleteMacItem()) {
+  if (!selectMacName(macTargetName, 0, 0)) {
     failOnLine();
     return;
+  }
+  if (macNameExists() && !deleteMacItem()) {
+    int stands = oldFileStands();
+    if (stands != 0) {
+      if (stands < 0) replacement = OLD_FILE_DELETED;  // not known: both are kept
+      failOnLine();
+      return;
+    }
+    resultCode = RESULT_OK;
   }
   replacement = OLD_FILE_DELETED;
   if (!selectMacName(macTempName, macDate, macTime) || !renameSelectedMacItem(macFinalName)) {

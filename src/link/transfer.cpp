@@ -247,11 +247,23 @@ int oldFileStands() {
   return stands;
 }
 
+// A rename whose answer did not come may still have been carried out: 1
+// when the hidden file is gone and the old file's name is taken again
+// (resultCode kept).
+int renamedAfterAll() {
+  int16_t kept = resultCode;
+  int renamed = selectMacName(macTempName, 0, 0) && !macNameExists() &&
+                selectMacName(macTargetName, 0, 0) && macNameExists();
+  resultCode = kept;
+  return renamed;
+}
+
 // The whole temporary takes the old file's place: select and delete the
 // old file (refused: 7), then select the temporary and rename it (18). A
 // delete whose answer did not come (Esc, the line) may still have been
 // carried out: the old file is looked for again, and the temporary is
-// only ever deleted afterwards while the old file is known to stand.
+// only ever deleted afterwards while the old file is known to stand; an
+// unanswered rename is looked for the same way.
 void putTemporaryInPlace() {
   if (!selectMacName(macTargetName, 0, 0)) {
     failOnLine();
@@ -267,10 +279,12 @@ void putTemporaryInPlace() {
     resultCode = RESULT_OK;
   }
   replacement = OLD_FILE_DELETED;
-  if (!selectMacName(macTempName, macDate, macTime) || !renameSelectedMacItem(macFinalName)) {
+  if ((!selectMacName(macTempName, macDate, macTime) || !renameSelectedMacItem(macFinalName)) &&
+      !renamedAfterAll()) {
     failOnLine();
     return;
   }
+  resultCode = RESULT_OK;
   replacement = REPLACING_NOTHING;
 }
 

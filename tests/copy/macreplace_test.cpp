@@ -242,48 +242,63 @@ TEST_F(MacReplace, AHangUpAtTheEndLosesNeitherFile) {
 
 namespace {
 
-// A partner that carries out the delete of the old file but whose answer
-// never comes: the old file is looked for again before anything else, and
-// as it is gone the hidden file is renamed, never deleted.
-TEST_F(MacReplace, ADeleteWhoseAnswerIsLostIsLookedForFirst) {
+// A partner that carries out the delete of the old file, or the rename,
+// but whose answer never comes: the PC looks again before anything else,
+// and as the request was carried out the copy is whole and nothing is
+// deleted.
+TEST_F(MacReplace, ARequestWhoseAnswerIsLostIsLookedForFirst) {
   pcWrite("T", "0123456789");
-  PtyPeer peer;
-  peer.openLink();
   const Bytes none(19, 0);
   const Bytes target = none + Bytes{'T'};
   const std::string temp = ".ztmac-copy-1";
   const Bytes hidden = none + Bytes(temp.begin(), temp.end());
-  std::vector<PeerStep> script;
-  // One request of the given frame size and its answer.
-  auto request = [&](int bytes, uint8_t type, const Bytes& data) {
-    for (const PeerStep& step :
-         {take(1), ::send(Bytes{ACK}), take(bytes), ::send(Bytes{ACK, READY_TO_SEND}), take(1),
-          ::send(frameBytes(type, data)), take(1)})
-      script.push_back(step);
-  };
   const Bytes folder = {0x00, 0x41, 'V', ':'};
-  request(4, 0x08, folder);             // free space
-  request(4, 0x08, folder);             // the open's current folder
-  request(4 + 19 + 1, 0x00, target);    // select T: it exists
-  request(4 + 19 + 13, 0x00, none);     // the hidden name is free
-  request(5, STATUS_ANSWER, {0});       // open it for writing
-  request(4 + 10, STATUS_ANSWER, {0});  // the one block
-  request(4, STATUS_ANSWER, {0});       // close
-  request(4 + 19 + 1, 0x00, target);    // select T
-  // Delete: taken, never answered; the PC waits its 10 s for the partner's
-  // work, then asks again.
-  for (const PeerStep& step :
-       {take(1), ::send(Bytes{ACK}), take(4), ::send(Bytes{ACK}), pauseMs(9500)})
-    script.push_back(step);
-  request(4 + 19 + 1, 0x00, none);          // T is gone
-  request(4 + 19 + 13, 0x00, hidden);       // select the hidden file
-  request(4 + 19 + 1, STATUS_ANSWER, {0});  // rename it to T
-  peer.run(script);
-  EXPECT_EQ(send("T"), 1) << resultCode;
-  peer.finish();
-  EXPECT_FALSE(peer.shortRead);
-  pollfd p = {peer.master, POLLIN, 0};
-  EXPECT_EQ(poll(&p, 1, 300), 0) << "a request followed the rename";
+  for (int lostRename = 0; lostRename < 2; ++lostRename) {
+    SCOPED_TRACE(lostRename ? "the rename's answer lost" : "the delete's answer lost");
+    PtyPeer peer;
+    peer.openLink();
+    std::vector<PeerStep> script;
+    // One request of the given frame size and its answer.
+    auto request = [&](int bytes, uint8_t type, const Bytes& data) {
+      for (const PeerStep& step :
+           {take(1), ::send(Bytes{ACK}), take(bytes), ::send(Bytes{ACK, READY_TO_SEND}), take(1),
+            ::send(frameBytes(type, data)), take(1)})
+        script.push_back(step);
+    };
+    // A request taken and never answered: the PC waits its 10 s for the
+    // partner's work, then asks again.
+    auto unanswered = [&](int bytes) {
+      for (const PeerStep& step :
+           {take(1), ::send(Bytes{ACK}), take(bytes), ::send(Bytes{ACK}), pauseMs(9500)})
+        script.push_back(step);
+    };
+    request(4, 0x08, folder);             // free space
+    request(4, 0x08, folder);             // the open's current folder
+    request(4 + 19 + 1, 0x00, target);    // select T: it exists
+    request(4 + 19 + 13, 0x00, none);     // the hidden name is free
+    request(5, STATUS_ANSWER, {0});       // open it for writing
+    request(4 + 10, STATUS_ANSWER, {0});  // the one block
+    request(4, STATUS_ANSWER, {0});       // close
+    request(4 + 19 + 1, 0x00, target);    // select T
+    if (lostRename) {
+      request(4, STATUS_ANSWER, {0});      // delete T
+      request(4 + 19 + 13, 0x00, hidden);  // select the hidden file
+      unanswered(4 + 19 + 1);              // rename it to T
+      request(4 + 19 + 13, 0x00, none);    // the hidden file is gone
+      request(4 + 19 + 1, 0x00, target);   // and T is there
+    } else {
+      unanswered(4);                            // delete T
+      request(4 + 19 + 1, 0x00, none);          // T is gone
+      request(4 + 19 + 13, 0x00, hidden);       // select the hidden file
+      request(4 + 19 + 1, STATUS_ANSWER, {0});  // rename it to T
+    }
+    peer.run(script);
+    EXPECT_EQ(send("T"), 1) << resultCode;
+    peer.finish();
+    EXPECT_FALSE(peer.shortRead);
+    pollfd p = {peer.master, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 300), 0) << "a request followed";
+  }
 }
 
 }  // namespace

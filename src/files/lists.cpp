@@ -204,6 +204,7 @@ int listMacFolder() {
   paneLeftOut[MAC_PANE] = 0;
   barIndex = 0;
   if (!queryCurrentFolder()) return 0;
+  std::strcpy(macPaneFolder, macPath);
   int volumeLevel = macPath[0] == '\0';
   if (!volumeLevel) {
     addSyntheticEntry(":", '!');

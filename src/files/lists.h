@@ -62,10 +62,11 @@ int takeMacEntry(int volumeLevel, MacEntry *entry);
 
 // Loads macEntries from the partner's current folder, with ":" and "::"
 // first inside a volume, and sorts it; resets the Macintosh pane state and
-// barIndex. Every entry of the folder is asked for: those beyond a full
-// table, and an item whose name, without a folder's final ":", is longer
-// than 63 characters (it could not be named back), are counted in
-// paneLeftOut. Returns 0 with the request's resultCode when queryCurrentFolder
+// barIndex; macPaneFolder becomes the folder listed. Every entry of the
+// folder is asked for: those beyond a full table, and an item whose name,
+// without a folder's final ":", is longer than 63 characters (it could not
+// be named back), are counted in paneLeftOut. Returns 0 with the request's
+// resultCode when queryCurrentFolder
 // fails (table empty) or an entry request fails (the listing is cut short:
 // the table holds what has arrived).
 int listMacFolder();

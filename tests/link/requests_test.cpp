@@ -383,3 +383,23 @@ TEST_F(LockedVolumes, RefusedChangesLeaveTheirCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A select the partner refuses (a status answer): the rename stops there,
+// so that it never renames the item of an earlier select.
+TEST(RenameAfterAFailedSelect, SendsNoRename) {
+  PtyPeer peer;
+  peer.openLink();
+  peer.run({take(1), send({ACK}), take(4 + ITEM_HEADER + 3), send({ACK, READY_TO_SEND}), take(1),
+            send(frameBytes(STATUS_ANSWER, {0x2B})), take(1)});
+  resultCode = -1;
+  EXPECT_EQ(renameMacItem("Old", "New"), 0);
+  EXPECT_EQ(resultCode, ERR_BLOCK_TRANSFER);
+  peer.finish();
+  EXPECT_FALSE(peer.shortRead);
+  pollfd p = {peer.master, POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 300), 0) << "a request followed the failed select";
+}
+
+}  // namespace

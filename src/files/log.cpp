@@ -3,9 +3,12 @@
 // (files/paneside.h).
 #include "files/log.h"
 
+#include <cstring>
+
 #include "core/state.h"
 #include "files/panes.h"
 #include "files/paneside.h"
+#include "link/requests.h"
 #include "screen/prompts.h"
 
 namespace {
@@ -33,6 +36,16 @@ void reloadPane(int pane) {
     barIndex = bar;
   }
   drawPane(pane);
+}
+
+int macPaneIsCurrent() {
+  if (queryCurrentFolder() && std::strcmp(macPath, macPaneFolder) == 0) return 1;
+  int16_t code = resultCode == RESULT_OK ? ERR_PANE_CHANGED : resultCode;
+  paneTop[MAC_PANE] = 0;
+  reloadPane(MAC_PANE);
+  if (activePane == MAC_PANE) barIndex = 0;
+  resultCode = code;
+  return 0;
 }
 
 void logCommand() {

@@ -177,16 +177,21 @@ int changeRoot(const char *answer) {
   volume[length] = ':';
   volume[length + 1] = '\0';
   if (!changeMacFolder(volume)) return 0;
-  volume[length] = '\0';
-  std::strcpy(treeRoot, volume);
+  // The volume as the partner spells it (the answer may differ in case).
+  size_t named = std::strlen(macPath);
+  if (named >= 2 && named <= TREE_ROOT_BYTES) {
+    std::memcpy(treeRoot, macPath, named - 1);
+    treeRoot[named - 1] = '\0';
+  } else {
+    volume[length] = '\0';
+    std::strcpy(treeRoot, volume);
+  }
   return 1;
 }
 
-void takeNewLoggedPath() {
-  std::strcpy(loggedPath, macPath);
-  size_t length = std::strlen(loggedPath);
-  if (length > 0) loggedPath[length - 1] = '\0';
-}
+// A change of volume logs nothing: the pane goes back to the folder last
+// logged.
+void takeNewLoggedPath() {}
 
 int fitsRequest(const char *path) {
   return std::strlen(path) <= static_cast<size_t>(ITEM_NAME_MAX);
@@ -280,6 +285,7 @@ extern const PaneSide macSide = {
     .logInTree = logInTree,
     .changeRoot = changeRoot,
     .takeNewLoggedPath = takeNewLoggedPath,
+    .changeKeepsLog = 1,
     .fitsRequest = fitsRequest,
     .typedFolderName = typedFolderName,
     .makeFolder = makeMacFolder,

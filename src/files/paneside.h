@@ -87,6 +87,9 @@ struct PaneSide {
   int (*changeRoot)(const char *answer);
   // loggedPath after a Change: where the pane will be when the tree ends.
   void (*takeNewLoggedPath)();
+  // 1: Change shows another root without logging it, so the logged folder
+  // may lie outside the tree (treeLogged is then TREE_ELSEWHERE).
+  int changeKeepsLog;
   // 1 when a request can carry the path whole.
   int (*fitsRequest)(const char *path);
   // A name typed for Make in the side's form, in place.

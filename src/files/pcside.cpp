@@ -134,6 +134,8 @@ int changeRoot(const char *answer) {
   return 1;
 }
 
+// The logged directory after a change of drive: where the pane will be
+// when the command ends.
 void takeNewLoggedPath() {
   loggedPath[0] = treeRoot[0];
   loggedPath[1] = ':';
@@ -230,6 +232,7 @@ extern const PaneSide pcSide = {
     .logInTree = logInTree,
     .changeRoot = changeRoot,
     .takeNewLoggedPath = takeNewLoggedPath,
+    .changeKeepsLog = 0,
     .fitsRequest = fitsRequest,
     .typedFolderName = typedFolderName,
     .makeFolder = dosMakeDir,

@@ -66,6 +66,7 @@ void drawRow(int row, int screenRow) {
 // The name of the cell at place in attr, when the window shows it.
 void drawName(TreePlace place, uint8_t attr) {
   setAttr(attr);
+  if (place.row < -1) return;  // the logged folder is on another volume
   if (place.row < 0) {
     if (treeTop != -1 || treeLeft != 0) return;
     gotoRowCol(1, 1);

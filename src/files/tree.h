@@ -38,7 +38,8 @@ void drawTree();
 // (path then holds as much as fits).
 int selectionPath(char* path);
 // Places treeLogged on the cell of loggedPath (the root line when the path
-// is not in the grid).
+// is not in the grid; TREE_ELSEWHERE when a Macintosh path is on another
+// volume than treeRoot).
 void locateLogged();
 void makeDirectory();
 void eraseDirectory();

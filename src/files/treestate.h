@@ -14,10 +14,13 @@ extern char treeRoot[TREE_ROOT_BYTES];
 extern char loggedPath[TREE_PATH_BYTES];
 extern TreePlace treeSelection;  // row -1: the root line
 extern TreePlace treeLogged;     // the logged directory's cell
-extern int treeTop;              // first row shown (-1: the root line)
-extern int treeLeft;             // first column shown
-extern int treeAbort;            // Esc (or a lost link) stopped a scan
-extern int treeOutOfMemory;      // a scan or an edit ran out of memory
+// treeLogged when the logged folder is on another volume than the tree
+// (after Change-volume): no cell, never drawn.
+constexpr TreePlace TREE_ELSEWHERE = {-2, 0};
+extern int treeTop;          // first row shown (-1: the root line)
+extern int treeLeft;         // first column shown
+extern int treeAbort;        // Esc (or a lost link) stopped a scan
+extern int treeOutOfMemory;  // a scan or an edit ran out of memory
 
 // The text on the message row (23) in loLightAttr, the rest of the row blank.
 void treeMessage(const char* text);

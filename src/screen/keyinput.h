@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "screen/keys.h"
+#include "platform/keys.h"
 
 // Lock-key bits (shift flags 4-7) last seen; 0 at start, so the first poll
 // with a lock key on reports KEY_TOGGLE once.

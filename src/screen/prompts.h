@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/state.h"
-#include "screen/keys.h"
+#include "platform/keys.h"
 
 // The text of each resultCode (core/state.h); 24 and 26 are empty.
 extern const char* const errorMessages[ERROR_MESSAGE_COUNT];

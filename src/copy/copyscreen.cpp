@@ -7,11 +7,11 @@
 #include "files/redraw.h"
 #include "link/copyhooks.h"
 #include "platform/keys.h"
+#include "platform/timing.h"
 #include "screen/keyinput.h"
 #include "screen/prompts.h"
 #include "screen/teletype.h"
 #include "screen/textscreen.h"
-#include "screen/timing.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "files/underbar.h"
 #include "link/requests.h"
 #include "platform/dosfs.h"
+#include "platform/timing.h"
 #include "screen/commandbar.h"
 #include "screen/keyinput.h"
 #include "screen/prompts.h"
-#include "screen/timing.h"
 
 namespace {
 

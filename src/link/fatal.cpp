@@ -6,9 +6,9 @@
 #include "link/serial.h"
 #include "platform/portlock.h"
 #include "platform/terminal.h"
+#include "platform/timing.h"
 #include "platform/uart.h"
 #include "screen/criticalerror.h"
-#include "screen/timing.h"
 
 const char* const fatalMessages[] = {
     "Not Enough Memory, must have at least 120,000 bytes available...",

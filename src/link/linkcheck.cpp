@@ -4,9 +4,9 @@
 #include "link/fatal.h"
 #include "link/requests.h"
 #include "link/serial.h"
+#include "platform/timing.h"
 #include "screen/prompts.h"
 #include "screen/textscreen.h"
-#include "screen/timing.h"
 
 const char* const portSwitchNotice[3] = {"Cannot find COM", ": --Switching to COM", ":"};
 

@@ -4,10 +4,10 @@
 
 #include "core/settings.h"
 #include "platform/keyboard.h"
+#include "platform/timing.h"
 #include "screen/keyinput.h"
 #include "screen/teletype.h"
 #include "screen/textscreen.h"
-#include "screen/timing.h"
 
 const char* const errorMessages[] = {
     "",

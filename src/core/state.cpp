@@ -21,6 +21,7 @@ uint16_t macPathCut = 0;
 uint32_t pcFreeBytes = 0;
 uint32_t macFreeBytes = 0;
 PcEntry* currentPcEntry = nullptr;
+uint16_t criticalErrorFlag = 0;
 
 PcEntry* pcEntries = nullptr;
 MacEntry* macEntries = nullptr;

@@ -10,13 +10,6 @@
 #include "platform/uart.h"
 #include "screen/criticalerror.h"
 
-const char* const fatalMessages[] = {
-    "Not Enough Memory, must have at least 120,000 bytes available...",
-    "No Serial Port Found...",
-    "Must use DOS 2.00 or higher",
-};
-static_assert(sizeof fatalMessages / sizeof fatalMessages[0] == 3);
-
 VideoState startupVideoState = {3, 0, 0x0607, 0};
 int criticalHandlerInstalled = 0;
 
@@ -46,7 +39,7 @@ void showPortReasons() {
 void fatalExit(int index) {
   restoreVideoState(&startupVideoState);
   terminalClose();
-  std::fputs(fatalMessages[index >= 0 && index < 3 ? index : 0], stdout);
+  std::fputs(fatalMessages[index >= 0 && index < FATAL_MESSAGE_COUNT ? index : 0], stdout);
   std::fputs("\n", stdout);
   if (index == FATAL_NO_SERIAL_PORT) showPortReasons();
   std::fflush(stdout);

@@ -2,13 +2,10 @@
 // and the link start-up's search for a port).
 #pragma once
 
+#include "core/messages.h"
 #include "screen/textscreen.h"
 
-constexpr int FATAL_NO_MEMORY = 0;
-constexpr int FATAL_NO_SERIAL_PORT = 1;
-constexpr int FATAL_OLD_DOS = 2;
 constexpr int FATAL_EXIT_CODE = 69;
-extern const char* const fatalMessages[3];
 
 // The video state found at start-up, restored at every exit.
 extern VideoState startupVideoState;

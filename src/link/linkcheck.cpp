@@ -1,5 +1,6 @@
 #include "link/linkcheck.h"
 
+#include "core/messages.h"
 #include "core/settings.h"
 #include "link/fatal.h"
 #include "link/requests.h"
@@ -7,8 +8,6 @@
 #include "platform/timing.h"
 #include "screen/prompts.h"
 #include "screen/textscreen.h"
-
-const char* const portSwitchNotice[3] = {"Cannot find COM", ": --Switching to COM", ":"};
 
 namespace {
 

@@ -4,11 +4,6 @@
 #pragma once
 #include <cstdint>
 
-// The three pieces of the notice shown when the configured port is absent:
-// the first, the digit of the missing port, the second, the digit of the
-// port switched to, the last.
-extern const char* const portSwitchNotice[3];
-
 // Resets the port used last (9600 baud, polled), opens the port commPort
 // names at the speed baudCode names and switches it to interrupt receive;
 // then queryCurrentFolder. When that port is absent: beep, the notice on the

@@ -7,9 +7,6 @@
 #include "core/state.h"
 #include "platform/keys.h"
 
-// The text of each resultCode (core/state.h); 24 and 26 are empty.
-extern const char* const errorMessages[ERROR_MESSAGE_COUNT];
-
 // Row 23 in hiLightAttr: the text and one blank; the write position and the
 // (hidden) hardware cursor stay after the blank.
 void showPrompt(const char* text);

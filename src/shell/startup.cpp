@@ -19,6 +19,7 @@
 #include "screen/criticalerror.h"
 #include "screen/mainscreen.h"
 #include "screen/textscreen.h"
+#include "shell/linknotices.h"
 #include "shell/mainloop.h"
 #include "translate/translators.h"
 
@@ -62,6 +63,7 @@ int exceptionSwitchGiven(int argc, const char* const* argv) {
 // Ctrl-Break state to keep. The DOS services here are always of a version
 // above 2.00, so that check cannot fail.
 void startProgram(int argc, const char* const* argv) {
+  setScreenLinkHooks();
   takeTerminal();
   serialPort.portIndex = settings.commPort;
   saveVideoState(&startupVideoState);

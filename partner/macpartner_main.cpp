@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr const char* PARTNER_VERSION = "2.00";
+
 const char USAGE[] =
     "usage: macpartner --root DIR (--pty | --device PATH) [options]\n"
     "\n"
@@ -38,6 +40,7 @@ const char USAGE[] =
     "                      PC sees DSR)\n"
     "  --baud N            line speed: 9600, 19200, 38400 or 57600 (default 57600)\n"
     "  --help              show this text\n"
+    "  --version           show the version\n"
     "\n"
     "Tests and benchmarks:\n"
     "  --pace              deliver bytes at the line speed in both directions\n"
@@ -172,7 +175,10 @@ int parseArguments(int argc, char** argv, Command* cmd) {
     }
     if (strcmp(a, "--help") == 0) {
       fputs(USAGE, stdout);
-      exit(0);
+      exit(fflush(stdout) == 0 ? 0 : 1);
+    } else if (strcmp(a, "--version") == 0) {
+      printf("macpartner %s\n", PARTNER_VERSION);
+      exit(fflush(stdout) == 0 ? 0 : 1);
     } else if (strcmp(a, "--pty") == 0) {
       cmd->pty = true;
     } else if (strcmp(a, "--pace") == 0) {

@@ -1,5 +1,5 @@
 // Keyboard primitives: key words of the BIOS keyboard (platform/keyboard.h)
-// turned into the KeyCode values of screen/keys.h.
+// turned into the KeyCode values of platform/keys.h.
 //
 // Tests queue keys in headless mode: headlessBegin(), then
 // keyboardPushText("abc") or keyboardPush(KEYWORD_F1) and the like, and

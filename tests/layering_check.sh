@@ -4,7 +4,9 @@
 #
 # Layers, bottom up: platform, core, screen, link, files, copy, translate,
 # shell; zt and ztconv are top layers beside shell (each may use every
-# layer but shell and the other top layers).
+# layer but shell and the other top layers). The link and zt draw nothing:
+# no file of src/link or src/zt includes a screen/ header (they report
+# through hooks, and each front end draws).
 # A file in src/LAYER includes headers of its own layer and of the layers
 # below only. src/modules/common stands on platform; each further
 # src/modules/NAME on modules/common and platform only. partner/ includes
@@ -88,6 +90,8 @@ FNR == 1 {
       next
     }
     if (rank[folder] > rank[layer]) complain("includes " folder "/, a layer above " layer)
+    else if (folder == "screen" && (layer == "link" || layer == "zt"))
+      complain(layer " draws nothing: it reports through hooks, never includes screen/")
     next
   }
   if (match($0, /^#include <[^>]*>/)) {

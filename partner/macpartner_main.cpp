@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "partner/leftovers.h"
+#include "partner/linelock.h"
 #include "partner/options.h"
 #include "partner/serve.h"
 
@@ -56,11 +58,19 @@ const char USAGE[] =
     "                      the line and exit\n"
     "  --full              report every volume full: no free space, data refused\n"
     "  --free-kb N         report at most N kilobytes free\n"
+    "  --fill-after N      the volumes fill once N bytes of file data have been\n"
+    "                      stored this run: later data is refused as disk full,\n"
+    "                      while the free space reported stays as it was\n"
     "  --refuse-writes     treat every volume as locked\n"
     "\n"
     "Stop it with SIGINT or SIGTERM. Exit status 0 when stopped or hung up,\n"
-    "1 when the root, the log or the line cannot be opened or the line is lost,\n"
-    "2 for a wrong command line.\n";
+    "1 when the root, the log or the line cannot be opened, another program\n"
+    "holds the device, or the line is lost, 2 for a wrong command line.\n"
+    "\n"
+    "A device is held alone while served (flock, TIOCEXCL and a lock file\n"
+    "LCK..NAME holding the PID in ZTMAC_LOCK_DIR, default /run/lock). At start\n"
+    "the hidden temporaries that partners killed while writing left below DIR\n"
+    "are removed.\n";
 
 int usageError(const char* text, const char* arg) {
   fprintf(stderr, "macpartner: %s%s%s\n", text, arg ? ": " : "", arg ? arg : "");
@@ -135,6 +145,7 @@ int parseArguments(int argc, char** argv, Command* cmd) {
                 {"--silent-after", &partnerOptions.silentAfter},
                 {"--hangup-after", &partnerOptions.hangupAfter},
                 {"--free-kb", &partnerOptions.freeLimitKb},
+                {"--fill-after", &partnerOptions.fillAfter},
                 {"--baud", &partnerOptions.baud}};
   for (int i = 1; i < argc; i++) {
     const char* a = argv[i];
@@ -211,6 +222,8 @@ int main(int argc, char** argv) {
     fprintf(stderr, "macpartner: %s: not a folder\n", partnerOptions.root);
     return 1;
   }
+  // Temporaries of partners killed while they wrote; this run has none yet.
+  removeLeftoverTemps(partnerOptions.root, 1);
   signal(SIGPIPE, SIG_IGN);
   struct sigaction sa = {};
   sa.sa_handler = onSignal;
@@ -224,6 +237,19 @@ int main(int argc, char** argv) {
     fd = openPty(&holder);
   } else {
     fd = open(cmd.device, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int owner = 0;
+    // Busy at the opening: another program holds it exclusively.
+    const bool busy = fd < 0 && errno == EBUSY;
+    if (busy) owner = lineHolder(cmd.device);
+    if (busy || (fd >= 0 && !takeLine(fd, cmd.device, &owner))) {
+      if (fd >= 0) close(fd);
+      if (owner > 0) {
+        fprintf(stderr, "macpartner: %s: in use by PID %d\n", cmd.device, owner);
+      } else {
+        fprintf(stderr, "macpartner: %s: in use by another program\n", cmd.device);
+      }
+      return 1;
+    }
     if (fd >= 0) {
       tcgetattr(fd, &saved);
       makeRaw(fd, speedOf(partnerOptions.baud));
@@ -240,6 +266,7 @@ int main(int argc, char** argv) {
     int lines = TIOCM_DTR | TIOCM_RTS;
     ioctl(fd, TIOCMBIC, &lines);
     tcsetattr(fd, TCSANOW, &saved);
+    releaseLine(fd);
   }
   close(fd);
   if (holder >= 0) close(holder);

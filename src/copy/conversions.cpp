@@ -20,7 +20,7 @@ struct LoopState {
   int toMac;             // the source is a PC file
   int afterCr;           // the last byte handed on was CR
   uint16_t byteCounter;  // bytes of the block under way; starts full, so block 1 shows first
-  uint16_t blockNumber;
+  uint32_t blockNumber;
 };
 
 LoopState startLoop(uint16_t source, uint16_t target) {

@@ -73,15 +73,24 @@ int askTargetName(const char* source, char* target) {
   return 1;
 }
 
-// Free space of the target side, fresh; 0 when the partner did not answer.
-int targetHasRoom(uint32_t size, int fromPc) {
+// Free space of the target side, fresh; 0 when the partner did not answer
+// or the file cannot fit. *beyondFigure: the file is larger than the
+// figure, which only said "at least".
+int targetHasRoom(uint32_t size, int fromPc, int* beyondFigure) {
   if (!refreshFreeSpace()) return 0;
   uint32_t room = fromPc ? macFreeBytes : pcFreeBytes;
-  if (size >= room) {
+  if (freeSpaceRefuses(size, room, fromPc)) {
     resultCode = ERR_DISK_FULL;
     return 0;
   }
+  *beyondFigure = size >= room;
   return 1;
+}
+
+// A Macintosh volume that refused data for a file larger than the free
+// space it could report has filled up.
+int16_t filledVolumeCode(int16_t code, int fromPc, int beyondFigure) {
+  return fromPc && beyondFigure && code == ERR_FILE_WRITE ? ERR_DISK_FULL : code;
 }
 
 }  // namespace
@@ -131,11 +140,18 @@ int copyOneFile(int noPrompt) {
 int copyNamedFile(const char* source, const char* target, uint32_t size, uint16_t date,
                   uint16_t time, int fromPc) {
   resultCode = RESULT_OK;
+  // A Macintosh name the request frame cannot hold whole is refused before
+  // anything is sent (cut, it would name another file).
+  if (std::strlen(fromPc ? target : source) > static_cast<size_t>(ITEM_NAME_MAX)) {
+    resultCode = ERR_TOO_LONG;
+    return 0;
+  }
   if (settings.copyDate != 0) {
     checkDateRange(date);
     if (resultCode != RESULT_OK) return 0;
   }
-  if (!targetHasRoom(size, fromPc)) return 0;
+  int beyondFigure = 0;
+  if (!targetHasRoom(size, fromPc, &beyondFigure)) return 0;
   uint16_t from = openTransferFile(source, TRANSFER_READ, fromPc, date, time);
   if (transferError) return 0;
   uint16_t to = openTransferFile(target, TRANSFER_WRITE, !fromPc, date, time);
@@ -146,8 +162,7 @@ int copyNamedFile(const char* source, const char* target, uint32_t size, uint16_
     resultCode = kept;
     return 0;
   }
-  uint32_t extra = isMacBinaryTransfer && !fromPc ? 3 : 1;
-  hookEstimateShown(static_cast<uint16_t>(size / 128 + extra));
+  hookEstimateShown(copyBlockEstimate(size, isMacBinaryTransfer && !fromPc));
   if (settings.convertToAscii) {
     copyAscii(from, to);
   } else {
@@ -159,12 +174,22 @@ int copyNamedFile(const char* source, const char* target, uint32_t size, uint16_
   if (kept != RESULT_OK) transferError = TRANSFER_FAILED;  // an unfinished PC target is dropped
   closeTransferFile(to);
   if (kept == RESULT_OK) kept = resultCode;
+  kept = filledVolumeCode(kept, fromPc, beyondFigure);
   if (!fromPc && kept == RESULT_OK) stampPcTarget(target, date, time);
   // A failed PC target never took the place of its name; the Macintosh
   // target is removed, as the partner may hold part of it.
   if (kept != RESULT_OK && fromPc) removeFile(target, 0);
   resultCode = kept;
   return resultCode == RESULT_OK;
+}
+
+uint32_t copyBlockEstimate(uint32_t size, int macBinaryReceived) {
+  return size / 128 + (macBinaryReceived ? 3 : 1);
+}
+
+int freeSpaceRefuses(uint32_t size, uint32_t room, int toMac) {
+  uint32_t ceiling = toMac ? MAC_FREE_CEILING : PC_FREE_CEILING;
+  return room < ceiling && size >= room;
 }
 
 void checkDateRange(uint16_t date) {

@@ -23,7 +23,7 @@ void ttyPutUnsigned(unsigned value) {
   ttyPutString(digits);
 }
 
-void showBlockNumber(uint16_t blockNumber) {
+void showBlockNumber(uint32_t blockNumber) {
   ttyPutChar('\r');
   ttyPutUnsigned(blockNumber);
 }
@@ -36,7 +36,7 @@ int escPolled() {
   return esc;
 }
 
-void showEstimate(uint16_t blocks) {
+void showEstimate(uint32_t blocks) {
   ttyPutChar('\r');
   ttyPutUnsigned(blocks);
   ttyPutString(" blocks");

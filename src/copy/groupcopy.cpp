@@ -48,9 +48,9 @@ void finishRun(const CopyCounts* counts, int16_t bar) {
 }
 
 // Wildcopy's block estimate: size / 128 + 1, also for a MacBinary stream.
-uint16_t wildEstimate = 0;
-void (*engineEstimateShown)(uint16_t) = nullptr;
-void showWildEstimate(uint16_t) {
+uint32_t wildEstimate = 0;
+void (*engineEstimateShown)(uint32_t) = nullptr;
+void showWildEstimate(uint32_t) {
   if (engineEstimateShown != nullptr) engineEstimateShown(wildEstimate);
 }
 
@@ -87,7 +87,7 @@ void wildCopyFile(const char* name, uint32_t size, uint16_t date, uint16_t time)
     return;
   }
   showReadyLine(name, target, "as ASCII, ");
-  wildEstimate = static_cast<uint16_t>(size / 128 + 1);
+  wildEstimate = size / 128 + 1;
   engineEstimateShown = copyHooks.estimateShown;
   copyHooks.estimateShown = showWildEstimate;
   if (copyNamedFile(name, target, size, date, time, !toPc) && toPc) noteRunName(target);

@@ -17,6 +17,7 @@ uint16_t exceptionListRequested = 0;
 char startDirectory[PATH_BYTES] = "";
 char pcDirectory[PATH_BYTES] = "";
 char macPath[PATH_BYTES] = "";
+uint16_t macPathCut = 0;
 uint32_t pcFreeBytes = 0;
 uint32_t macFreeBytes = 0;
 PcEntry* currentPcEntry = nullptr;

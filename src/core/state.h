@@ -52,7 +52,8 @@ constexpr int16_t ERR_NOT_EMPTY = 23;
 constexpr int16_t ERR_OVERWRITE_DECLINED = 24;  // no text
 constexpr int16_t ERR_ERASE_ABORTED = 25;
 constexpr int16_t ERR_UNUSED_26 = 26;  // no text
-constexpr int ERROR_MESSAGE_COUNT = 27;
+constexpr int16_t ERR_TOO_LONG = 27;   // a path or name that does not fit, refused whole
+constexpr int ERROR_MESSAGE_COUNT = 28;
 extern int16_t resultCode;
 
 extern uint16_t activePane;              // pane with the bar cursor; starts 1 (PC)
@@ -69,6 +70,9 @@ extern uint16_t exceptionListRequested;  // set by the /E switch
 extern char startDirectory[PATH_BYTES];  // drive and directory at start-up
 extern char pcDirectory[PATH_BYTES];     // "C:\PATH" of the PC pane
 extern char macPath[PATH_BYTES];         // "Volume:Folder:", empty at volume level
+// The partner's folder path was longer than macPath holds: macPath is only
+// its end, for the path row, and names no folder (nothing is built on it).
+extern uint16_t macPathCut;
 extern uint32_t pcFreeBytes;
 extern uint32_t macFreeBytes;
 extern PcEntry* currentPcEntry;  // the PC entry a PC-side command works on

@@ -68,6 +68,10 @@ int eraseMac(const char* name, int isFolder) {
       resultCode = ERR_NOT_EMPTY;
       return 0;
     }
+    if (macPathCut) {  // only part of the folder's path is known
+      resultCode = ERR_TOO_LONG;
+      return 0;
+    }
     std::snprintf(path, sizeof path, "%s%s", macPath, name);
   } else {
     std::snprintf(path, sizeof path, "%s", name);

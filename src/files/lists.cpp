@@ -22,13 +22,17 @@ constexpr int RETURN_PATH_BYTES = 4 * PATH_BYTES;
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// Reports error 14 on the message line, puts the drive that was current
+// Reports the error on the message line, puts the drive that was current
 // back and fails.
-int directoryMissing(int previousDrive) {
+int directoryRefused(int previousDrive, int16_t code) {
   dosSelectDrive(previousDrive);
-  resultCode = ERR_NO_DIRECTORY;
+  resultCode = code;
   showError("", 1);
   return 0;
+}
+
+int directoryMissing(int previousDrive) {
+  return directoryRefused(previousDrive, ERR_NO_DIRECTORY);
 }
 
 // A directory read that failed (not one that found nothing): 14 when the
@@ -107,7 +111,7 @@ int changePcDirectory(char *path) {
   if (!dosGetCurrentDir(0, shown, sizeof shown)) {
     // Deeper than pcDirectory can show: refused, and back where it was.
     dosChangeDir(back);
-    return directoryMissing(previousDrive);
+    return directoryRefused(previousDrive, ERR_TOO_LONG);
   }
   return 1;
 }
@@ -125,10 +129,18 @@ uint32_t freeSpaceBytes(uint16_t sectorsPerCluster, uint16_t bytesPerSector,
   return bytes > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(bytes);
 }
 
+uint32_t pcFreeFigure(const DosFreeSpace *space) {
+  constexpr uint16_t CLUSTER_CEILING = 65535;
+  if (space->freeClusters == CLUSTER_CEILING) {
+    return space->freeBytes > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(space->freeBytes);
+  }
+  return freeSpaceBytes(space->sectorsPerCluster, space->bytesPerSector, space->freeClusters);
+}
+
 void queryPcFreeSpace(int drive) {
   DosFreeSpace space;
   if (dosGetFreeSpace(drive, &space)) {
-    pcFreeBytes = freeSpaceBytes(space.sectorsPerCluster, space.bytesPerSector, space.freeClusters);
+    pcFreeBytes = pcFreeFigure(&space);
   } else {
     pcFreeBytes = 0;
   }

@@ -6,15 +6,16 @@
 
 #include "core/entries.h"
 #include "core/state.h"
+#include "platform/dosfs.h"
 
 // Selects the drive and directory the path names ("B:", "B:\DOS", "SUB",
 // "\"); the path is upper-cased in place. A host path ("/home/ann/Letters",
 // "Old Notes/1988": "/" but neither "\" nor a drive) keeps its case; an
 // absolute one selects the drive that holds it. An empty path succeeds at once.
 // The drive's disk is read even for a drive given alone. A drive letter
-// outside A-G, a drive that cannot be selected, a critical error, a
-// directory DOS cannot enter or one whose path would not fit pcDirectory:
-// resultCode 14, shown with showError (waiting for a key), returns 0; the
+// outside A-G, a drive that cannot be selected, a critical error or a
+// directory DOS cannot enter: resultCode 14; one whose path would not fit
+// pcDirectory: 27. Shown with showError (waiting for a key), returns 0; the
 // previous drive and directory are current again.
 int changePcDirectory(char *path);
 
@@ -28,8 +29,13 @@ int readPcDirectory();
 // (more than 32767 clusters included) and kept within 32 bits.
 uint32_t freeSpaceBytes(uint16_t sectorsPerCluster, uint16_t bytesPerSector, uint16_t freeClusters);
 
-// pcFreeBytes <- free space of the drive (0 = current, 1 = A, ...); 0 for an
-// invalid drive. Clears criticalErrorFlag afterwards.
+// The free bytes of a DOS free-space answer: the product of its words, or,
+// when the free clusters stand at their ceiling 65535 (the words can say no
+// more), the host's full count. Both kept within 32 bits (FFFFFFFFh: at
+// least that much).
+uint32_t pcFreeFigure(const DosFreeSpace *space);
+// pcFreeBytes <- pcFreeFigure of the drive (0 = current, 1 = A, ...); 0 for
+// an invalid drive. Clears criticalErrorFlag afterwards.
 void queryPcFreeSpace(int drive);
 
 // changePcDirectory with the path, then loads pcEntries from the current

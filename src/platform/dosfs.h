@@ -116,12 +116,15 @@ struct DosFindRecord {
   char name[DOS_NAME_BYTES];  // DOS name, NUL-terminated
 };
 
-// Free space as DOS reports it; the free byte count stays below 2^31.
+// Free space as DOS reports it; the free byte count of the three words
+// stays below 2^31. freeBytes is the host's own count in full, for a caller
+// that must not refuse a file the disk can hold.
 struct DosFreeSpace {
   uint16_t sectorsPerCluster;
   uint16_t bytesPerSector;
   uint16_t freeClusters;
   uint16_t totalClusters;
+  uint64_t freeBytes;
 };
 
 // --- Drives and directories -------------------------------------------
@@ -156,12 +159,18 @@ int dosMakeDir(const char* path);
 // Removes an empty directory. 0 with error 3 (not found), 5 (not empty, or
 // a root), 16 (the current directory of a drive).
 int dosRemoveDir(const char* path);
+// For a scan of a drive's directory tree: 1 when the last name of path is
+// a directory of its own on the host file system of its drive's folder, so
+// that a scan may enter it; 0 for a symbolic link (which may lead back up
+// or off the drive), the mount point of another file system (/proc, /sys
+// with C: at "/"), or a path that is not a directory (error 3).
+int dosScanMayEnter(const char* path);
 // Free space of a drive (0 = current, 1 = A). 0 with error 15 for an
 // unmapped drive (where DOS answers FFFFh).
 int dosGetFreeSpace(int drive, DosFreeSpace* space);
 // The DOS form of a disk's size and free bytes: 512-byte sectors, the
 // smallest cluster (1 to 64 sectors) that numbers the disk in 16 bits, both
-// counts clamped to 65535, so free bytes stay below 2^31.
+// counts clamped to 65535, so free bytes stay below 2^31; freeBytes as given.
 void dosFreeSpaceFromBytes(uint64_t totalBytes, uint64_t freeBytes, DosFreeSpace* space);
 
 // --- Finding files ------------------------------------------------------
@@ -184,16 +193,18 @@ int dosFindNext(DosFindRecord* record);
 // 0 with error 3 (path), 4 (no free handle), 5 (a directory or a read-only
 // file of that name, or a name DOS cannot create).
 int dosCreate(const char* name, uint8_t attr, int* handle);
-// Opens an existing file in mode DOS_OPEN_READ, _WRITE or _READWRITE.
-// 0 with error 2 (not found), 3 (path), 4, 5 (a directory, or writing a
-// read-only file), 12 (another mode).
+// Opens an existing regular file in mode DOS_OPEN_READ, _WRITE or
+// _READWRITE, never waiting. 0 with error 2 (not found, or no longer a
+// regular file: a FIFO or device put in its place), 3 (path), 4, 5 (a
+// directory, or writing a read-only file), 12 (another mode).
 int dosOpen(const char* name, int mode, int* handle);
 // Reads up to count bytes; *got is 0 at the end of the file. 0 with error 5
 // or 6.
 int dosRead(int handle, void* buffer, uint32_t count, uint32_t* got);
 // Writes count bytes; *written is less than count when the disk is full
 // (still a success, as on DOS). A count of 0 cuts the file at the current
-// position. 0 with error 5 or 6.
+// position. 0 with error 5 (also a host write that stores nothing; *written
+// holds what was stored before it) or 6.
 int dosWrite(int handle, const void* buffer, uint32_t count, uint32_t* written);
 // Moves the file position by offset from origin (DOS_SEEK_*); *position is
 // the new position from the start. 0 with error 1 (before the start), 6.
@@ -223,8 +234,9 @@ int dosGetAttributes(const char* name, uint8_t* attr);
 // ends the program deletes it. handle > 0; 0 with the errors of dosCreate.
 int dosCreateReplacement(const char* name, int* handle);
 // Closes a handle of dosCreateReplacement (as dosClose, the stamp included)
-// and renames the file over name; it takes the permissions of the file it
-// replaces, or those of a new file. 0 with error 6 (no such handle) or 5
+// and renames the file over name; it takes the permission bits of the file
+// it replaces (never set-user-ID, set-group-ID or sticky), or those of a
+// new file. 0 with error 6 (no such handle) or 5
 // (the close or the rename failed: the replacement is deleted, name stays
 // as it was).
 int dosCommitReplacement(int handle);
@@ -268,6 +280,9 @@ DosCriticalHandler dosSetCriticalHandler(DosCriticalHandler handler);
 // Test fault: the next count accesses of the drive (0 = A) raise critical
 // error code before they reach the host; count -1 until cleared.
 void dosInjectCriticalError(int drive, int code, int count);
+// Test fault: the next count host writes to files on the drive store
+// nothing (the write returns 0, as a device that makes no progress).
+void dosInjectStalledWrites(int drive, int count);
 // Clears every injected fault.
 void dosClearInjectedErrors();
 

@@ -17,6 +17,7 @@
 
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/portlock.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
 
@@ -54,6 +55,7 @@ struct Uart {
   int modemLines;     // 1: TIOCMGET works (a real port); 0: DSR follows the other end
   int dsrCut;         // test fault: the line carries no DSR
   int hungUp;         // the other end went away; nothing more can come
+  int heldBy;         // the last opening found the device in use: its holder, -1 unknown; 0: not
   int64_t emptyAtNs;  // when a read last left the device empty; 0: not known
   int savedValid;
   termios saved;  // the line as it was when opened
@@ -91,6 +93,7 @@ void initPort(Uart& u, uint16_t base, uint8_t irq, const char* variable, const c
   u.modemLines = 0;
   u.dsrCut = 0;
   u.hungUp = 0;
+  u.heldBy = 0;
   u.emptyAtNs = 0;
   u.savedValid = 0;
   u.lineDirty = 0;
@@ -200,11 +203,19 @@ int someonesTerminal(dev_t dev) {
 // Opens the port's device; reopening: after a hang-up, when the name may
 // lead to another device than the one first opened.
 int openDevice(Uart& u, int reopening) {
+  u.heldBy = 0;
   int fd;
   do {
     fd = open(devicePath(u), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return 0;
+  if (fd < 0) {
+    // Busy: another program holds it exclusively (TIOCEXCL).
+    if (errno == EBUSY) {
+      int holder = portLockHolder(devicePath(u));
+      u.heldBy = holder > 0 ? holder : -1;
+    }
+    return 0;
+  }
   // Only a character device (a serial port, a pseudo-terminal) is a line: a
   // regular file or a disk named by mistake is left untouched, and so is
   // the terminal the program itself runs on; after a hang-up, so is any
@@ -218,6 +229,15 @@ int openDevice(Uart& u, int reopening) {
     close(fd);
     return 0;
   }
+  // A line another program holds is left as it is, its settings untouched.
+  int slot = static_cast<int>(&u - ports);
+  int holder;
+  if (!portLockTake(slot, fd, devicePath(u), &holder)) {
+    close(fd);
+    u.heldBy = holder > 0 ? holder : -1;
+    return 0;
+  }
+  u.heldBy = 0;
   u.fd = fd;
   u.hungUp = 0;
   u.emptyAtNs = 0;
@@ -232,6 +252,7 @@ int openDevice(Uart& u, int reopening) {
     tcsetattr(fd, TCSANOW, &t);
   }
   openWaitDescriptor(u);
+  portLockExclude(fd);  // no further opening, now that this program has both of its own
   int lines;
   u.modemLines = ioctl(fd, TIOCMGET, &lines) == 0;
   u.lineDirty = 1;
@@ -243,6 +264,7 @@ int openDevice(Uart& u, int reopening) {
 void closeDevice(Uart& u) {
   if (u.fd < 0) return;
   if (u.savedValid) tcsetattr(u.fd, TCSANOW, &u.saved);
+  portLockRelease(static_cast<int>(&u - ports), u.fd);
   close(u.fd);
   u.fd = -1;
   if (u.waitFd >= 0) close(u.waitFd);
@@ -692,7 +714,19 @@ void uartCutDsr(int index, int cut) {
 void uartRestoreLines() {
   for (Uart& u : ports) {
     if (u.fd >= 0 && u.savedValid) tcsetattr(u.fd, TCSANOW, &u.saved);
+    if (u.fd >= 0) portLockRelease(static_cast<int>(&u - ports), u.fd);
   }
+  portLockReleaseAll();
+}
+
+int uartPortHolder(int index) {
+  probeTable();
+  if (index < 0 || index >= UART_PORTS) return 0;
+  return ports[index].fd < 0 ? ports[index].heldBy : 0;
+}
+
+const char* uartPortDevice(int index) {
+  return index >= 0 && index < UART_PORTS ? devicePath(ports[index]) : "";
 }
 
 void uartReset() {

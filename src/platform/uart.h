@@ -40,6 +40,10 @@
 //
 //   A port whose device never opened is a register file with nothing behind
 //   it: writes are kept, nothing is received, DSR is off.
+//
+//   An opened device is this program's alone while it is open (flock, a
+//   lock file in the lock folder, TIOCEXCL: platform/portlock.h); a device
+//   another program holds does not open, and its settings are not touched.
 #pragma once
 #include <cstdint>
 
@@ -92,6 +96,12 @@ uint16_t biosSerialPortWord(int index);
 // the count of nonzero table words, 0-2. Opens the devices like
 // biosSerialPortWord. Called once at start-up.
 int uartPortCount();
+// Why the port's device is not open: the PID of the program that holds it,
+// -1 when some program holds it whose PID is unknown, 0 when none does (or
+// the device is open). Opens the devices like biosSerialPortWord.
+int uartPortHolder(int index);
+// The device path of the port (0 = COM1) as the environment names it.
+const char* uartPortDevice(int index);
 
 // --- UART and interrupt controller registers -----------------------------
 
@@ -149,8 +159,8 @@ void uartCutDsr(int index, int cut);
 // --- Life cycle ---------------------------------------------------------------
 
 // Puts every opened device's line settings back as they were when it was
-// opened. Safe in a signal handler; also runs at exit and on the fatal
-// signals once a device has been opened.
+// opened and removes the devices' lock files. Safe in a signal handler;
+// also runs at exit and on the fatal signals once a device has been opened.
 void uartRestoreLines();
 // Writes gathered output, restores and closes the devices, and forgets the
 // port table and the registers, so that the next look at the table opens

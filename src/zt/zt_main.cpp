@@ -20,7 +20,14 @@ int openLine() {
   setenv("ZTMAC_COM1", ztOptions.port, 1);
   setenv("ZTMAC_COM2", "/nonexistent/zt-second-port", 1);
   if (biosSerialPortWord(0) == 0) {
-    std::fprintf(stderr, "zt: %s: cannot open the serial line\n", ztOptions.port);
+    int holder = uartPortHolder(0);
+    if (holder > 0) {
+      std::fprintf(stderr, "zt: %s: in use by PID %d\n", ztOptions.port, holder);
+    } else if (holder < 0) {
+      std::fprintf(stderr, "zt: %s: in use by another program\n", ztOptions.port);
+    } else {
+      std::fprintf(stderr, "zt: %s: cannot open the serial line\n", ztOptions.port);
+    }
     return 0;
   }
   if (!linkCheck()) {
@@ -52,10 +59,13 @@ int main(int argc, char** argv) {
   hostCatchInterrupt();
   char startFolder[PATH_BYTES];
   std::strcpy(startFolder, macPath);
+  // A start folder whose path macPath holds only in part cannot be found
+  // again: entered by its cut path, the partner would stand in another.
+  int startKnown = !macPathCut;
   progressSetUp(!ztOptions.quiet && hostIsTerminal(2));
   runZtCommand();
   progressTotal();
-  restoreMacFolder(startFolder);
+  if (startKnown) restoreMacFolder(startFolder);
   std::fflush(stdout);
   if (ztInterrupted || hostStopRequested()) {
     std::fprintf(stderr, "zt: interrupted\n");

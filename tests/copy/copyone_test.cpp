@@ -375,7 +375,7 @@ TEST(DateRange, EachOperator) {
 }
 
 TEST_F(CopyOne, RefusedBeforeAnythingIsCreated) {
-  link();
+  link({"--free-kb", "1000"});  // a figure below the partner's ceiling: exact
   // Out of the date range: nothing is opened.
   pcWrite("DATED", "d");
   settings.copyDate = 1;  // 1980-00-01: every real date is later
@@ -487,9 +487,9 @@ TEST_F(CopyOne, ProgressShowsTheEstimateAndTheBlockBeingCopied) {
 
 // Stops the copy at the given block, as Esc would.
 int stopAtBlock = 0;
-uint16_t shownBlock = 0;
-void rememberBlock(uint16_t n) { shownBlock = n; }
-int stopWhenReached() { return shownBlock == stopAtBlock; }
+uint32_t shownBlock = 0;
+void rememberBlock(uint32_t n) { shownBlock = n; }
+int stopWhenReached() { return shownBlock == static_cast<uint32_t>(stopAtBlock); }
 
 TEST_F(CopyOne, EscRemovesThePartialTargetOnEitherSide) {
   link();
@@ -505,7 +505,7 @@ TEST_F(CopyOne, EscRemovesThePartialTargetOnEitherSide) {
     int toPc = std::strcmp(name, "Big") == 0;
     EXPECT_EQ(toPc ? receive(name) : send(name), 0) << name;
     EXPECT_EQ(resultCode, ERR_COPY_ABORTED) << name;
-    EXPECT_EQ(shownBlock, 100) << name;
+    EXPECT_EQ(shownBlock, 100u) << name;
   }
   EXPECT_EQ(pcNames(), (Strings{"EXISTS", "LARGE"}));
   EXPECT_EQ(macNames(), (Strings{"Big"}));

@@ -260,7 +260,7 @@ TEST_F(GroupCopy, EscBetweenFilesStopsWithoutAFailure) {
 // The teletype as the last block of the run found it (the summary clears
 // it afterwards).
 std::string duringCopy;
-void keepScreen(uint16_t) { duringCopy = screenRows(); }
+void keepScreen(uint32_t) { duringCopy = screenRows(); }
 
 // Names that give one DOS name: in pane order the first keeps it, every
 // later one gets the next free name of the "~N" form, both in Wildcopy and

@@ -44,14 +44,17 @@ void writeOld(const std::string& path) {
 }
 
 KeyCode answerYes() { return 'Y'; }
-uint16_t shownBlock = 0;
+uint32_t shownBlock = 0;
 int stopBlock = 0;   // the block at which Esc is seen, or 0
 int faultBlock = 0;  // the block at which a write fault is injected, or 0
-void onBlock(uint16_t n) {
+int stallBlock = 0;  // the block from which host writes store nothing, or 0
+void onBlock(uint32_t n) {
   shownBlock = n;
-  if (n == faultBlock) dosInjectCriticalError(dosCurrentDrive(), DOS_CRIT_WRITE_FAULT, 1);
+  if (n == static_cast<uint32_t>(faultBlock))
+    dosInjectCriticalError(dosCurrentDrive(), DOS_CRIT_WRITE_FAULT, 1);
+  if (n == static_cast<uint32_t>(stallBlock)) dosInjectStalledWrites(dosCurrentDrive(), 1000);
 }
-int stopAtBlock() { return stopBlock != 0 && shownBlock == stopBlock; }
+int stopAtBlock() { return stopBlock != 0 && shownBlock == static_cast<uint32_t>(stopBlock); }
 
 TEST_F(Replace, AFailedCopyLeavesTheOldFileOrNoneAndNoHiddenFile) {
   // 100,000 bytes: every fault strikes after the first 32 KB buffer went to disk.
@@ -62,15 +65,16 @@ TEST_F(Replace, AFailedCopyLeavesTheOldFileOrNoneAndNoHiddenFile) {
   struct Case {
     const char* what;
     std::vector<std::string> options;
-    int esc, fault;
+    int esc, fault, stall;
     rlim_t sizeLimit;  // 0: none
     int16_t result;
   } cases[] = {
-      {"Esc", {}, 400, 0, 0, ERR_COPY_ABORTED},
-      {"hang-up", {"--hangup-after", "60000"}, 0, 0, 0, ERR_COMMUNICATION},
-      {"silence", {"--silent-after", "60000"}, 0, 0, 0, ERR_COMMUNICATION},
-      {"full disk", {}, 0, 0, 40000, ERR_DISK_FULL},
-      {"write fault", {}, 0, 400, 0, ERR_FILE_WRITE},
+      {"Esc", {}, 400, 0, 0, 0, ERR_COPY_ABORTED},
+      {"hang-up", {"--hangup-after", "60000"}, 0, 0, 0, 0, ERR_COMMUNICATION},
+      {"silence", {"--silent-after", "60000"}, 0, 0, 0, 0, ERR_COMMUNICATION},
+      {"full disk", {}, 0, 0, 0, 40000, ERR_DISK_FULL},
+      {"write fault", {}, 0, 400, 0, 0, ERR_FILE_WRITE},
+      {"a write that stores nothing", {}, 0, 0, 400, 0, ERR_FILE_WRITE},
   };
   for (const Case& c : cases) {
     for (int exists = 1; exists >= 0; --exists) {
@@ -83,6 +87,7 @@ TEST_F(Replace, AFailedCopyLeavesTheOldFileOrNoneAndNoHiddenFile) {
       copyHooks.stopRequested = stopAtBlock;
       stopBlock = c.esc;
       faultBlock = c.fault;
+      stallBlock = c.stall;
       if (c.fault) keyboardPushText("a");  // Abort in the critical-error dialogue
       fs::remove(pc + "/TARGET");
       if (exists) writeOld(pc + "/TARGET");

@@ -375,7 +375,7 @@ TEST_F(PcList, ADirectoryTooDeepToShowIsRefused) {
   keyboardPushText(" ");
   char deeper[] = "DDDDDDDD";
   logPcDirectory(deeper);
-  EXPECT_EQ(resultCode, ERR_NO_DIRECTORY);
+  EXPECT_EQ(resultCode, ERR_TOO_LONG);
   EXPECT_EQ(std::string(pcDirectory), shown);
   EXPECT_EQ(here(), shown);
   EXPECT_EQ(names(), (std::vector<std::string>{".", "..", "DDDDDDDD"}));

@@ -183,6 +183,34 @@ TEST(ZtNames, HostileMacNamesAreRefused) {
   EXPECT_EQ(parts.count, 2);
   EXPECT_EQ(parts.endsWithColon, 1);
   EXPECT_EQ(splitMacPath("Vol::x", &parts), 0);
+  EXPECT_EQ(parts.tooLong, 0);
+  EXPECT_EQ(splitMacPath(("Vol:" + std::string(63, 'p')).c_str(), &parts), 1);
+  EXPECT_EQ(splitMacPath(("Vol:" + std::string(64, 'p')).c_str(), &parts), 0);
+  EXPECT_EQ(parts.tooLong, 1);
+  std::string deep = "Vol";
+  for (int i = 1; i < ZT_PATH_PARTS; i++) deep += ":F";
+  EXPECT_EQ(splitMacPath(deep.c_str(), &parts), 1);
+  EXPECT_EQ(splitMacPath((deep + ":F").c_str(), &parts), 0);
+  EXPECT_EQ(parts.tooLong, 1);
+}
+
+TEST_F(Zt, APathTooLongIsRefusedAndNoneOfItSent) {
+  partner.folder("Disk");
+  ASSERT_TRUE(partner.start());
+  const std::string part(64, 'p');
+  hostWrite("note", "x");
+  for (std::vector<std::string> args : {std::vector<std::string>{"ls", "Disk:" + part},
+                                        {"get", "Disk:" + part, host},
+                                        {"put", host + "/note", "Disk:" + part + ":"},
+                                        {"mkdir", "Disk:" + part}}) {
+    size_t mark = partner.mark();
+    ZtRun r = zt(args);
+    EXPECT_EQ(r.status, 1) << args[0];
+    EXPECT_NE(r.err.find("too long"), std::string::npos) << args[0] << ": " << r.err;
+    std::vector<std::string> lines = partner.requests();
+    for (size_t i = mark; i < lines.size(); i++)
+      EXPECT_EQ(lines[i].find("ppp"), std::string::npos) << args[0] << " sent " << lines[i];
+  }
 }
 
 TEST_F(Zt, RefusalsNameTheFileAndExitOne) {
@@ -218,6 +246,28 @@ TEST_F(Zt, UsageErrorsAndASilentLine) {
   EXPECT_EQ(zt({"--port", partner.dir + "/nothing", "ls"}).status, 3);
   ASSERT_TRUE(partner.start({"--silent-after", "1"}));
   EXPECT_EQ(zt({"ls"}).status, 3);
+}
+
+TEST_F(Zt, ALineInUseIsRefusedAtOnceNamingItsHolder) {
+  partner.folder("Disk");
+  ASSERT_TRUE(partner.start());
+  std::string locks = partner.dir + "/locks";
+  fs::create_directory(locks);
+  setenv("ZTMAC_LOCK_DIR", locks.c_str(), 1);
+  // This process takes COM1 as ztmac does; zt on the same line is refused.
+  uartReset();
+  ASSERT_EQ(biosSerialPortWord(0), UART_COM1_BASE);
+  size_t mark = partner.mark();
+  ZtRun r = zt({"ls"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, "zt: " + partner.comPath + ": in use by PID " + std::to_string(getpid()) + "\n");
+  EXPECT_EQ(partner.mark(), mark) << "nothing reached the partner";
+  // Given back, the line serves zt, which leaves no lock file behind.
+  uartReset();
+  r = zt({"ls"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Disk:\n");
+  EXPECT_TRUE(fs::is_empty(locks));
 }
 
 // A line that hangs up or goes silent in the middle of the second file:

@@ -294,13 +294,7 @@ int dosRemoveDir(const char* path) {
 }
 
 int dosScanMayEnter(const char* path) {
-  ensureInit();
-  int outcome = runAttempt([&]() {
-    Target t;
-    HostEntry e;
-    int found;
-    int o = parseAndLookup(path, ACCESS_READ, 0, &t, &e, &found);
-    if (o != DONE) return o;
+  int outcome = runOnName(path, ACCESS_READ, 0, [&](Target& t, HostEntry& e, int found) {
     struct stat own, drive;
     std::string host = found ? joinHost(t.dir, e.host) : t.dir;
     if ((!found && !t.last.empty()) || lstat(host.c_str(), &own) != 0 ||

@@ -152,7 +152,11 @@ void copyBothWays(Bench* b, uint32_t size, double* send, double* receive) {
 // --- lrzsz over the same kinds of line ------------------------------------
 
 // Copies bytes between two descriptors until either closes, at the line
-// speed when baud is set (each direction on its own clock).
+// speed when baud is set (each direction on its own clock). Paced, the line
+// is a clock as macpartner's is: while the sender keeps it busy each byte
+// is due one byte time after the one before, and a late wake-up writes
+// every byte due by then at once, so the relay's own scheduling costs no
+// line time.
 void relay(int from, int to, int baud, std::atomic<int>* stop) {
   if (baud) prctl(PR_SET_TIMERSLACK, 1UL);
   uint8_t buf[4096];
@@ -163,18 +167,24 @@ void relay(int from, int to, int baud, std::atomic<int>* stop) {
     if (poll(&p, 1, 100) <= 0) continue;
     ssize_t n = read(from, buf, sizeof buf);
     if (n <= 0) return;
-    for (ssize_t i = 0; i < n; ++i) {
-      if (baud) {
-        Clock::time_point now = Clock::now();
-        if (free < now) free = now;
+    if (!baud) {
+      if (write(to, buf, 1) != 1) return;
+      if (write(to, buf + 1, static_cast<size_t>(n - 1)) != n - 1) return;
+      continue;
+    }
+    Clock::time_point now = Clock::now();
+    if (free < now) free = now;  // the line stood idle until these bytes came
+    ssize_t sent = 0;
+    while (sent < n) {
+      std::this_thread::sleep_until(free + byteTime);
+      now = Clock::now();
+      ssize_t due = sent;
+      while (due < n && free + byteTime <= now) {
         free += byteTime;
-        std::this_thread::sleep_until(free);
+        ++due;
       }
-      if (write(to, buf + i, 1) != 1) return;
-      if (!baud) {
-        if (write(to, buf + i + 1, static_cast<size_t>(n - i - 1)) != n - i - 1) return;
-        break;
-      }
+      if (write(to, buf + sent, static_cast<size_t>(due - sent)) != due - sent) return;
+      sent = due;
     }
   }
 }

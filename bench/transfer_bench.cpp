@@ -5,7 +5,7 @@
 // screen); the unpaced figures also as a ratio to the ideal exchange of
 // 512-byte blocks on the same kind of pseudo-terminal, measured in the same
 // run. Beside them lrzsz's sz and rz (ZMODEM) with the same files over the
-// same kinds of line, when installed.
+// same kinds of line, when installed, timed from the start to sz's exit.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>

@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr const char* PARTNER_VERSION = "2.00";
+
 const char USAGE[] =
     "usage: macpartner --root DIR (--pty | --device PATH) [options]\n"
     "\n"
@@ -38,6 +40,7 @@ const char USAGE[] =
     "                      PC sees DSR)\n"
     "  --baud N            line speed: 9600, 19200, 38400 or 57600 (default 57600)\n"
     "  --help              show this text\n"
+    "  --version           show the version\n"
     "\n"
     "Tests and benchmarks:\n"
     "  --pace              deliver bytes at the line speed in both directions\n"
@@ -49,6 +52,8 @@ const char USAGE[] =
     "  --corrupt-every N   corrupt the checksum of every Nth answer frame\n"
     "  --drop-frame-every N  leave every Nth answer frame unsent\n"
     "  --drop-ack-every N  leave every Nth 06h unsent\n"
+    "  --drop-request-every N  take no notice of every Nth request frame that\n"
+    "                      arrives whole, as if the line had lost it\n"
     "  --corrupt-byte N[,N...]  invert the bits of the Nth byte sent (counted\n"
     "                      from 1 over the run); up to 16 bytes\n"
     "  --drop-byte N[,N...]  leave the Nth byte sent out; up to 16 bytes\n"
@@ -142,6 +147,7 @@ int parseArguments(int argc, char** argv, Command* cmd) {
   } counts[] = {{"--corrupt-every", &partnerOptions.corruptEvery},
                 {"--drop-frame-every", &partnerOptions.dropFrameEvery},
                 {"--drop-ack-every", &partnerOptions.dropAckEvery},
+                {"--drop-request-every", &partnerOptions.dropRequestEvery},
                 {"--silent-after", &partnerOptions.silentAfter},
                 {"--hangup-after", &partnerOptions.hangupAfter},
                 {"--free-kb", &partnerOptions.freeLimitKb},
@@ -169,7 +175,10 @@ int parseArguments(int argc, char** argv, Command* cmd) {
     }
     if (strcmp(a, "--help") == 0) {
       fputs(USAGE, stdout);
-      exit(0);
+      exit(fflush(stdout) == 0 ? 0 : 1);
+    } else if (strcmp(a, "--version") == 0) {
+      printf("macpartner %s\n", PARTNER_VERSION);
+      exit(fflush(stdout) == 0 ? 0 : 1);
     } else if (strcmp(a, "--pty") == 0) {
       cmd->pty = true;
     } else if (strcmp(a, "--pace") == 0) {

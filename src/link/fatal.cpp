@@ -22,19 +22,21 @@ int criticalHandlerInstalled = 0;
 
 namespace {
 
-// Under "No Serial Port Found...": each port whose device another program
-// holds, and which program that is.
-void showPortHolders() {
-  for (int i = 0; i < UART_PORTS; i++) {
-    int holder = uartPortHolder(i);
-    if (holder == 0) continue;
-    char name[64];
+// Under the message that no port was found: why each device did not open,
+// or which program holds it.
+void showPortReasons() {
+  for (int index = 0; index < UART_PORTS; ++index) {
+    int holder = uartPortHolder(index);
+    char text[256];
     if (holder < 0) {
-      std::printf("COM%d %s: in use by another program\n", i + 1, uartPortDevice(i));
-    } else if (portLockProgramName(holder, name, sizeof name)) {
-      std::printf("COM%d %s: in use by PID %d (%s)\n", i + 1, uartPortDevice(i), holder, name);
-    } else {
-      std::printf("COM%d %s: in use by PID %d\n", i + 1, uartPortDevice(i), holder);
+      std::printf("COM%d %s: in use by another program\n", index + 1, uartDevicePath(index));
+    } else if (holder > 0 && portLockProgramName(holder, text, sizeof text)) {
+      std::printf("COM%d %s: in use by PID %d (%s)\n", index + 1, uartDevicePath(index), holder,
+                  text);
+    } else if (holder > 0) {
+      std::printf("COM%d %s: in use by PID %d\n", index + 1, uartDevicePath(index), holder);
+    } else if (uartOpenFailure(index, text, sizeof text)) {
+      std::printf("COM%d %s: %s\n", index + 1, uartDevicePath(index), text);
     }
   }
 }
@@ -46,7 +48,7 @@ void fatalExit(int index) {
   terminalClose();
   std::fputs(fatalMessages[index >= 0 && index < 3 ? index : 0], stdout);
   std::fputs("\n", stdout);
-  if (index == FATAL_NO_SERIAL_PORT) showPortHolders();
+  if (index == FATAL_NO_SERIAL_PORT) showPortReasons();
   std::fflush(stdout);
   beep();
   if (criticalHandlerInstalled) removeCriticalHandler();

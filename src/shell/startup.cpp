@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "copy/copyscreen.h"
+#include "core/fileservices.h"
 #include "core/settings.h"
 #include "core/state.h"
 #include "files/lists.h"
@@ -62,6 +63,7 @@ int exceptionSwitchGiven(int argc, const char* const* argv) {
 // Ctrl-Break state to keep. The DOS services here are always of a version
 // above 2.00, so that check cannot fail.
 void startProgram(int argc, const char* const* argv) {
+  loadUserSettings();
   takeTerminal();
   serialPort.portIndex = settings.commPort;
   saveVideoState(&startupVideoState);

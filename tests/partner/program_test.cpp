@@ -109,8 +109,8 @@ TEST(Program, HelpDocumentsEveryOption) {
   EXPECT_EQ(r.wait(), 0);
   for (const char* option :
        {"--root", "--pty", "--device", "--baud", "--help", "--pace", "--log", "--corrupt-every",
-        "--drop-frame-every", "--drop-ack-every", "--corrupt-byte", "--drop-byte", "--silent-after",
-        "--hangup-after", "--full", "--refuse-writes"}) {
+        "--drop-frame-every", "--drop-ack-every", "--drop-request-every", "--corrupt-byte",
+        "--drop-byte", "--silent-after", "--hangup-after", "--full", "--refuse-writes"}) {
     EXPECT_NE(help.find(std::string("  ") + option), std::string::npos) << option;
   }
 }

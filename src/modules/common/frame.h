@@ -23,6 +23,7 @@ enum ModuleOptionBit : uint16_t {
   OPTION_NO_PROGRESS = 0x0080,     // "/N": no progress display
   OPTION_V = 0x0100,               // "/V": accepted, no effect
   OPTION_DEFINITIONS = 0x0200,     // "/F=": the definition list was named
+  OPTION_UTF8 = 0x0400,            // "/U8": a text writer writes UTF-8 with LF line ends
 };
 
 enum ModuleRole {
@@ -62,6 +63,10 @@ extern int moduleBufferSize;
 // Returns the exit code for main (the version query gives 255 and prints
 // "QUORVEL Module version = " and formatName on standard output).
 int moduleRun(int argc, char **argv, const char *formatName, int role, int (*convert)());
+// A module given "--help" or "--version" alone prints its usage or version
+// on standard output: 1 with moduleExitCode 0 (4 when standard output
+// fails); 0 for any other command line, which it leaves alone.
+int answerModuleInformation(int argc, char **argv, const char *formatName, int role);
 
 // The pieces of moduleRun, in its order.
 

@@ -320,8 +320,26 @@ void volumeLevelRequest(const uint8_t*, int, Answer* a) {
 
 // ---- 0Bh make folder ----
 
+// A folder given a date with its select takes it: a new one when it is
+// made, an existing one when it is asked to be made again (which still
+// answers that it exists). Restores put a folder's date back this way once
+// its contents are in.
+void dateSelectedFolder(int dirFd) {
+  time_t when;
+  if (selectInfo.date == 0 || !unpackDosStamp(selectInfo.date, selectInfo.time, &when)) return;
+  struct timespec times[2] = {{when, 0}, {when, 0}};
+  utimensat(dirFd, selected.hostName, times, AT_SYMLINK_NOFOLLOW);
+}
+
 int makeSelected() {
   if (!requireSelection()) return 0;
+  if (selected.kind == ITEM_FOLDER && selected.parent.depth >= 0 && !partnerOptions.refuseWrites) {
+    const int dirFd = openFolder(&selected.parent);
+    if (dirFd >= 0) {
+      dateSelectedFolder(dirFd);
+      close(dirFd);
+    }
+  }
   if (selected.kind != ITEM_NONE) return failWith(MAC_DUPLICATE);
   if (!validNewMacName(selected.macName, selected.macLength)) return failWith(MAC_BAD_NAME);
   if (selected.parent.depth < 0) return failWith(MAC_PARAMETER);  // volumes are not made here
@@ -329,6 +347,7 @@ int makeSelected() {
   const int dirFd = openFolder(&selected.parent);
   if (dirFd < 0) return 0;
   const int ok = mkdirat(dirFd, selected.hostName, 0777) == 0 ? 1 : failWithErrno(errno);
+  if (ok) dateSelectedFolder(dirFd);
   close(dirFd);
   if (ok) selected.kind = ITEM_FOLDER;
   return ok;

@@ -77,7 +77,13 @@ int askTargetName(const char* source, char* target) {
 // or the file cannot fit. *beyondFigure: the file is larger than the
 // figure, which only said "at least".
 int targetHasRoom(uint32_t size, int fromPc, int* beyondFigure) {
-  if (!refreshFreeSpace()) return 0;
+  // Only the target side's figure counts: a copy to the PC asks the partner
+  // nothing here.
+  if (fromPc) {
+    if (!refreshFreeSpace()) return 0;
+  } else {
+    queryPcFreeSpace(0);
+  }
   uint32_t room = fromPc ? macFreeBytes : pcFreeBytes;
   if (freeSpaceRefuses(size, room, fromPc)) {
     resultCode = ERR_DISK_FULL;
@@ -207,9 +213,11 @@ void checkDateRange(uint16_t date) {
 }
 
 void stampPcTarget(const char* name, uint16_t date, uint16_t time) {
-  char path[COPY_NAME_BYTES];
+  // The file a copy has just written, by the name it was written under: no
+  // search along PATH, which would cost a look at every folder of it for
+  // each file received (and could stamp another file of that name).
   int handle = 0;
-  if (!findOnPath(name, path, sizeof path) || !dosOpen(path, DOS_OPEN_READWRITE, &handle)) return;
+  if (!dosOpen(name, DOS_OPEN_READWRITE, &handle)) return;
   setFileStamp(handle, time, date);
   dosClose(handle);
 }

@@ -32,6 +32,13 @@ int byteRequest(uint8_t type, uint8_t value) {
   return exchange();
 }
 
+}  // namespace
+
+char itemTypeOverride[5] = "";
+char itemCreatorOverride[5] = "";
+
+namespace {
+
 void putWord(uint8_t* at, uint16_t value) {
   at[0] = static_cast<uint8_t>(value >> 8);
   at[1] = static_cast<uint8_t>(value & 0xFF);
@@ -44,7 +51,10 @@ void buildItemRequest(uint8_t type, const char* name, uint16_t date, uint16_t ti
   ItemRecord item;
   std::memset(&item, 0, ITEM_HEADER);
   uint16_t index = settings.creatorIndex;
-  if (index != 0 && index < CREATOR_COUNT) {
+  if (itemTypeOverride[0] != '\0') {
+    std::memcpy(item.fileType, itemTypeOverride, CREATOR_FIELD);
+    std::memcpy(item.creator, itemCreatorOverride, CREATOR_FIELD);
+  } else if (index != 0 && index < CREATOR_COUNT) {
     std::memcpy(item.fileType, creatorTable[index].fileType, CREATOR_FIELD);
     std::memcpy(item.creator, creatorTable[index].creator, CREATOR_FIELD);
   }
@@ -246,6 +256,10 @@ int makeMacFolder(const char* name) {
   }
   if (!plainRequest(REQUEST_MAKE_FOLDER)) return 0;
   return isStatusAnswer() && statusOk();
+}
+
+int dateMacFolder(const char* name, uint16_t date, uint16_t time) {
+  return selectMacName(name, date, time) && plainRequest(REQUEST_MAKE_FOLDER);
 }
 
 int renameMacItem(const char* oldName, const char* newName) {

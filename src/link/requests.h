@@ -90,6 +90,12 @@ int answerFolderName(char* name);
 // Answer 12h: 9.
 int queryCurrentFolder();
 
+// A file type and creator (4 bytes each, no NUL needed) that the select and
+// rename requests carry in place of creatorTable's when the type is not
+// empty: for a caller that names them itself.
+extern char itemTypeOverride[5];
+extern char itemCreatorOverride[5];
+
 // 00h sub 0: names the item for the requests that follow, giving it the
 // date and time (packed DOS words, or 0) and, when creatorIndex is set, the
 // file type and creator of creatorTable. The answer stays in answerFrame:
@@ -128,6 +134,11 @@ int changeMacFolder(const char* path);
 // Creates a folder of that name in the current folder. An existing item of
 // that name: 15; the partner refusing: 0 with resultCode 0.
 int makeMacFolder(const char* name);
+// Selects the existing folder name with the date and time (packed DOS
+// words) and asks for it to be made: a partner that dates folders gives it
+// that date and answers that it exists. 1 when both exchanges went through,
+// whatever the answer.
+int dateMacFolder(const char* name, uint16_t date, uint16_t time);
 // Selects oldName with the date and time of the Macintosh entry under the
 // bar, then renames it to newName, carrying the file type and creator of
 // creatorIndex. Refused: 18.

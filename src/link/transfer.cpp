@@ -242,7 +242,9 @@ uint16_t openMac(const char* name, int mode, uint16_t date, uint16_t time) {
     macCount = MAC_BLOCK_BYTES;
     statusPending = 0;
   }
-  if (!queryCurrentFolder() || !selectMacName(name, date, time)) {
+  // A read names the file in the partner's current folder at once; a write
+  // asks for that folder first, as its answer carries the free space.
+  if ((mode == TRANSFER_WRITE && !queryCurrentFolder()) || !selectMacName(name, date, time)) {
     failOnLine();
     return MAC_HANDLE;
   }

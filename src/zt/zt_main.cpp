@@ -9,6 +9,7 @@
 #include "platform/hostfiles.h"
 #include "platform/uart.h"
 #include "zt/ztcommands.h"
+#include "zt/ztcommon.h"
 #include "zt/ztoptions.h"
 #include "zt/ztprogress.h"
 
@@ -20,6 +21,11 @@ namespace {
 int openLine() {
   setenv("ZTMAC_COM1", ztOptions.port, 1);
   setenv("ZTMAC_COM2", "/nonexistent/zt-second-port", 1);
+  if (ztOptions.dsrIgnored) {
+    setenv("ZTMAC_DSR", "ignore", 1);
+  } else {
+    unsetenv("ZTMAC_DSR");
+  }
   if (biosSerialPortWord(0) == 0) {
     int holder = uartPortHolder(0);
     if (holder != 0) {

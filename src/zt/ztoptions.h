@@ -2,27 +2,13 @@
 // mean what the copy options of ztmac mean. Also the help texts.
 #pragma once
 
-constexpr int ZT_MAX_OPERANDS = 256;
+#include "zt/ztoptionrecord.h"
 
-// How a received file is written.
-constexpr int ZT_FORM_AUTO = 0;       // by its MacBinary header (text alone, else NAME.bin)
-constexpr int ZT_FORM_TEXT = 1;       // the data fork only
-constexpr int ZT_FORM_MACBINARY = 2;  // the whole MacBinary stream, NAME.bin
-
-struct ZtOptions {
-  const char* command;  // "ls", "get", ...; nullptr: none given
-  const char* operand[ZT_MAX_OPERANDS];
-  int operandCount;
-  const char* port;  // the serial device
-  int baudCode;      // settings.baudCode: 0 57600 ... 3 9600
-  int form;          // ZT_FORM_
-  int crlf, ascii, intl, newer, dryRun, quiet, recursive, longList, help, version;
-};
-
-extern ZtOptions ztOptions;
-
-// Parses argv into ztOptions. 1; 0 with a message on stderr for a usage
-// error (an unknown option or command, a bad baud rate, a missing value).
+// Parses argv into ztOptions, over the settings file and the environment:
+// the command line wins over $XDG_CONFIG_HOME/ztmac/zt.conf (else
+// ~/.config/ztmac/zt.conf), the file over ZTMAC_COM1 and ZTMAC_DSR. 1; 0
+// with a message on stderr for a usage error (an unknown option or command,
+// a bad baud rate, a missing value, a wrong line in the file).
 int parseZtOptions(int argc, char** argv);
 // 1 when the command and its operand count fit together (else a message).
 int checkZtOperands();

@@ -184,6 +184,20 @@ int validNewMacName(const uint8_t* name, int length) {
   return memchr(name, ':', length) == nullptr && memchr(name, 0, length) == nullptr;
 }
 
+int hiddenFileHostName(const char* hostName) {
+  const size_t n = strlen(hostName);
+  if (n < 2 || hostName[0] != '.' || strcmp(hostName, "..") == 0 || hostName[1] == '_') return 0;
+  if (strcmp(hostName, ".DS_Store") == 0) return 0;
+  return strncmp(hostName, PARTNER_TEMP_PREFIX, strlen(PARTNER_TEMP_PREFIX)) != 0;
+}
+
+int hiddenFileMacName(const uint8_t* name, int length) {
+  if (length < 2 || length > MAC_NAME_MAX || name[0] != '.') return 0;
+  if (memchr(name, ':', length) || memchr(name, 0, length)) return 0;
+  char host[HOST_NAME_CAP];
+  return hostNameFromMac(name, length, host, HOST_NAME_CAP) > 0 && hiddenFileHostName(host);
+}
+
 int macNameToUtf8(const uint8_t* mac, int length, char* out, int cap) {
   int n = static_cast<int>(strlen(out));
   for (int i = 0; i < length; i++) {

@@ -17,10 +17,10 @@
 #include <cstring>
 
 #include "platform/clock.h"
-#include "platform/hostfiles.h"
 #include "platform/keyboard.h"
 #include "platform/portlock.h"
 #include "platform/signals.h"
+#include "platform/stoprequest.h"
 #include "platform/terminal.h"
 
 namespace {

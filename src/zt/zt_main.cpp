@@ -11,6 +11,7 @@
 #include "platform/hostfiles.h"
 #include "platform/uart.h"
 #include "zt/ztcommands.h"
+#include "zt/ztcommon.h"
 #include "zt/ztoptions.h"
 #include "zt/ztprogress.h"
 

@@ -17,9 +17,6 @@
 #include "zt/ztoptions.h"
 #include "zt/zttransfers.h"
 
-int ztFailures = 0;
-int ztInterrupted = 0;
-
 namespace {
 
 // --- ls, df -------------------------------------------------------------------

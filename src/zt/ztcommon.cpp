@@ -10,9 +10,11 @@
 #include "link/requests.h"
 #include "link/transfer.h"
 #include "platform/hostfiles.h"
-#include "zt/ztcommands.h"
 #include "zt/ztmacroman.h"
 #include "zt/ztoptions.h"
+
+int ztFailures = 0;
+int ztInterrupted = 0;
 
 namespace {
 

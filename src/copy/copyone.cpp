@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "copy/conversions.h"
+#include "copy/verify.h"
 #include "core/fileservices.h"
 #include "core/settings.h"
 #include "core/state.h"
@@ -120,14 +121,13 @@ int copyOneFile(int noPrompt) {
   return copyNamedFile(source, target, size, date, time, activePane == PC_PANE);
 }
 
-int copyNamedFile(const char* source, const char* target, uint32_t size, uint16_t date,
-                  uint16_t time, int fromPc) {
-  resultCode = RESULT_OK;
-  if (settings.copyDate != 0) {
-    checkDateRange(date);
-    if (resultCode != RESULT_OK) return 0;
-  }
-  if (!targetHasRoom(size, fromPc)) return 0;
+namespace {
+
+// One copy of source to target, read back when verifyCopies is set: the
+// opens, the copy loop, the closes, the stamp; a failure removes a
+// Macintosh target and leaves no PC one. 1 copied; 0 with resultCode.
+int copyOnce(const char* source, const char* target, uint32_t size, uint16_t date, uint16_t time,
+             int fromPc) {
   uint16_t from = openTransferFile(source, TRANSFER_READ, fromPc, date, time);
   if (transferError) return 0;
   uint16_t to = openTransferFile(target, TRANSFER_WRITE, !fromPc, date, time);
@@ -148,15 +148,44 @@ int copyNamedFile(const char* source, const char* target, uint32_t size, uint16_
   int16_t kept = resultCode;
   resultCode = RESULT_OK;
   closeTransferFile(from);
-  if (kept != RESULT_OK) transferError = TRANSFER_FAILED;  // an unfinished PC target is dropped
+  if (kept != RESULT_OK) {
+    transferError = TRANSFER_FAILED;  // an unfinished PC target is dropped
+  } else if (verifyCopies && !fromPc && !transferError && !verifyPcTarget(source, to, date, time)) {
+    kept = resultCode;  // the PC target differs: dropped before it takes its name
+    transferError = TRANSFER_FAILED;
+  }
   closeTransferFile(to);
   if (kept == RESULT_OK) kept = resultCode;
+  if (kept == RESULT_OK && verifyCopies && fromPc && !verifyMacTarget(source, target, date, time))
+    kept = resultCode;
   if (!fromPc && kept == RESULT_OK) stampPcTarget(target, date, time);
   // A failed PC target never took the place of its name; the Macintosh
   // target is removed, as the partner may hold part of it.
   if (kept != RESULT_OK && fromPc) removeFile(target, 0);
   resultCode = kept;
   return resultCode == RESULT_OK;
+}
+
+}  // namespace
+
+int copyNamedFile(const char* source, const char* target, uint32_t size, uint16_t date,
+                  uint16_t time, int fromPc) {
+  resultCode = RESULT_OK;
+  if (settings.copyDate != 0) {
+    checkDateRange(date);
+    if (resultCode != RESULT_OK) return 0;
+  }
+  if (!targetHasRoom(size, fromPc)) return 0;
+  int copied = copyOnce(source, target, size, date, time, fromPc);
+  // A copy that read back different is made again. Its target passed the
+  // newer-only check and the overwrite question the first time.
+  const uint16_t newerOnly = settings.copyNewerOnly, confirm = settings.confirmOverwrite;
+  settings.copyNewerOnly = settings.confirmOverwrite = 0;
+  for (int again = 0; !copied && resultCode == ERR_VERIFY && again < VERIFY_RECOPIES; ++again)
+    copied = copyOnce(source, target, size, date, time, fromPc);
+  settings.copyNewerOnly = newerOnly;
+  settings.confirmOverwrite = confirm;
+  return copied;
 }
 
 void checkDateRange(uint16_t date) {

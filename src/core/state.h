@@ -52,7 +52,8 @@ constexpr int16_t ERR_NOT_EMPTY = 23;
 constexpr int16_t ERR_OVERWRITE_DECLINED = 24;  // no text
 constexpr int16_t ERR_ERASE_ABORTED = 25;
 constexpr int16_t ERR_UNUSED_26 = 26;  // no text
-constexpr int ERROR_MESSAGE_COUNT = 27;
+constexpr int16_t ERR_VERIFY = 27;     // the copy read back differs from its source
+constexpr int ERROR_MESSAGE_COUNT = 28;
 extern int16_t resultCode;
 
 extern uint16_t activePane;              // pane with the bar cursor; starts 1 (PC)

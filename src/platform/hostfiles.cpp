@@ -134,6 +134,8 @@ void hostCatchInterrupt() {
 
 int hostStopRequested() { return stopCount > 0; }
 
+void hostIgnoreBrokenPipe() { signal(SIGPIPE, SIG_IGN); }
+
 void hostSetCleanupPath(const char* path) {
   if (path == nullptr) {
     cleanupPath[0] = '\0';

@@ -47,5 +47,8 @@ int hostTerminalColumns(int fd);
 // any), puts the serial lines back and ends the process with 130.
 void hostCatchInterrupt();
 int hostStopRequested();
+// A write to a closed pipe fails with EPIPE instead of ending the program,
+// so that the program can say so and end with its own code.
+void hostIgnoreBrokenPipe();
 // The file a second interrupt removes; nullptr for none. The text is copied.
 void hostSetCleanupPath(const char* path);

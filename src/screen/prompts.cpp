@@ -37,6 +37,7 @@ const char* const errorMessages[] = {
     "",
     "Erase aborted....",
     "",
+    "Verify error! Copy differs from its source.",
 };
 static_assert(sizeof errorMessages / sizeof errorMessages[0] == ERROR_MESSAGE_COUNT);
 

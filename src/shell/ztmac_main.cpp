@@ -24,6 +24,8 @@ const char USAGE[] =
     "  ZTMAC_COM1, ZTMAC_COM2  serial devices of COM1 and COM2\n"
     "                          (default /dev/ttyS0, /dev/ttyS1)\n"
     "  ZTMAC_DSR=ignore        DSR counts as on (for cables without it)\n"
+    "  ZTMAC_VERIFY=on         every copy is read back and compared; a copy\n"
+    "                          that differs is made again, up to three times\n"
     "  ZTMAC_DRIVE_A ... _G    host folders of the drives A: to G:\n"
     "                          (C: is / unless ZTMAC_DRIVE_C says otherwise)\n"
     "  PATH                    where the translator modules and ztmac's own\n"

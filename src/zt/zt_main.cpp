@@ -1,5 +1,6 @@
 // zt: the transfers of ztmac from the shell, for scripts and whole-volume
 // backups: list, get, put, make, remove, eject, free space, back up, restore.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,9 +31,23 @@ int openLine() {
   return 1;
 }
 
-}  // namespace
+// Standard output written out and closed: a write that failed (a full disk,
+// a closed pipe) ends the run with exit 1 and the reason, as a lost listing
+// must not look like a complete one.
+int finishOutput(int code) {
+  int failed = std::ferror(stdout);
+  if (!failed) errno = 0;
+  if (std::fclose(stdout) != 0) failed = 1;
+  if (!failed) return code;
+  if (errno != 0) {
+    std::fprintf(stderr, "zt: write error on standard output: %s\n", std::strerror(errno));
+  } else {
+    std::fprintf(stderr, "zt: write error on standard output\n");
+  }
+  return code == ZT_EXIT_OK ? ZT_EXIT_SOME_FAILED : code;
+}
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   if (!parseZtOptions(argc, argv)) return ZT_EXIT_USAGE;
   if (ztOptions.version) {
     printZtVersion();
@@ -56,10 +71,16 @@ int main(int argc, char** argv) {
   runZtCommand();
   progressTotal();
   restoreMacFolder(startFolder);
-  std::fflush(stdout);
   if (ztInterrupted || hostStopRequested()) {
     std::fprintf(stderr, "zt: interrupted\n");
     return ZT_EXIT_INTERRUPTED;
   }
   return ztFailures ? ZT_EXIT_SOME_FAILED : ZT_EXIT_OK;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  hostIgnoreBrokenPipe();
+  return finishOutput(run(argc, argv));
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "copy/copyone.h"
+#include "copy/verify.h"
 #include "core/entries.h"
 #include "core/settings.h"
 #include "core/state.h"
@@ -570,6 +571,7 @@ void applyZtSettings() {
   settings.convertCrLf = static_cast<uint16_t>(ztOptions.crlf);
   settings.convertToAscii = static_cast<uint16_t>(ztOptions.ascii);
   settings.convertIntlChars = static_cast<uint16_t>(ztOptions.intl);
+  verifyCopies = ztOptions.verify;
   settings.confirmOverwrite = 0;
   settings.copyDate = 0;
   settings.creatorIndex = 0;

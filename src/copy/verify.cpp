@@ -75,7 +75,7 @@ int pastStreamEnd(const StreamView* v) {
 // reference (the copy) is pulled byte by byte as they come.
 struct Comparison {
   StreamView source, reference;
-  int looseHigh;  // bytes above 7Fh match any byte above 7Fh
+  int looseHigh;  // a source byte above 7Fh matches any byte of the copy
   int (*pull)();  // the next byte of the copy, REFERENCE_END or _FAILED
   int stopped;    // a difference or a failed read ended it
 };
@@ -112,7 +112,8 @@ void compareHeads() {
     stopWith(ERR_VERIFY);
 }
 
-int sameByte(int a, int b) { return a == b || (cmp.looseHigh && a >= 0x80 && b >= 0x80); }
+// a of the source, b of the copy.
+int sameByte(int a, int b) { return a == b || (cmp.looseHigh && a >= 0x80); }
 
 void compareByte(uint8_t byte) {
   if (cmp.stopped) return;

@@ -28,7 +28,8 @@ int verifyPcTarget(const char* source, uint16_t pcTarget, uint16_t date, uint16_
 // source read again through the copy's conversion. A MacBinary stream is
 // compared by what the partner keeps of it, since it writes a header of
 // its own: type, creator, both fork lengths and both forks byte for byte.
-// With convertIntlChars a character above 7Fh may come back as another one
-// above 7Fh (the partner's table does not pair every character). 1 the
-// same; 0 with resultCode 27 or the code of the failure.
+// With convertIntlChars a character above 7Fh may come back as any other
+// (the partner gives a character without a counterpart its nearest one,
+// often plain ASCII); the other bytes are compared exactly. 1 the same; 0
+// with resultCode 27 or the code of the failure.
 int verifyMacTarget(const char* source, const char* target, uint16_t date, uint16_t time);

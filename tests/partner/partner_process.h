@@ -30,6 +30,7 @@
 extern char** environ;
 
 struct PartnerProcess {
+  const char* program = "macpartner";  // the program of ZTMAC_BIN_DIR it starts
   pid_t pid = -1;
   int out = -1;     // its standard output, read by the test
   int err = -1;     // its standard error, unless it goes to a file
@@ -40,7 +41,7 @@ struct PartnerProcess {
   PartnerProcess& operator=(const PartnerProcess&) = delete;
   ~PartnerProcess() { stop(); }
 
-  // Starts ZTMAC_BIN_DIR/macpartner with the arguments; standard error goes
+  // Starts ZTMAC_BIN_DIR/program with the arguments; standard error goes
   // to errPath (appended) when given, else to the pipe err. Returns false
   // when it could not start.
   bool launch(const std::vector<std::string>& args, const char* errPath = nullptr);
@@ -66,8 +67,7 @@ void withdrawPtyLink(const std::string& link);
 
 inline bool PartnerProcess::launch(const std::vector<std::string>& args, const char* errPath) {
   stop();
-  const std::string program = std::string(ZTMAC_BIN_DIR) + "/macpartner";
-  std::vector<std::string> all = {program};
+  std::vector<std::string> all = {std::string(ZTMAC_BIN_DIR) + "/" + program};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -112,6 +113,14 @@ int hostListDir(const char* path, void (*each)(const char* name, void* context),
 }
 
 const char* hostErrorText() { return std::strerror(lastError); }
+
+int hostFinishOutput() {
+  int failed = std::ferror(stdout);
+  errno = 0;
+  if (std::fclose(stdout) != 0) failed = 1;
+  if (failed) lastError = errno != 0 ? errno : EIO;
+  return !failed;
+}
 
 int hostProcessId() { return static_cast<int>(getpid()); }
 

@@ -35,6 +35,11 @@ int hostListDir(const char* path, void (*each)(const char* name, void* context),
 // The text of the last failed call's host error.
 const char* hostErrorText();
 
+// Writes out and closes standard output: 1 when all that was written to it
+// reached it; 0 when a write or the close failed (a full disk, a closed
+// pipe), the reason then in hostErrorText().
+int hostFinishOutput();
+
 // The id of this process.
 int hostProcessId();
 

@@ -1,6 +1,5 @@
 // zt: the transfers of ztmac from the shell, for scripts and whole-volume
 // backups: list, get, put, make, remove, eject, free space, back up, restore.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,15 +34,8 @@ int openLine() {
 // a closed pipe) ends the run with exit 1 and the reason, as a lost listing
 // must not look like a complete one.
 int finishOutput(int code) {
-  int failed = std::ferror(stdout);
-  if (!failed) errno = 0;
-  if (std::fclose(stdout) != 0) failed = 1;
-  if (!failed) return code;
-  if (errno != 0) {
-    std::fprintf(stderr, "zt: write error on standard output: %s\n", std::strerror(errno));
-  } else {
-    std::fprintf(stderr, "zt: write error on standard output\n");
-  }
+  if (hostFinishOutput()) return code;
+  std::fprintf(stderr, "zt: write error on standard output: %s\n", hostErrorText());
   return code == ZT_EXIT_OK ? ZT_EXIT_SOME_FAILED : code;
 }
 

@@ -255,6 +255,9 @@ int openForWriting(const Item* item, const SelectInfo* info) {
   return makeTemp(file.tempName, sizeof file.tempName, &file.dataFd);
 }
 
+// File data stored this run, for --fill-after.
+long storedThisRun = 0;
+
 int failWrite(int status) {
   if (!file.failed) file.failed = status;
   return failWith(file.failed);
@@ -420,6 +423,10 @@ int writeMacBlock(const uint8_t* bytes, int n) {
   if (file.failed) return failWith(file.failed);
   if (n == 0) return 1;
   if (partnerOptions.fullVolume) return failWrite(MAC_DISK_FULL);
+  if (partnerOptions.fillAfter > 0) {
+    if (n > partnerOptions.fillAfter - storedThisRun) return failWrite(MAC_DISK_FULL);
+    storedThisRun += n;
+  }
   if (file.mode.macBinary) return writeMacBinary(bytes, n);
   if (!file.mode.convert) return writeAll(file.dataFd, bytes, n) ? 1 : failWrite(partnerStatus);
   uint8_t converted[4096];

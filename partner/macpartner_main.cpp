@@ -56,6 +56,9 @@ const char USAGE[] =
     "                      the line and exit\n"
     "  --full              report every volume full: no free space, data refused\n"
     "  --free-kb N         report at most N kilobytes free\n"
+    "  --fill-after N      the volumes fill once N bytes of file data have been\n"
+    "                      stored this run: later data is refused as disk full,\n"
+    "                      while the free space reported stays as it was\n"
     "  --refuse-writes     treat every volume as locked\n"
     "\n"
     "Stop it with SIGINT or SIGTERM. Exit status 0 when stopped or hung up,\n"
@@ -135,6 +138,7 @@ int parseArguments(int argc, char** argv, Command* cmd) {
                 {"--silent-after", &partnerOptions.silentAfter},
                 {"--hangup-after", &partnerOptions.hangupAfter},
                 {"--free-kb", &partnerOptions.freeLimitKb},
+                {"--fill-after", &partnerOptions.fillAfter},
                 {"--baud", &partnerOptions.baud}};
   for (int i = 1; i < argc; i++) {
     const char* a = argv[i];

@@ -23,6 +23,7 @@ struct PartnerOptions {
   int fullVolume;    // report no free space, refuse data as disk full
   long freeLimitKb;  // report at most this many free kilobytes
   int refuseWrites;  // every volume is locked
+  long fillAfter;    // the volumes fill once N bytes of file data are stored
 };
 
 extern PartnerOptions partnerOptions;

@@ -10,6 +10,7 @@ namespace {
 constexpr int CR = 0x0D;
 constexpr int LF = 0x0A;
 constexpr int TAB = 0x09;
+constexpr int SOFT_CR = 0x8D;
 constexpr uint16_t PROGRESS_BLOCK = 128;
 
 // The state one copy carries across every buffer and block boundary.
@@ -19,7 +20,7 @@ struct LoopState {
   int toMac;             // the source is a PC file
   int afterCr;           // the last byte handed on was CR
   uint16_t byteCounter;  // bytes of the block under way; starts full, so block 1 shows first
-  uint16_t blockNumber;
+  uint32_t blockNumber;
 };
 
 LoopState startLoop(uint16_t source, uint16_t target) {
@@ -58,9 +59,16 @@ void putLineEnds(LoopState* s, int c) {
     if (s->afterCr && c != LF) handOn(s->target, LF);
     handOn(s->target, static_cast<uint8_t>(c));
   }
+  s->afterCr = c == CR;
 }
 
-int softCharacter(int c) { return c == 0x8D || c == 0x89 || c == 0xA0; }
+// After the source's last byte: a Macintosh file that ends in CR gets its
+// LF too, so that every CR received ends a PC line.
+void endLineEnds(LoopState* s) {
+  if (!s->toMac && s->afterCr && !transferError) handOn(s->target, LF);
+}
+
+int softCharacter(int c) { return c == SOFT_CR || c == 0x89 || c == 0xA0; }
 
 int keptAscii(int c) { return (c >= 0x20 && c <= 0x7E) || c == TAB || c == CR || c == LF; }
 
@@ -80,34 +88,36 @@ void copyPlain(uint16_t source, uint16_t target) {
       continue;
     }
     putLineEnds(&s, c);
-    s.afterCr = c == CR;
   }
+  if (convert) endLineEnds(&s);
 }
 
 void copyAscii(uint16_t source, uint16_t target) {
+  // A MacBinary stream is binary whatever the options say: filtered, it
+  // would no longer split into its forks.
+  if (isMacBinaryTransfer) {
+    copyPlain(source, target);
+    return;
+  }
   LoopState s = startLoop(source, target);
   int previousByte = 0;
-  int c = 0;
-  for (; nextByteAllowed(&s); previousByte = c) {
+  for (int c = 0; nextByteAllowed(&s); previousByte = c) {
     c = getTransferByte(source);
     if (c < 0) break;
-    if (!softCharacter(c)) {
-      int ascii = c & 0x7F;
-      // A soft line end (8Dh with LF or 8Ah) goes whole, uncounted.
-      if (ascii == LF && previousByte == 0x8D) {
-        c = ascii;
-        continue;
-      }
-      c = ascii;
-      if (keptAscii(c)) {
-        if (settings.convertCrLf) {
-          putLineEnds(&s, c);
-        } else {
-          handOn(target, static_cast<uint8_t>(c));
-        }
-      }
-    }
-    s.afterCr = c == CR;
     ++s.byteCounter;
+    if (softCharacter(c)) continue;
+    int ascii = c & 0x7F;
+    // A soft line end (8Dh with LF or 8Ah) goes whole.
+    int softLineEnd = ascii == LF && previousByte == SOFT_CR;
+    c = ascii;
+    if (softLineEnd || !keptAscii(c)) continue;
+    // The line ends are converted on what the filter has left, so a dropped
+    // byte neither ends nor breaks a CR LF pair.
+    if (settings.convertCrLf) {
+      putLineEnds(&s, c);
+    } else {
+      handOn(target, static_cast<uint8_t>(c));
+    }
   }
+  if (settings.convertCrLf) endLineEnds(&s);
 }

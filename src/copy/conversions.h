@@ -16,9 +16,12 @@ extern void (*copySink)(uint8_t byte);
 
 // Every byte unchanged; with convertCrLf (and not MacBinary) PC to
 // Macintosh drops the LF of each CR LF, Macintosh to PC adds an LF after
-// each CR that is not followed by one.
+// each CR that is not followed by one, the file's last CR included.
 void copyPlain(uint16_t source, uint16_t target);
 // Drops the soft characters 8Dh, 89h and A0h (and an LF right after 8Dh),
 // strips bit 7, drops control characters but TAB, CR and LF, and DEL; then
-// with convertCrLf converts line ends as copyPlain, MacBinary or not.
+// with convertCrLf converts the line ends of the bytes left as copyPlain
+// (41 0D 07 42 reaches the PC as 41 0D 0A 42). Every byte read counts
+// towards the block number. A MacBinary stream is copied as copyPlain
+// copies it, unfiltered.
 void copyAscii(uint16_t source, uint16_t target);

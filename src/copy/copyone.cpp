@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "copy/conversions.h"
+#include "copy/runnames.h"
 #include "copy/verify.h"
 #include "core/fileservices.h"
 #include "core/settings.h"
@@ -73,15 +74,24 @@ int askTargetName(const char* source, char* target) {
   return 1;
 }
 
-// Free space of the target side, fresh; 0 when the partner did not answer.
-int targetHasRoom(uint32_t size, int fromPc) {
+// Free space of the target side, fresh; 0 when the partner did not answer
+// or the file cannot fit. *beyondFigure: the file is larger than the
+// figure, which only said "at least".
+int targetHasRoom(uint32_t size, int fromPc, int* beyondFigure) {
   if (!refreshFreeSpace()) return 0;
   uint32_t room = fromPc ? macFreeBytes : pcFreeBytes;
-  if (size >= room) {
+  if (freeSpaceRefuses(size, room, fromPc)) {
     resultCode = ERR_DISK_FULL;
     return 0;
   }
+  *beyondFigure = size >= room;
   return 1;
+}
+
+// A Macintosh volume that refused data for a file larger than the free
+// space it could report has filled up.
+int16_t filledVolumeCode(int16_t code, int fromPc, int beyondFigure) {
+  return fromPc && beyondFigure && code == ERR_FILE_WRITE ? ERR_DISK_FULL : code;
 }
 
 }  // namespace
@@ -117,17 +127,25 @@ int copyOneFile(int noPrompt) {
     resultCode = RESULT_NONE;
     return 0;
   }
+  int toPc = activePane == MAC_PANE;
+  if (toPc && !makeRunNameUnique(target)) {
+    resultCode = ERR_FILE_CREATE;
+    return 0;
+  }
   showReadyLine(source, target, "as ASCII,  ");
-  return copyNamedFile(source, target, size, date, time, activePane == PC_PANE);
+  int copied = copyNamedFile(source, target, size, date, time, !toPc);
+  if (copied && toPc) noteRunName(target);
+  return copied;
 }
 
 namespace {
 
 // One copy of source to target, read back when verifyCopies is set: the
 // opens, the copy loop, the closes, the stamp; a failure removes a
-// Macintosh target and leaves no PC one. 1 copied; 0 with resultCode.
+// Macintosh target and leaves no PC one. beyondFigure: the target side's
+// free space is past the figure it reports. 1 copied; 0 with resultCode.
 int copyOnce(const char* source, const char* target, uint32_t size, uint16_t date, uint16_t time,
-             int fromPc) {
+             int fromPc, int beyondFigure) {
   uint16_t from = openTransferFile(source, TRANSFER_READ, fromPc, date, time);
   if (transferError) return 0;
   uint16_t to = openTransferFile(target, TRANSFER_WRITE, !fromPc, date, time);
@@ -138,8 +156,7 @@ int copyOnce(const char* source, const char* target, uint32_t size, uint16_t dat
     resultCode = kept;
     return 0;
   }
-  uint32_t extra = isMacBinaryTransfer && !fromPc ? 3 : 1;
-  hookEstimateShown(static_cast<uint16_t>(size / 128 + extra));
+  hookEstimateShown(copyBlockEstimate(size, isMacBinaryTransfer && !fromPc));
   if (settings.convertToAscii) {
     copyAscii(from, to);
   } else {
@@ -156,6 +173,7 @@ int copyOnce(const char* source, const char* target, uint32_t size, uint16_t dat
   }
   closeTransferFile(to);
   if (kept == RESULT_OK) kept = resultCode;
+  kept = filledVolumeCode(kept, fromPc, beyondFigure);
   if (kept == RESULT_OK && verifyCopies && fromPc && !verifyMacTarget(source, target, date, time))
     kept = resultCode;
   if (!fromPc && kept == RESULT_OK) stampPcTarget(target, date, time);
@@ -171,21 +189,37 @@ int copyOnce(const char* source, const char* target, uint32_t size, uint16_t dat
 int copyNamedFile(const char* source, const char* target, uint32_t size, uint16_t date,
                   uint16_t time, int fromPc) {
   resultCode = RESULT_OK;
+  // A Macintosh name the request frame cannot hold whole is refused before
+  // anything is sent (cut, it would name another file).
+  if (std::strlen(fromPc ? target : source) > static_cast<size_t>(ITEM_NAME_MAX)) {
+    resultCode = ERR_TOO_LONG;
+    return 0;
+  }
   if (settings.copyDate != 0) {
     checkDateRange(date);
     if (resultCode != RESULT_OK) return 0;
   }
-  if (!targetHasRoom(size, fromPc)) return 0;
-  int copied = copyOnce(source, target, size, date, time, fromPc);
+  int beyondFigure = 0;
+  if (!targetHasRoom(size, fromPc, &beyondFigure)) return 0;
+  int copied = copyOnce(source, target, size, date, time, fromPc, beyondFigure);
   // A copy that read back different is made again. Its target passed the
   // newer-only check and the overwrite question the first time.
   const uint16_t newerOnly = settings.copyNewerOnly, confirm = settings.confirmOverwrite;
   settings.copyNewerOnly = settings.confirmOverwrite = 0;
   for (int again = 0; !copied && resultCode == ERR_VERIFY && again < VERIFY_RECOPIES; ++again)
-    copied = copyOnce(source, target, size, date, time, fromPc);
+    copied = copyOnce(source, target, size, date, time, fromPc, beyondFigure);
   settings.copyNewerOnly = newerOnly;
   settings.confirmOverwrite = confirm;
   return copied;
+}
+
+uint32_t copyBlockEstimate(uint32_t size, int macBinaryReceived) {
+  return size / 128 + (macBinaryReceived ? 3 : 1);
+}
+
+int freeSpaceRefuses(uint32_t size, uint32_t room, int toMac) {
+  uint32_t ceiling = toMac ? MAC_FREE_CEILING : PC_FREE_CEILING;
+  return room < ceiling && size >= room;
 }
 
 void checkDateRange(uint16_t date) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/state.h"
+#include "files/lists.h"
 #include "files/redraw.h"
 #include "link/copyhooks.h"
 #include "screen/keyinput.h"
@@ -22,7 +23,7 @@ void ttyPutUnsigned(unsigned value) {
   ttyPutString(digits);
 }
 
-void showBlockNumber(uint16_t blockNumber) {
+void showBlockNumber(uint32_t blockNumber) {
   ttyPutChar('\r');
   ttyPutUnsigned(blockNumber);
 }
@@ -35,19 +36,11 @@ int escPolled() {
   return esc;
 }
 
-void showEstimate(uint16_t blocks) {
+void showEstimate(uint32_t blocks) {
   ttyPutChar('\r');
   ttyPutUnsigned(blocks);
   ttyPutString(" blocks");
   ttyPutChar('\n');
-}
-
-KeyCode askOverwrite() {
-  ttyPutChar('\n');
-  ttyPutString("File exists! Overwrite it? (Y/N) ");
-  KeyCode key = getPromptKey();
-  if (key == 'Y') ttyPutChar('\n');
-  return key;
 }
 
 void countLine(const char* label, uint16_t count) {
@@ -58,6 +51,14 @@ void countLine(const char* label, uint16_t count) {
 }
 
 }  // namespace
+
+KeyCode askOverwrite() {
+  ttyPutChar('\n');
+  ttyPutString("File exists! Overwrite it? (Y/N) ");
+  KeyCode key = getPromptKey();
+  if (key == 'Y') ttyPutChar('\n');
+  return key;
+}
 
 void setTeletypeCopyHooks() {
   copyHooks.blockStarted = showBlockNumber;
@@ -84,7 +85,9 @@ void showCopyCounts(const CopyCounts* counts) {
   ttyPutChar('\n');
   ttyPutUnsigned(counts->copied);
   ttyPutString(" File(s) Copied");
-  if (counts->copied != 0 && counts->failed == 0) ttyPutString(" 100% Error Free");
+  if (counts->copied != 0 && counts->failed == 0 && counts->leftOut <= 0) {
+    ttyPutString(" 100% Error Free");
+  }
   ttyPutString(".");
   ttyPutChar('\n');
   if (counts->outOfRange || counts->older || counts->unchanged || counts->failed) {
@@ -94,6 +97,12 @@ void showCopyCounts(const CopyCounts* counts) {
     countLine("Older: ", counts->older);
     countLine("Unmodified: ", counts->unchanged);
     countLine("Failed: ", counts->failed);
+  }
+  if (counts->leftOut > 0) {
+    char line[LEFT_OUT_TEXT_BYTES];
+    leftOutText(counts->leftOut, line, sizeof line);
+    ttyPutString(line);
+    ttyPutChar('\n');
   }
 }
 

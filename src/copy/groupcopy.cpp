@@ -4,6 +4,7 @@
 
 #include "copy/copyone.h"
 #include "copy/copyscreen.h"
+#include "copy/runnames.h"
 #include "core/settings.h"
 #include "core/state.h"
 #include "files/log.h"
@@ -47,9 +48,9 @@ void finishRun(const CopyCounts* counts, int16_t bar) {
 }
 
 // Wildcopy's block estimate: size / 128 + 1, also for a MacBinary stream.
-uint16_t wildEstimate = 0;
-void (*engineEstimateShown)(uint16_t) = nullptr;
-void showWildEstimate(uint16_t) {
+uint32_t wildEstimate = 0;
+void (*engineEstimateShown)(uint32_t) = nullptr;
+void showWildEstimate(uint32_t) {
   if (engineEstimateShown != nullptr) engineEstimateShown(wildEstimate);
 }
 
@@ -79,12 +80,17 @@ void wildCopyFile(const char* name, uint32_t size, uint16_t date, uint16_t time)
   std::strncpy(target, name, COPY_NAME_BYTES - 1);
   target[COPY_NAME_BYTES - 1] = '\0';
   // A received name is made a DOS name whole: no drive prefix of its own.
-  if (activePane == MAC_PANE) makeDosName(target);
+  int toPc = activePane == MAC_PANE;
+  if (toPc) makeDosName(target);
+  if (toPc && !makeRunNameUnique(target)) {
+    resultCode = ERR_FILE_CREATE;
+    return;
+  }
   showReadyLine(name, target, "as ASCII, ");
-  wildEstimate = static_cast<uint16_t>(size / 128 + 1);
+  wildEstimate = size / 128 + 1;
   engineEstimateShown = copyHooks.estimateShown;
   copyHooks.estimateShown = showWildEstimate;
-  copyNamedFile(name, target, size, date, time, activePane == PC_PANE);
+  if (copyNamedFile(name, target, size, date, time, !toPc) && toPc) noteRunName(target);
   copyHooks.estimateShown = engineEstimateShown;
 }
 
@@ -107,6 +113,8 @@ void groupCopy() {
   int16_t bar = barIndex;
   int pane = activePane;
   CopyCounts counts = {};
+  counts.leftOut = paneLeftOut[pane];
+  beginRunNames();
   for (barIndex = 0; barIndex < paneCount[pane]; ++barIndex) {
     if (pane == PC_PANE) currentPcEntry = &pcEntries[barIndex];
     uint16_t* tag = tagOf(pane, barIndex);
@@ -116,6 +124,7 @@ void groupCopy() {
     if (resultCode == RESULT_OK) *tag = 0;
     if (!recordOutcome(&counts)) break;
   }
+  endRunNames();
   finishRun(&counts, bar);
 }
 
@@ -127,9 +136,11 @@ void wildCopy() {
   if (!editLine(pattern, PATTERN_LENGTH) || pattern[0] == '\0') return;
   preparePattern(pattern, activePane);
   CopyCounts counts = {};
+  counts.leftOut = paneLeftOut[activePane];
   int16_t bar = barIndex;
   openProgressScreen();
   resultCode = RESULT_OK;
+  beginRunNames();
   for (barIndex = 0; barIndex < paneCount[activePane]; ++barIndex) {
     if (stoppedBetweenFiles()) break;
     const char* name = nullptr;
@@ -139,5 +150,6 @@ void wildCopy() {
     wildCopyFile(name, size, date, time);
     if (!recordOutcome(&counts)) break;
   }
+  endRunNames();
   finishRun(&counts, bar);
 }

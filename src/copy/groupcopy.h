@@ -3,8 +3,12 @@
 // (every tagged file). Both run in the teletype area, show each refusal or
 // failure as it happens, go on past the refusals of the filters (Copy Date
 // Range, Copy Newer Files Only) and a declined overwrite, stop at any other
-// failure or at Esc between files, and end with the copy summary and the
-// other pane reloaded, the bar back where it was.
+// failure or at Esc between files, and end with the copy summary (with the
+// count of entries the pane left out, if any) and the other pane reloaded,
+// the bar back where it was. To the PC no file of the run replaces another
+// of the same run: a later name that gives a DOS name already written gets
+// one of its own (copy/runnames.h), shown on its Ready line; a name that
+// was on the PC before the run follows the overwrite options.
 #pragma once
 #include <cstdint>
 

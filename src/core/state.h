@@ -52,8 +52,9 @@ constexpr int16_t ERR_NOT_EMPTY = 23;
 constexpr int16_t ERR_OVERWRITE_DECLINED = 24;  // no text
 constexpr int16_t ERR_ERASE_ABORTED = 25;
 constexpr int16_t ERR_UNUSED_26 = 26;  // no text
-constexpr int16_t ERR_VERIFY = 27;     // the copy read back differs from its source
-constexpr int ERROR_MESSAGE_COUNT = 28;
+constexpr int16_t ERR_TOO_LONG = 27;   // a path or name that does not fit, refused whole
+constexpr int16_t ERR_VERIFY = 28;     // the copy read back differs from its source
+constexpr int ERROR_MESSAGE_COUNT = 29;
 extern int16_t resultCode;
 
 extern uint16_t activePane;              // pane with the bar cursor; starts 1 (PC)
@@ -63,12 +64,16 @@ extern int16_t previousBarIndex;         // barIndex before the last key
 extern int16_t paneTop[2];               // first entry shown, per pane
 extern int16_t paneCount[2];             // entries listed, per pane
 extern int16_t paneSavedBar[2];          // bar index remembered, per pane
+extern int32_t paneLeftOut[2];           // entries the directory or folder holds beyond the table
 extern uint16_t linkUp;                  // nonzero while the partner answers
 extern uint8_t commandLetter;            // first letter of the word under the command cursor
 extern uint16_t exceptionListRequested;  // set by the /E switch
 extern char startDirectory[PATH_BYTES];  // drive and directory at start-up
 extern char pcDirectory[PATH_BYTES];     // "C:\PATH" of the PC pane
 extern char macPath[PATH_BYTES];         // "Volume:Folder:", empty at volume level
+// The partner's folder path was longer than macPath holds: macPath is only
+// its end, for the path row, and names no folder (nothing is built on it).
+extern uint16_t macPathCut;
 extern uint32_t pcFreeBytes;
 extern uint32_t macFreeBytes;
 extern PcEntry* currentPcEntry;  // the PC entry a PC-side command works on

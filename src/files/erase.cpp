@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/state.h"
+#include "files/lists.h"
 #include "files/log.h"
 #include "files/underbar.h"
 #include "link/requests.h"
@@ -11,6 +12,7 @@
 #include "screen/commandbar.h"
 #include "screen/keyinput.h"
 #include "screen/prompts.h"
+#include "screen/timing.h"
 
 namespace {
 
@@ -66,6 +68,10 @@ int eraseMac(const char* name, int isFolder) {
       resultCode = ERR_NOT_EMPTY;
       return 0;
     }
+    if (macPathCut) {  // only part of the folder's path is known
+      resultCode = ERR_TOO_LONG;
+      return 0;
+    }
     std::snprintf(path, sizeof path, "%s%s", macPath, name);
   } else {
     std::snprintf(path, sizeof path, "%s", name);
@@ -74,6 +80,17 @@ int eraseMac(const char* name, int isFolder) {
   if (deleteMacItem()) return 1;
   if (isFolder && resultCode == ERR_READ_ONLY) resultCode = ERR_NOT_EMPTY;
   return 0;
+}
+
+// The closing line of a group Erase over a pane that could not list every
+// entry, until a key is pressed.
+void showLeftOut(int32_t leftOut) {
+  char line[LEFT_OUT_TEXT_BYTES + 32];
+  leftOutText(leftOut, line, LEFT_OUT_TEXT_BYTES);
+  std::strcat(line, ". Press any key...");
+  beep();
+  showPrompt(line);
+  getPromptKey();
 }
 
 }  // namespace
@@ -100,6 +117,7 @@ void groupErase() {
   if (!askYesNo("Ok to erase tagged files?")) return;
   int16_t savedBar = barIndex;
   int pane = activePane;
+  int32_t leftOut = paneLeftOut[pane];
   for (int i = 0; i < paneCount[pane]; ++i) {
     uint16_t* tagged = pane == PC_PANE ? &pcEntries[i].tagged : &macEntries[i].tagged;
     if (!*tagged) continue;
@@ -113,4 +131,5 @@ void groupErase() {
   }
   reloadPane(pane);
   barIndex = savedBar;
+  if (leftOut > 0) showLeftOut(leftOut);
 }

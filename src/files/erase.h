@@ -22,5 +22,7 @@ int eraseEntry(int group);
 // tagged entry of the active pane in order without a question, clearing its
 // tag; an error is shown and acknowledged and the next entry follows,
 // except "Erase aborted...." (25), which stops. Then the pane is reloaded
-// (all tags cleared) and barIndex put back.
+// (all tags cleared) and barIndex put back; when the pane could not hold
+// every entry, the line of leftOutText follows on the message line until a
+// key is pressed.
 void groupErase();

@@ -2,6 +2,7 @@
 // table from DOS and the Macintosh table from the partner's entry answers.
 #include "files/lists.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/settings.h"
@@ -21,13 +22,17 @@ constexpr int RETURN_PATH_BYTES = 4 * PATH_BYTES;
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// Reports error 14 on the message line, puts the drive that was current
+// Reports the error on the message line, puts the drive that was current
 // back and fails.
-int directoryMissing(int previousDrive) {
+int directoryRefused(int previousDrive, int16_t code) {
   dosSelectDrive(previousDrive);
-  resultCode = ERR_NO_DIRECTORY;
+  resultCode = code;
   showError("", 1);
   return 0;
+}
+
+int directoryMissing(int previousDrive) {
+  return directoryRefused(previousDrive, ERR_NO_DIRECTORY);
 }
 
 // A directory read that failed (not one that found nothing): 14 when the
@@ -54,11 +59,15 @@ int answeredNameFits() {
   return length < static_cast<int>(sizeof(MacEntry::name));
 }
 
-// Adds the entry of the last entry answer, passing over a name too long to
-// keep; 0 when it has no name or the table is full.
+// Adds the entry of the last entry answer; one that cannot be kept (its
+// name too long, or the table full) is counted as left out. 0 when the
+// answer names no item.
 int addAnsweredEntry(int volumeLevel) {
-  if (paneCount[MAC_PANE] >= MAX_ENTRIES) return 0;
-  if (answerItemNameLength() > 0 && !answeredNameFits()) return 1;
+  if (answerItemNameLength() == 0) return 0;
+  if (paneCount[MAC_PANE] >= MAX_ENTRIES || !answeredNameFits()) {
+    ++paneLeftOut[MAC_PANE];
+    return 1;
+  }
   if (!takeMacEntry(volumeLevel, &macEntries[paneCount[MAC_PANE]])) return 0;
   paneCount[MAC_PANE]++;
   return 1;
@@ -102,7 +111,7 @@ int changePcDirectory(char *path) {
   if (!dosGetCurrentDir(0, shown, sizeof shown)) {
     // Deeper than pcDirectory can show: refused, and back where it was.
     dosChangeDir(back);
-    return directoryMissing(previousDrive);
+    return directoryRefused(previousDrive, ERR_TOO_LONG);
   }
   return 1;
 }
@@ -120,10 +129,18 @@ uint32_t freeSpaceBytes(uint16_t sectorsPerCluster, uint16_t bytesPerSector,
   return bytes > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(bytes);
 }
 
+uint32_t pcFreeFigure(const DosFreeSpace *space) {
+  constexpr uint16_t CLUSTER_CEILING = 65535;
+  if (space->freeClusters == CLUSTER_CEILING) {
+    return space->freeBytes > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(space->freeBytes);
+  }
+  return freeSpaceBytes(space->sectorsPerCluster, space->bytesPerSector, space->freeClusters);
+}
+
 void queryPcFreeSpace(int drive) {
   DosFreeSpace space;
   if (dosGetFreeSpace(drive, &space)) {
-    pcFreeBytes = freeSpaceBytes(space.sectorsPerCluster, space.bytesPerSector, space.freeClusters);
+    pcFreeBytes = pcFreeFigure(&space);
   } else {
     pcFreeBytes = 0;
   }
@@ -133,6 +150,7 @@ void queryPcFreeSpace(int drive) {
 int listPcDirectory(char *path) {
   if (!changePcDirectory(path)) return 0;
   paneTop[PC_PANE] = paneCount[PC_PANE] = paneSavedBar[PC_PANE] = 0;
+  paneLeftOut[PC_PANE] = 0;
   barIndex = 0;
   queryPcFreeSpace(0);
   DosFindRecord found;
@@ -149,6 +167,9 @@ int listPcDirectory(char *path) {
     entry->date = found.date;
     std::memcpy(entry->name, found.name, strnlen(found.name, sizeof entry->name - 1));
   } while (paneCount[PC_PANE] < MAX_ENTRIES && (more = dosFindNext(&found)));
+  // The entries beyond a full table are counted, so that the pane can say
+  // how many it leaves out.
+  while (more && (more = dosFindNext(&found))) ++paneLeftOut[PC_PANE];
   sortPcEntries();
   if (!more && dosError != DOS_ERR_NO_MORE_FILES) return directoryUnread();
   return 1;
@@ -171,6 +192,7 @@ int takeMacEntry(int volumeLevel, MacEntry *entry) {
 
 int listMacFolder() {
   paneTop[MAC_PANE] = paneCount[MAC_PANE] = paneSavedBar[MAC_PANE] = 0;
+  paneLeftOut[MAC_PANE] = 0;
   barIndex = 0;
   if (!queryCurrentFolder()) return 0;
   int volumeLevel = macPath[0] == '\0';
@@ -178,8 +200,9 @@ int listMacFolder() {
     addSyntheticEntry(":", '!');
     addSyntheticEntry("::", ':');
   }
+  // Every entry is asked for, those beyond a full table only to be counted.
   if (firstMacEntry() && addAnsweredEntry(volumeLevel)) {
-    while (paneCount[MAC_PANE] < MAX_ENTRIES && nextMacEntry() && addAnsweredEntry(volumeLevel)) {
+    while (nextMacEntry() && addAnsweredEntry(volumeLevel)) {
     }
     sortMacEntries();
   }
@@ -191,4 +214,13 @@ int refreshFreeSpace() {
   int answered = queryCurrentFolder();
   queryPcFreeSpace(0);
   return answered;
+}
+
+void leftOutText(int32_t leftOut, char *out, int size) {
+  if (leftOut <= 0) {
+    out[0] = '\0';
+    return;
+  }
+  std::snprintf(out, static_cast<size_t>(size), "%ld %s not listed (a pane holds %d), so not tried",
+                static_cast<long>(leftOut), leftOut == 1 ? "entry" : "entries", MAX_ENTRIES);
 }

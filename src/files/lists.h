@@ -6,15 +6,16 @@
 
 #include "core/entries.h"
 #include "core/state.h"
+#include "platform/dosfs.h"
 
 // Selects the drive and directory the path names ("B:", "B:\DOS", "SUB",
 // "\"); the path is upper-cased in place. A host path ("/home/ann/Letters",
 // "Old Notes/1988": "/" but neither "\" nor a drive) keeps its case; an
 // absolute one selects the drive that holds it. An empty path succeeds at once.
 // The drive's disk is read even for a drive given alone. A drive letter
-// outside A-G, a drive that cannot be selected, a critical error, a
-// directory DOS cannot enter or one whose path would not fit pcDirectory:
-// resultCode 14, shown with showError (waiting for a key), returns 0; the
+// outside A-G, a drive that cannot be selected, a critical error or a
+// directory DOS cannot enter: resultCode 14; one whose path would not fit
+// pcDirectory: 27. Shown with showError (waiting for a key), returns 0; the
 // previous drive and directory are current again.
 int changePcDirectory(char *path);
 
@@ -28,14 +29,20 @@ int readPcDirectory();
 // (more than 32767 clusters included) and kept within 32 bits.
 uint32_t freeSpaceBytes(uint16_t sectorsPerCluster, uint16_t bytesPerSector, uint16_t freeClusters);
 
-// pcFreeBytes <- free space of the drive (0 = current, 1 = A, ...); 0 for an
-// invalid drive. Clears criticalErrorFlag afterwards.
+// The free bytes of a DOS free-space answer: the product of its words, or,
+// when the free clusters stand at their ceiling 65535 (the words can say no
+// more), the host's full count. Both kept within 32 bits (FFFFFFFFh: at
+// least that much).
+uint32_t pcFreeFigure(const DosFreeSpace *space);
+// pcFreeBytes <- pcFreeFigure of the drive (0 = current, 1 = A, ...); 0 for
+// an invalid drive. Clears criticalErrorFlag afterwards.
 void queryPcFreeSpace(int drive);
 
 // changePcDirectory with the path, then loads pcEntries from the current
 // directory (at most MAX_ENTRIES, directories . and .. included) and sorts
-// it; resets paneTop, paneCount and paneSavedBar of the PC pane and barIndex,
-// refreshes pcFreeBytes. Returns 0 when the change fails (table, counts and
+// it, counting the entries beyond them in paneLeftOut; resets paneTop,
+// paneCount and paneSavedBar of the PC pane and barIndex, refreshes
+// pcFreeBytes. Returns 0 when the change fails (table, counts and
 // bar untouched) or when DOS finds no entry at all (table empty). A
 // directory read that fails is reported with showError (waiting for a key):
 // 14 when the directory has gone, 10 otherwise; the table then holds the
@@ -50,13 +57,20 @@ int listPcDirectory(char *path);
 int takeMacEntry(int volumeLevel, MacEntry *entry);
 
 // Loads macEntries from the partner's current folder, with ":" and "::"
-// first inside a volume, and sorts it (an item whose name, without a
-// folder's final ":", is longer than 63 characters is left out: it could
-// not be named back); resets the Macintosh pane state and
-// barIndex. Returns 0 with the request's resultCode when queryCurrentFolder
+// first inside a volume, and sorts it; resets the Macintosh pane state and
+// barIndex. Every entry of the folder is asked for: those beyond a full
+// table, and an item whose name, without a folder's final ":", is longer
+// than 63 characters (it could not be named back), are counted in
+// paneLeftOut. Returns 0 with the request's resultCode when queryCurrentFolder
 // fails (table empty) or an entry request fails (the listing is cut short:
 // the table holds what has arrived).
 int listMacFolder();
+
+constexpr int LEFT_OUT_TEXT_BYTES = 80;
+// The closing line of a command that went over a pane that could not hold
+// every entry: "N entries not listed (a pane holds 512), so not tried";
+// empty when leftOut is 0. out holds size bytes.
+void leftOutText(int32_t leftOut, char *out, int size);
 
 // queryCurrentFolder (macPath, macFreeBytes) then queryPcFreeSpace for the
 // current drive; used before a copy. Returns the result of the Macintosh query.

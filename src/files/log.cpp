@@ -22,6 +22,7 @@ constexpr int ANSWER_LENGTH = 255;
 // say so, and rows 2-21 are blank from column 41 to the end of the line.
 void emptyMacPane() {
   paneTop[MAC_PANE] = paneCount[MAC_PANE] = 0;
+  paneLeftOut[MAC_PANE] = 0;
   drawStatusLines();
   setAttr(static_cast<uint8_t>(settings.loLightAttr));
   for (int row = PANE_FIRST_ROW; row < PANE_FIRST_ROW + PANE_ROWS; row++) {
@@ -68,36 +69,39 @@ void defaultAnswer(char *answer) {
   if (length >= 3 && answer[length - 1] == ':') answer[length - 1] = '\0';
 }
 
-// Appends text to path (PATH_BYTES in all), cutting what does not fit.
-void appendCut(char *path, const char *text) {
-  size_t used = std::strlen(path);
-  size_t room = PATH_BYTES - 1 - used;
-  size_t length = std::strlen(text);
-  if (length > room) length = room;
-  std::memcpy(path + used, text, length);
-  path[used + length] = '\0';
-}
-
-// A Macintosh answer as a folder path: relative to macPath unless it begins
-// with ":", and ending with ":" (a full path gives up its last character
-// for it).
-void macFolderPath(const char *answer, char *path) {
-  path[0] = '\0';
-  if (answer[0] != ':') appendCut(path, macPath);
-  appendCut(path, answer);
-  size_t length = std::strlen(path);
-  if (length == 0 || path[length - 1] != ':') {
-    if (length == PATH_BYTES - 1) length--;
-    path[length] = ':';
-    path[length + 1] = '\0';
-  }
+// The PC pane's path row after a listing. A current directory too deep for
+// pcDirectory (the program started there) is left for the root of its
+// drive, so that the row always names the directory listed.
+void followPcDirectory() {
+  if (readPcDirectory()) return;
+  resultCode = ERR_TOO_LONG;
+  showError("", 1);
+  char root[] = "\\";
+  listPcDirectory(root);
+  readPcDirectory();
 }
 
 }  // namespace
 
+int macFolderPath(const char *answer, char *path) {
+  path[0] = '\0';
+  int relative = answer[0] != ':';
+  if (relative && macPathCut) return 0;
+  size_t base = relative ? std::strlen(macPath) : 0;
+  size_t length = std::strlen(answer);
+  size_t total = base + length;
+  int colon = total == 0 || (length > 0 ? answer[length - 1] : macPath[base - 1]) != ':';
+  if (total + colon > PATH_BYTES - 1) return 0;
+  std::memcpy(path, macPath, base);
+  std::memcpy(path + base, answer, length);
+  if (colon) path[total++] = ':';
+  path[total] = '\0';
+  return 1;
+}
+
 void logPcDirectory(char *path) {
   listPcDirectory(path);
-  readPcDirectory();
+  followPcDirectory();
   drawStatusLines();
   drawPane(PC_PANE);
 }
@@ -121,7 +125,7 @@ void reloadPane(int pane) {
   if (pane == PC_PANE) {
     char here[1] = "";
     listPcDirectory(here);
-    readPcDirectory();
+    followPcDirectory();
     drawStatusLines();
   } else {
     if (followLinkState()) {
@@ -148,7 +152,11 @@ void logCommand() {
     logPcDirectory(answer);
   } else {
     char path[PATH_BYTES];
-    macFolderPath(answer, path);
+    if (!macFolderPath(answer, path)) {
+      resultCode = ERR_TOO_LONG;
+      showError("", 1);
+      return;
+    }
     logMacFolder(path);
   }
 }

@@ -4,8 +4,18 @@
 
 // listPcDirectory with the path, pcDirectory <- DOS current directory,
 // then redraws the drive/volume lines and the PC pane. A failed change has
-// been reported by changePcDirectory; the pane still shows where DOS is.
+// been reported by changePcDirectory; the pane still shows where DOS is. A
+// current directory too deep for pcDirectory is reported (27) and left for
+// the root of its drive.
 void logPcDirectory(char *path);
+
+// The folder path of a Log answer in the Macintosh pane into path
+// (PATH_BYTES): macPath followed by the answer unless the answer begins
+// with ":", then a ":" unless it ends with one. 0 when it does not fit the
+// 255 characters macPath keeps, or a relative answer meets a macPath that
+// is only part of the partner's path (macPathCut): such a path is refused
+// whole, never sent cut.
+int macFolderPath(const char *answer, char *path);
 
 // Checks the link and sets linkUp. Up: changes the partner's folder to the
 // path ("" refreshes, ":" volume level, else a folder; a failure is shown
@@ -20,5 +30,6 @@ void reloadPane(int pane);
 
 // The Log command on the active pane: asks "Log to:" with the directory or
 // folder under the bar as the default answer, then logs there. Esc changes
-// nothing.
+// nothing; a Macintosh path that does not fit (macFolderPath) is refused
+// with 27 before anything is sent.
 void logCommand();

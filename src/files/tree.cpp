@@ -160,12 +160,24 @@ void rescan() {
   if (treeOutOfMemory) message(OUT_OF_MEMORY);
 }
 
+// A path the pane cannot keep whole (macPath, pcDirectory: 255 characters)
+// is refused before anything is sent or entered: cut, it would name
+// another directory or folder.
+int fitsPane(const char* path, int fits) {
+  return fits && std::strlen(path) <= static_cast<size_t>(PATH_BYTES - 1);
+}
+
+// The same for a path the partner is sent in a request frame.
+int fitsFrame(const char* path, int fits) {
+  return fits && (!onMacintosh() || std::strlen(path) <= static_cast<size_t>(ITEM_NAME_MAX));
+}
+
 void logSelection() {
   char path[TREE_PATH_BYTES];
-  int fits = selectionPath(path);
+  int fits = fitsPane(path, selectionPath(path));
   if (onMacintosh()) {
     if (!fits || !changeMacFolder(path)) {
-      if (!fits) resultCode = ERR_NO_DIRECTORY;
+      if (!fits) resultCode = ERR_TOO_LONG;
       showError("", 1);
       return;
     }
@@ -174,7 +186,7 @@ void logSelection() {
     if (length > 0) loggedPath[length - 1] = '\0';
   } else {
     if (!fits || !dosChangeDir(path)) {
-      message(errorMessages[ERR_NO_DIRECTORY]);
+      message(errorMessages[fits ? ERR_NO_DIRECTORY : ERR_TOO_LONG]);
       return;
     }
     std::strcpy(loggedPath, path);
@@ -323,8 +335,11 @@ void makeDirectory() {
     }
   }
   char path[TREE_PATH_BYTES];
-  int made =
-      newDirectoryPath(name, path) && (onMacintosh() ? makeMacFolder(path) : dosMakeDir(path));
+  if (!fitsFrame(path, newDirectoryPath(name, path))) {
+    message(errorMessages[ERR_TOO_LONG]);
+    return;
+  }
+  int made = onMacintosh() ? makeMacFolder(path) : dosMakeDir(path);
   if (!made) {
     char text[TREE_PATH_BYTES];
     std::snprintf(text, sizeof text, "Can not create %s %s",
@@ -359,11 +374,14 @@ void eraseDirectory() {
     return;
   }
   char path[TREE_PATH_BYTES];
-  int fits = selectionPath(path);
+  if (!fitsFrame(path, selectionPath(path))) {
+    message(errorMessages[ERR_TOO_LONG]);
+    return;
+  }
   if (!askYesNo("Ok to erase? ")) return;
-  int erased = fits && (onMacintosh() ? queryCurrentFolder() && selectMacName(path, 0, 0) &&
-                                            macNameExists() && deleteMacItem()
-                                      : dosRemoveDir(path));
+  int erased = onMacintosh() ? queryCurrentFolder() && selectMacName(path, 0, 0) &&
+                                   macNameExists() && deleteMacItem()
+                             : dosRemoveDir(path);
   if (!erased) {
     message(text);
     return;
@@ -458,6 +476,11 @@ void backToLoggedFolder() {
 void treeCommand() {
   int mac = activePane == MAC_PANE;
   if (mac && macPath[0] == '\0') return;  // no volume entered
+  if (mac && macPathCut) {                // no path to come back to
+    resultCode = ERR_TOO_LONG;
+    showError("", 1);
+    return;
+  }
   treeSeparator = mac ? ':' : '\\';
   std::strcpy(loggedPath, mac ? macPath : pcDirectory);
   if (mac) loggedPath[std::strlen(loggedPath) - 1] = '\0';

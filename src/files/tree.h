@@ -26,7 +26,11 @@ extern int treeOutOfMemory;      // a scan or an edit ran out of memory
 
 // Runs the command on the active pane; at Macintosh volume level the caller
 // enters a volume first. Returns when the user leaves (the partner's current
-// folder is then the logged folder again).
+// folder is then the logged folder again). A Macintosh folder whose path
+// macPath holds only in part (macPathCut) is refused with 27 before
+// anything is sent. In the command, Log refuses a path longer than the
+// pane keeps (255 characters), Make and Erase one longer than a request
+// frame holds, each with the message of 27.
 void treeCommand();
 
 // Frees the grid and scans treeRoot again (Esc stops it, the grid keeping

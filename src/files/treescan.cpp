@@ -76,6 +76,12 @@ int placePath(TreePlace place, char* path, int macFinal) {
   return ok;
 }
 
+// A PC directory is entered only when it is one of its own on the drive's
+// file system: a symbolic link (LOOP\UP -> ..) would make the scan run
+// without end, and /proc or /sys are no directories of the user's. Such a
+// directory stays in the grid without children.
+int mayDescend(const char* path) { return onMacintosh() || dosScanMayEnter(path); }
+
 // The first child of parent and its further children into the grid.
 // Returns the number of children placed.
 int listChildren(TreePlace parent, TreePlace* first) {
@@ -145,7 +151,7 @@ void scanLevel(TreePlace parent, int* row) {
       if (pollKey() == KEY_ESC) treeAbort = 1;
       if (treeAbort) return;
       *row = child.row;
-      scanLevel(child, row);
+      if (mayDescend(scanPath)) scanLevel(child, row);
       if (treeAbort) return;
     }
     uint8_t connector = treeConnector(child.row, child.column);

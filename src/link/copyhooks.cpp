@@ -2,13 +2,13 @@
 
 CopyHooks copyHooks = {nullptr, nullptr, nullptr, nullptr};
 
-void hookBlockStarted(uint16_t blockNumber) {
+void hookBlockStarted(uint32_t blockNumber) {
   if (copyHooks.blockStarted) copyHooks.blockStarted(blockNumber);
 }
 
 int hookStopRequested() { return copyHooks.stopRequested ? copyHooks.stopRequested() : 0; }
 
-void hookEstimateShown(uint16_t blocks) {
+void hookEstimateShown(uint32_t blocks) {
   if (copyHooks.estimateShown) copyHooks.estimateShown(blocks);
 }
 

@@ -12,14 +12,15 @@
 
 struct CopyHooks {
   // The copy loops, once per 128 bytes, before the block: the number of the
-  // 128-byte block now being copied (1 for the first).
-  void (*blockStarted)(uint16_t blockNumber);
+  // 128-byte block now being copied (1 for the first), counted in full:
+  // 32 bits hold the blocks of any file the link can carry.
+  void (*blockStarted)(uint32_t blockNumber);
   // The copy loops, right after blockStarted: 1 when the operator asked to
   // stop (the copy then ends with resultCode 20 "Copy aborted....").
   int (*stopRequested)();
   // The copy of one file, after both files are open: the number of
   // 128-byte blocks it expects to move.
-  void (*estimateShown)(uint16_t blocks);
+  void (*estimateShown)(uint32_t blocks);
   // The open of a target that exists, with confirm-overwrite on: returns
   // the answer folded to upper case ('Y' goes on; KEY_ESC aborts; any
   // other key declines).
@@ -29,7 +30,7 @@ struct CopyHooks {
 extern CopyHooks copyHooks;
 
 // The hooks called safely (a null hook does its nothing).
-void hookBlockStarted(uint16_t blockNumber);
+void hookBlockStarted(uint32_t blockNumber);
 int hookStopRequested();
-void hookEstimateShown(uint16_t blocks);
+void hookEstimateShown(uint32_t blocks);
 KeyCode hookOverwriteAnswer();

@@ -102,10 +102,14 @@ int folderFromHere(char* name) {
 
 void takeCurrentFolder() {
   macFreeBytes = static_cast<uint32_t>(answerWord(0)) * 1024;
-  int length = 0;
-  for (int i = 2; i < dataLength() && length < PATH_BYTES - 1 && answerFrame.data[i] != '\0'; ++i) {
-    macPath[length++] = static_cast<char>(answerFrame.data[i]);
-  }
+  int end = 2;
+  while (end < dataLength() && answerFrame.data[end] != '\0') ++end;
+  // A path longer than macPath keeps its end, which names the folder on
+  // the path row; macPathCut says that it is no whole path.
+  int length = end - 2;
+  macPathCut = length > PATH_BYTES - 1;
+  if (macPathCut) length = PATH_BYTES - 1;
+  std::memcpy(macPath, answerFrame.data + end - length, static_cast<size_t>(length));
   macPath[length] = '\0';
 }
 
@@ -145,6 +149,7 @@ int queryCurrentFolder() {
   resultCode = RESULT_OK;
   macFreeBytes = 0;
   macPath[0] = '\0';
+  macPathCut = 0;
   if (!plainRequest(REQUEST_CURRENT_FOLDER)) return 0;
   if (isStatusAnswer()) {
     resultCode = ERR_BLOCK_TRANSFER;
@@ -159,7 +164,7 @@ int selectMacName(const char* name, uint16_t date, uint16_t time) {
   // A name the frame cannot hold whole is not sent cut: the cut one would
   // name another item, which a delete or an open would then act on.
   if (std::strlen(name) > ITEM_NAME_MAX) {
-    resultCode = ERR_NO_DIRECTORY;
+    resultCode = ERR_TOO_LONG;
     return 0;
   }
   buildItemRequest(REQUEST_SELECT, name, date, time);

@@ -76,8 +76,9 @@ uint8_t answerItemLastChar();
 void answerItemName(char* name, int size);
 
 // Decoding answerFrame. takeCurrentFolder: macFreeBytes and macPath from a
-// current-folder answer (missing bytes count as 0; the path ends at a NUL
-// and is cut to fit macPath). answerFolderName: 1 when the answer is an
+// current-folder answer (missing bytes count as 0; the path ends at a NUL;
+// one longer than macPath holds keeps its last 255 characters, and
+// macPathCut says so). answerFolderName: 1 when the answer is an
 // entry whose name ends with ":", with that name without the ":" in name
 // (MAC_NAME_BYTES, cut to fit); 0 otherwise, name untouched.
 void takeCurrentFolder();
@@ -85,14 +86,15 @@ int answerFolderName(char* name);
 
 // 08h. resultCode 0, macFreeBytes 0 and macPath empty, then the request:
 // macFreeBytes = the answer's kilobytes x 1024, macPath = the path it
-// carries (ended early by a NUL; cut to fit macPath). Answer 12h: 9.
+// carries (ended early by a NUL; too long, its end and macPathCut set).
+// Answer 12h: 9.
 int queryCurrentFolder();
 
 // 00h sub 0: names the item for the requests that follow, giving it the
 // date and time (packed DOS words, or 0) and, when creatorIndex is set, the
 // file type and creator of creatorTable. The answer stays in answerFrame:
 // the item's record, or 19 bytes when there is none. Answer 12h: 9. A name
-// longer than ITEM_NAME_MAX is not sent: 14.
+// longer than ITEM_NAME_MAX is not sent: 27.
 int selectMacName(const char* name, uint16_t date, uint16_t time);
 // 1 when the last answer carries a name (its data length is not 19).
 int macNameExists();

@@ -311,6 +311,26 @@ int dosRemoveDir(const char* path) {
   return outcome == DONE;
 }
 
+int dosScanMayEnter(const char* path) {
+  ensureInit();
+  int outcome = runAttempt([&]() {
+    Target t;
+    HostEntry e;
+    int found;
+    int o = parseAndLookup(path, ACCESS_READ, 0, &t, &e, &found);
+    if (o != DONE) return o;
+    struct stat own, drive;
+    std::string host = found ? joinHost(t.dir, e.host) : t.dir;
+    if ((!found && !t.last.empty()) || lstat(host.c_str(), &own) != 0 ||
+        stat(drives[t.drive].folder.c_str(), &drive) != 0 || !S_ISDIR(own.st_mode) ||
+        own.st_dev != drive.st_dev) {
+      return failWith(DOS_ERR_PATH_NOT_FOUND);
+    }
+    return static_cast<int>(DONE);
+  });
+  return outcome == DONE;
+}
+
 void dosFreeSpaceFromBytes(uint64_t totalBytes, uint64_t freeBytes, DosFreeSpace* space) {
   constexpr uint64_t SECTOR = 512;
   constexpr uint64_t MAX_CLUSTERS = 65535;
@@ -322,6 +342,7 @@ void dosFreeSpaceFromBytes(uint64_t totalBytes, uint64_t freeBytes, DosFreeSpace
   space->totalClusters = static_cast<uint16_t>(std::min(totalSectors / perCluster, MAX_CLUSTERS));
   space->freeClusters =
       static_cast<uint16_t>(std::min(freeBytes / SECTOR / perCluster, MAX_CLUSTERS));
+  space->freeBytes = freeBytes;
 }
 
 int dosGetFreeSpace(int drive, DosFreeSpace* space) {

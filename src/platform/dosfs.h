@@ -116,12 +116,15 @@ struct DosFindRecord {
   char name[DOS_NAME_BYTES];  // DOS name, NUL-terminated
 };
 
-// Free space as DOS reports it; the free byte count stays below 2^31.
+// Free space as DOS reports it; the free byte count of the three words
+// stays below 2^31. freeBytes is the host's own count in full, for a caller
+// that must not refuse a file the disk can hold.
 struct DosFreeSpace {
   uint16_t sectorsPerCluster;
   uint16_t bytesPerSector;
   uint16_t freeClusters;
   uint16_t totalClusters;
+  uint64_t freeBytes;
 };
 
 // --- Drives and directories -------------------------------------------
@@ -156,12 +159,18 @@ int dosMakeDir(const char* path);
 // Removes an empty directory. 0 with error 3 (not found), 5 (not empty, or
 // a root), 16 (the current directory of a drive).
 int dosRemoveDir(const char* path);
+// For a scan of a drive's directory tree: 1 when the last name of path is
+// a directory of its own on the host file system of its drive's folder, so
+// that a scan may enter it; 0 for a symbolic link (which may lead back up
+// or off the drive), the mount point of another file system (/proc, /sys
+// with C: at "/"), or a path that is not a directory (error 3).
+int dosScanMayEnter(const char* path);
 // Free space of a drive (0 = current, 1 = A). 0 with error 15 for an
 // unmapped drive (where DOS answers FFFFh).
 int dosGetFreeSpace(int drive, DosFreeSpace* space);
 // The DOS form of a disk's size and free bytes: 512-byte sectors, the
 // smallest cluster (1 to 64 sectors) that numbers the disk in 16 bits, both
-// counts clamped to 65535, so free bytes stay below 2^31.
+// counts clamped to 65535, so free bytes stay below 2^31; freeBytes as given.
 void dosFreeSpaceFromBytes(uint64_t totalBytes, uint64_t freeBytes, DosFreeSpace* space);
 
 // --- Finding files ------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "screen/mainscreen.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/settings.h"
@@ -47,6 +48,21 @@ void putFreeBytes(uint32_t bytes) {
     putNumberRight(bytes / 1024, 8);
     putChar('K');
   }
+}
+
+// When the active pane could not hold every entry of its directory or
+// folder: " N of M entries listed" (the synthetic ":" and "::" not counted).
+void drawListedCount() {
+  int32_t leftOut = paneLeftOut[activePane];
+  if (leftOut <= 0) return;
+  int32_t listed = paneCount[activePane];
+  if (activePane == MAC_PANE && macPath[0] != '\0') listed -= 2;
+  char text[48];
+  std::snprintf(text, sizeof text, " %ld of %ld entries listed", static_cast<long>(listed),
+                static_cast<long>(listed + leftOut));
+  setAttr(lo());
+  putString(text);
+  setAttr(hi());
 }
 
 void drawFrameLine(int row, uint8_t junction) {
@@ -182,6 +198,7 @@ void drawMessageLine() {
   putUnsigned(static_cast<uint16_t>(settings.commPort + 1));
   putString(": ");
   putString(BAUD_TEXTS[settings.baudCode & 3]);
+  drawListedCount();
   clearToEol();
   drawNameUnderBar();
 }

@@ -13,6 +13,7 @@ void drawMainFrame();
 // The drive, free space and path fields of rows 1 and 22.
 void drawStatusLines();
 // Row 23: the creator label, the copy date, the option letters, the port and
-// speed; with the Macintosh pane active, the full name under the bar at the
-// right end.
+// speed; " N of M entries listed" when the active pane leaves entries out
+// (paneLeftOut); with the Macintosh pane active, the full name under the bar
+// at the right end.
 void drawMessageLine();

@@ -37,6 +37,7 @@ const char* const errorMessages[] = {
     "",
     "Erase aborted....",
     "",
+    "Path or name too long!",
     "Verify error! Copy differs from its source.",
 };
 static_assert(sizeof errorMessages / sizeof errorMessages[0] == ERROR_MESSAGE_COUNT);

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "copy/copyscreen.h"
 #include "core/fileservices.h"
 #include "core/settings.h"
 #include "core/state.h"
+#include "files/lists.h"
 #include "files/log.h"
 #include "files/names.h"
 #include "files/panes.h"
@@ -90,13 +92,26 @@ int runModule(const TranslatorEntry& entry, const char* suffix, const char* cons
   return spawnProgram(host, argv);
 }
 
-// Beep and the code's text on a line of its own in the teletype area.
-void showModuleResult(int16_t code) {
+// The targets a group X-late has written: no later source may give one
+// of them again.
+char runTargets[MAX_ENTRIES][XLATE_TEXT_BYTES];
+int runTargetCount = 0;
+int runActive = 0;
+
+// Beep and, on a line of its own in the teletype area, the document's name
+// and the text.
+void showFailure(const char* document, const char* text) {
   beep();
   setAttr(TTY_ATTR);
   ttyPutChar('\n');
-  ttyPutString(moduleResultTexts[code]);
+  ttyPutString(document);
+  ttyPutString(": ");
+  ttyPutString(text);
   ttyPutChar('\n');
+}
+
+void showModuleResult(const char* document, int16_t code) {
+  showFailure(document, moduleResultTexts[code]);
 }
 
 // "Translating from/to NAME file -> " and the document name, three line
@@ -127,6 +142,38 @@ int fileExists(const char* name) {
   return dosGetAttributes(name, &attr) && attr != DOS_ATTR_DIRECTORY;
 }
 
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// The same DOS name, case aside, "NAME." being "NAME".
+int namesSameFileAnyCase(const char* a, const char* b) {
+  char ua[XLATE_TEXT_BYTES], ub[XLATE_TEXT_BYTES];
+  int i = 0;
+  for (; a[i] != '\0' && i < XLATE_TEXT_BYTES - 1; ++i) ua[i] = upper(a[i]);
+  ua[i] = '\0';
+  for (i = 0; b[i] != '\0' && i < XLATE_TEXT_BYTES - 1; ++i) ub[i] = upper(b[i]);
+  ub[i] = '\0';
+  return namesSameFile(ua, ub);
+}
+
+int writtenByRun(const char* target) {
+  for (int i = 0; i < runTargetCount; ++i) {
+    if (namesSameFileAnyCase(runTargets[i], target)) return 1;
+  }
+  return 0;
+}
+
+void noteRunTarget(const char* target) {
+  if (!runActive || runTargetCount >= MAX_ENTRIES) return;
+  std::snprintf(runTargets[runTargetCount++], XLATE_TEXT_BYTES, "%s", target);
+}
+
+// With Confirm before Overwriting on, an existing target is replaced only
+// after a Y to the question of the copies; 0 when declined.
+int overwriteAllowed(const char* target) {
+  if (!settings.confirmOverwrite || !fileExists(target)) return 1;
+  return askOverwrite() == 'Y';
+}
+
 // Asks for the target name with the default in target. 1 with a legal PC
 // name; 0 for Esc or an empty answer.
 int askTargetName(const char* source, char* target) {
@@ -154,22 +201,23 @@ int fromStep(const char* source) {
   if (code == 0) return 1;
   dosDelete(INTERMEDIATE_FILE);
   resultCode = code;
-  showModuleResult(code);
+  showModuleResult(source, code);
   return 0;
 }
 
-int toStep(const char* target) {
+int toStep(const char* source, const char* target) {
   const TranslatorEntry& to = translatorTable[settings.toTranslator];
   announceStep("Translating to ", to.name, target);
   int existed = fileExists(target);
   const char* args[] = {target, "/B", to.option, exceptionListRequested ? "/PE" : nullptr, nullptr};
   int16_t code = resultOf(runModule(to, "T.EXE", args));
+  if (code == 0 || code == MODULE_RESULT_WARNING) noteRunTarget(target);
   if (code == 0) return 1;
   // A failed run leaves no new document that could pass for a result; a
   // warning's document is complete and stays.
   if (code != MODULE_RESULT_WARNING && !existed && fileExists(target)) dosDelete(target);
   resultCode = code;
-  showModuleResult(code);
+  showModuleResult(source, code);
   return 0;
 }
 
@@ -212,10 +260,23 @@ int translateFile(int noPrompt) {
   // translation: it is refused as a document that cannot be opened.
   if (noPrompt && namesSameFile(source, target)) {
     resultCode = MODULE_RESULT_OPEN_FAILED;
-    showModuleResult(resultCode);
+    showModuleResult(source, resultCode);
     return 0;
   }
-  return fromStep(source) && toStep(target);
+  // No document of a group X-late replaces another one it has written.
+  if (runActive && writtenByRun(target)) {
+    resultCode = MODULE_RESULT_OPEN_FAILED;
+    char text[XLATE_TEXT_BYTES] = "";
+    append(text, target);
+    append(text, " is the translation of another file");
+    showFailure(source, text);
+    return 0;
+  }
+  if (!overwriteAllowed(target)) {
+    resultCode = XLATE_DECLINED;
+    return 0;
+  }
+  return fromStep(source) && toStep(source, target);
 }
 
 void translateTagged() {
@@ -223,6 +284,8 @@ void translateTagged() {
   openProgressScreen();
   int16_t saved = barIndex;
   int count = 0;
+  runTargetCount = 0;
+  runActive = 1;
   for (int16_t i = 0; i < paneCount[PC_PANE]; ++i) {
     barIndex = i;
     currentPcEntry = &pcEntries[i];
@@ -231,6 +294,15 @@ void translateTagged() {
       currentPcEntry->tagged = 0;
       ++count;
     }
+  }
+  runActive = 0;
+  runTargetCount = 0;
+  if (paneLeftOut[PC_PANE] > 0) {
+    char line[LEFT_OUT_TEXT_BYTES];
+    leftOutText(paneLeftOut[PC_PANE], line, sizeof line);
+    setAttr(NAME_ATTR);
+    ttyPutChar('\n');
+    ttyPutString(line);
   }
   showTranslatedCount(count);
   barIndex = saved;

@@ -13,6 +13,7 @@ constexpr int16_t MODULE_RESULT_OPEN_FAILED = 1;  // the document cannot be open
 constexpr int16_t MODULE_RESULT_WARNING = 12;     // converted, possibly with errors
 constexpr int16_t MODULE_RESULT_DOS_ERROR = 13;   // ended by a signal, or a code above 15
 constexpr int16_t MODULE_RESULT_NOT_FOUND = 14;   // not on the PATH, or it could not start
+constexpr int16_t XLATE_DECLINED = 15;            // the overwrite question answered No (no text)
 constexpr int MODULE_RESULT_COUNT = 16;
 extern const char* const moduleResultTexts[MODULE_RESULT_COUNT];
 
@@ -26,15 +27,20 @@ void defaultTargetName(const char* source, const char* extension, char* out);
 // for the target name on the message line (Esc or an empty name: 0,
 // resultCode -1) and opens the progress screen; 1 takes the default name on
 // the progress screen already open. Without a usable FROM and TO choice it
-// says so and returns 0 (resultCode -1). Otherwise runs both modules with
-// their lines on the progress screen: 1 when both ended with 0 (resultCode
-// 0); else 0 with the failing module's code, its text shown. A failing FROM
-// module's intermediate file is deleted; a failing TO module's output is
-// deleted when the target did not exist before (a warning's is kept).
+// says so and returns 0 (resultCode -1). An existing target, with Confirm
+// before Overwriting on, is replaced only after Y to "File exists!
+// Overwrite it? (Y/N)" (else 0, resultCode 15, nothing run). Otherwise runs
+// both modules with their lines on the progress screen: 1 when both ended
+// with 0 (resultCode 0); else 0 with the failing module's code, shown as
+// "SOURCE: text". A failing FROM module's intermediate file is deleted; a
+// failing TO module's output is deleted when the target did not exist
+// before (a warning's is kept).
 int translateFile(int noPrompt);
 // Group X-late: translateFile(1) for every tagged entry of the PC pane, in
-// list order, untagging each one translated; then showTranslatedCount, and
-// barIndex back where it was.
+// list order, untagging each one translated. A source whose target the run
+// has already written (MEMO.RTF and MEMO.TXT to MEMO.WP) fails with code 1
+// and a line naming both. Then the count of entries the pane left out, if
+// any, showTranslatedCount, and barIndex back where it was.
 void translateTagged();
 // The closing line with the count, a key, then the main screen drawn again
 // with the PC pane read anew.

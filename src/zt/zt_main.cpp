@@ -59,10 +59,13 @@ int run(int argc, char** argv) {
   hostCatchInterrupt();
   char startFolder[PATH_BYTES];
   std::strcpy(startFolder, macPath);
+  // A start folder whose path macPath holds only in part cannot be found
+  // again: entered by its cut path, the partner would stand in another.
+  int startKnown = !macPathCut;
   progressSetUp(!ztOptions.quiet && hostIsTerminal(2));
   runZtCommand();
   progressTotal();
-  restoreMacFolder(startFolder);
+  if (startKnown) restoreMacFolder(startFolder);
   if (ztInterrupted || hostStopRequested()) {
     std::fprintf(stderr, "zt: interrupted\n");
     return ZT_EXIT_INTERRUPTED;

@@ -72,6 +72,12 @@ void reportResult(const std::string& what) {
 
 int stopNow() { return ztInterrupted || hostStopRequested(); }
 
+// The refusal of a Macintosh path that does not split as the command needs:
+// one too long is said so (nothing was sent), any other is the command's own.
+const char* pathRefusal(const MacPathParts& parts, const char* otherwise) {
+  return parts.tooLong ? "path or name too long, nothing sent" : otherwise;
+}
+
 // --- The Macintosh side -----------------------------------------------------
 
 // The partner's current folder becomes the folder of the first count parts.
@@ -143,7 +149,7 @@ void printEntry(const MacEntry& e) {
 void listCommand() {
   MacPathParts parts;
   const char* path = ztOptions.operandCount ? ztOptions.operand[0] : "";
-  if (!splitMacPath(path, &parts)) return report(path, "not a Macintosh path");
+  if (!splitMacPath(path, &parts)) return report(path, pathRefusal(parts, "not a Macintosh path"));
   int count = parts.count;
   MacEntry single;
   int one = 0;
@@ -325,7 +331,7 @@ void getCommand() {
     const char* path = ztOptions.operand[i];
     MacPathParts parts;
     if (!splitMacPath(path, &parts) || parts.count == 0) {
-      report(path, "not a Macintosh path");
+      report(path, pathRefusal(parts, "not a Macintosh path"));
       continue;
     }
     if (!enterParts(parts, parts.count - 1, path)) continue;
@@ -451,7 +457,7 @@ void putTree(const std::string& path, const char* base) {
 int enterMacFolder(const char* path) {
   MacPathParts parts;
   if (!splitMacPath(path, &parts) || parts.count == 0) {
-    report(path, "not a Macintosh folder");
+    report(path, pathRefusal(parts, "not a Macintosh folder"));
     return 0;
   }
   return enterParts(parts, parts.count, path);
@@ -479,7 +485,7 @@ void makeFolderCommand() {
   const char* path = ztOptions.operand[0];
   MacPathParts parts;
   if (!splitMacPath(path, &parts) || parts.count < 2)
-    return report(path, "not a folder inside a volume");
+    return report(path, pathRefusal(parts, "not a folder inside a volume"));
   if (!enterParts(parts, parts.count - 1, path)) return;
   if (!makeMacFolder(parts.part[parts.count - 1])) {
     if (resultCode == RESULT_OK) resultCode = ERR_DIRECTORY_CREATE;
@@ -518,7 +524,8 @@ void removeCommand() {
   const char* path = ztOptions.operand[0];
   MacPathParts parts;
   if (!splitMacPath(path, &parts) || parts.count < 2)
-    return report(path, "not a file or folder inside a volume (eject a volume)");
+    return report(path,
+                  pathRefusal(parts, "not a file or folder inside a volume (eject a volume)"));
   if (!enterParts(parts, parts.count - 1, path)) return;
   MacEntry e;
   if (!lookUp(parts.part[parts.count - 1], 0, &e)) return reportResult(path);
@@ -528,7 +535,8 @@ void removeCommand() {
 void ejectCommand() {
   const char* path = ztOptions.operand[0];
   MacPathParts parts;
-  if (!splitMacPath(path, &parts) || parts.count != 1) return report(path, "not a volume");
+  if (!splitMacPath(path, &parts) || parts.count != 1)
+    return report(path, pathRefusal(parts, "not a volume"));
   MacEntry e;
   if (!changeMacFolder(":") || !lookUp(parts.part[0], 1, &e)) return reportResult(path);
   if (e.kind != KIND_VOLUME) return report(path, "not a volume");

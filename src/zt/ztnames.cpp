@@ -26,11 +26,16 @@ int copySwapped(const char* s, char from, char to, char* out, int size) {
 int splitMacPath(const char* path, MacPathParts* parts) {
   parts->count = 0;
   parts->endsWithColon = 0;
+  parts->tooLong = 0;
   const char* p = path[0] == ':' ? path + 1 : path;
   while (*p) {
     const char* colon = std::strchr(p, ':');
     int n = colon ? static_cast<int>(colon - p) : static_cast<int>(std::strlen(p));
-    if (n == 0 || n >= ZT_NAME_BYTES || parts->count == ZT_PATH_PARTS) return 0;
+    if (n == 0) return 0;
+    if (n >= ZT_NAME_BYTES || parts->count == ZT_PATH_PARTS) {
+      parts->tooLong = 1;
+      return 0;
+    }
     std::memcpy(parts->part[parts->count], p, n);
     parts->part[parts->count++][n] = '\0';
     if (!colon) break;

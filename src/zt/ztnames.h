@@ -11,11 +11,12 @@ struct MacPathParts {
   int count;  // parts; 0 is the volume level
   char part[ZT_PATH_PARTS][ZT_NAME_BYTES];
   int endsWithColon;  // written as a folder ("Vol:Folder:")
+  int tooLong;        // the split failed on a part or a path too long
 };
 
 // Splits "Volume:Folder:Name" (a leading ":" is ignored, a final ":" marks a
-// folder). 0 for an empty part ("A::B"), a part longer than 63 characters or
-// more than ZT_PATH_PARTS parts.
+// folder). 0 for an empty part ("A::B"), or, with tooLong set, a part
+// longer than 63 characters or more than ZT_PATH_PARTS parts.
 int splitMacPath(const char* path, MacPathParts* parts);
 
 // The host name of a Macintosh name: "/" becomes ":". 0 (out untouched) for

@@ -59,12 +59,8 @@ void draw(int finished) {
   lastDrawMs = now;
 }
 
-void onBlock(uint16_t blockNumber) {
-  // The block number is 16 bits: count on from the bytes seen so far.
-  uint64_t base = fileBytes & ~static_cast<uint64_t>(128 * 65536 - 1);
-  uint64_t bytes = base + static_cast<uint64_t>(blockNumber - 1) * 128;
-  if (bytes + 128 * 32768 < fileBytes) bytes += 128 * 65536;
-  fileBytes = bytes;
+void onBlock(uint32_t blockNumber) {
+  fileBytes = static_cast<uint64_t>(blockNumber - 1) * 128;
   if (showing && clockMonotonicMs() - lastDrawMs >= REDRAW_MS) draw(0);
 }
 

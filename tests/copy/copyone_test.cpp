@@ -23,25 +23,41 @@ struct Conversion {
   std::string out;
 };
 
+// Each conversion and combination of the options: ASCII filtering first,
+// then CR/LF conversion on the bytes the filter has left.
+const Conversion CONVERSIONS[] = {
+    {"CR/LF to Mac", 1, 0, 1, hexBytes("41 0D 0A 42 0A 43"), hexBytes("41 0D 42 0A 43")},
+    {"CR/LF to PC, the last CR too", 0, 0, 1, hexBytes("41 0D 42 0D 0A 43 0D"),
+     hexBytes("41 0D 0A 42 0D 0A 43 0D 0A")},
+    {"ASCII to PC", 0, 1, 0, hexBytes("48 E9 8D 0A 6C A0 6F 07 0D 0A"),
+     hexBytes("48 69 6C 6F 0D 0A")},
+    {"ASCII to Mac", 1, 1, 0, hexBytes("48 E9 8D 0A 6C A0 6F 07 0D 0A"),
+     hexBytes("48 69 6C 6F 0D 0A")},
+    {"ASCII C1 and 85", 0, 1, 0, hexBytes("C1 85 7F FF 09 89 8D 8A 42"), hexBytes("41 09 42")},
+    {"ASCII, a CR before a dropped byte, to PC", 0, 1, 1, hexBytes("41 0D 07 42"),
+     hexBytes("41 0D 0A 42")},
+    {"ASCII, a CR before a dropped byte, to Mac", 1, 1, 1, hexBytes("41 0D 07 42"),
+     hexBytes("41 0D 42")},
+    {"ASCII, CR LF around a dropped byte, to Mac", 1, 1, 1, hexBytes("41 0D 07 0A 42"),
+     hexBytes("41 0D 42")},
+    {"ASCII, CR LF around a dropped byte, to PC", 0, 1, 1, hexBytes("41 0D 07 0A 42"),
+     hexBytes("41 0D 0A 42")},
+    {"ASCII, a soft line end after CR, to PC", 0, 1, 1, hexBytes("41 0D 8D 0A 42"),
+     hexBytes("41 0D 0A 42")},
+    {"ASCII then CR/LF to Mac", 1, 1, 1, hexBytes("41 8D 0A 42 0D 0A 43 87"),
+     hexBytes("41 42 0D 43")},
+    {"ASCII then CR/LF to PC, the last CR too", 0, 1, 1, hexBytes("41 0D 42 E1 0D"),
+     hexBytes("41 0D 0A 42 61 0D 0A")},
+    {"ASCII then CR/LF to PC, a dropped byte last", 0, 1, 1, hexBytes("41 0D 07"),
+     hexBytes("41 0D 0A")},
+};
+
 TEST_F(CopyOne, ConversionsArriveByteForByte) {
   std::string all;
   for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
-  const Conversion cases[] = {
-      {"plain to Mac", 1, 0, 0, all, all},
-      {"plain to PC", 0, 0, 0, all, all},
-      {"CR/LF to Mac", 1, 0, 1, hexBytes("41 0D 0A 42 0A 43"), hexBytes("41 0D 42 0A 43")},
-      {"CR/LF to PC", 0, 0, 1, hexBytes("41 0D 42 0D 0A 43 0D"),
-       hexBytes("41 0D 0A 42 0D 0A 43 0D")},
-      {"ASCII to PC", 0, 1, 0, hexBytes("48 E9 8D 0A 6C A0 6F 07 0D 0A"),
-       hexBytes("48 69 6C 6F 0D 0A")},
-      {"ASCII to Mac", 1, 1, 0, hexBytes("48 E9 8D 0A 6C A0 6F 07 0D 0A"),
-       hexBytes("48 69 6C 6F 0D 0A")},
-      {"ASCII C1 and 85", 0, 1, 0, hexBytes("C1 85 7F FF 09 89 8D 8A 42"), hexBytes("41 09 42")},
-      {"ASCII then CR/LF to Mac", 1, 1, 1, hexBytes("41 8D 0A 42 0D 0A 43 87"),
-       hexBytes("41 42 0D 43")},
-      {"ASCII then CR/LF to PC", 0, 1, 1, hexBytes("41 0D 42 E1 0D"),
-       hexBytes("41 0D 0A 42 61 0D")},
-  };
+  std::vector<Conversion> cases = {{"plain to Mac", 1, 0, 0, all, all},
+                                   {"plain to PC", 0, 0, 0, all, all}};
+  cases.insert(cases.end(), std::begin(CONVERSIONS), std::end(CONVERSIONS));
   link();
   int n = 0;
   for (const Conversion& c : cases) {
@@ -60,20 +76,80 @@ TEST_F(CopyOne, ConversionsArriveByteForByte) {
   }
 }
 
+// The same conversions with each byte of the example in turn as the last
+// byte of a 512-byte Macintosh block and of a 32 KB PC buffer: the loop's
+// state carries across both.
+TEST_F(CopyOne, ConversionsAcrossBlockAndBufferBoundaries) {
+  link();
+  for (const Conversion& c : CONVERSIONS) {
+    settings.convertToAscii = static_cast<uint16_t>(c.ascii);
+    settings.convertCrLf = static_cast<uint16_t>(c.crLf);
+    for (size_t unit : {size_t{512}, size_t{32768}}) {
+      for (size_t k = 1; k <= c.in.size(); ++k) {
+        std::string pad(unit - k, 'p');
+        std::string what = std::string(c.what) + ", byte " + std::to_string(c.in.size() - k) +
+                           " last of " + std::to_string(unit);
+        if (c.toMac) {
+          pcWrite("EDGE", pad + c.in);
+          ASSERT_EQ(send("EDGE"), 1) << what << " " << resultCode;
+          EXPECT_EQ(partner.contents("Disk/EDGE"), pad + c.out) << what;
+        } else {
+          partner.file("Disk/Edge", pad + c.in);
+          ASSERT_EQ(receive("Edge"), 1) << what << " " << resultCode;
+          EXPECT_EQ(pcRead("EDGE"), pad + c.out) << what;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(CopyOne, LineEndsSplitAcrossABlockOrABufferConvertLikeAnyOther) {
   link();
   settings.convertCrLf = 1;
   // To the PC: CR ends the first 512-byte block, LF begins the second; a
-  // lone CR at the end of the next block gets its LF from the byte after.
+  // lone CR at the end of the next block gets its LF from the byte after,
+  // and the file's last CR one of its own.
   std::string mac = std::string(511, 'a') + "\r\n" + std::string(509, 'b') + "\r" + "c\r";
   partner.file("Disk/Split", mac);
   ASSERT_EQ(receive("Split"), 1) << resultCode;
-  EXPECT_EQ(pcRead("SPLIT"), std::string(511, 'a') + "\r\n" + std::string(509, 'b') + "\r\nc\r");
+  EXPECT_EQ(pcRead("SPLIT"), std::string(511, 'a') + "\r\n" + std::string(509, 'b') + "\r\nc\r\n");
   // To the Macintosh: CR ends the first 32 KB buffer, LF begins the second.
   std::string big = std::string(32767, 'x') + "\r\n" + "y\n";
   pcWrite("BIG", big);
   ASSERT_EQ(send("BIG"), 1) << resultCode;
   EXPECT_EQ(partner.contents("Disk/BIG"), std::string(32767, 'x') + "\r" + "y\n");
+  // A PC file through the Macintosh and back keeps every line end.
+  std::string text = "one\r\ntwo\r\n";
+  pcWrite("ROUND", text);
+  ASSERT_EQ(send("ROUND"), 1) << resultCode;
+  fs::remove(pc + "/ROUND");
+  ASSERT_EQ(receive("ROUND"), 1) << resultCode;
+  EXPECT_EQ(pcRead("ROUND"), text);
+}
+
+// A MacBinary stream is binary whatever the text options say: with Convert
+// to ASCII and Convert CR/LF on, it is received and sent byte for byte.
+TEST_F(CopyOne, MacBinaryIsNeverFilteredToAscii) {
+  link();
+  std::string body = hexBytes("41 0D 42 8D 0A E9 07 0D 0A 00 FF"), fork;
+  for (int i = 0; i < 300; ++i) fork += static_cast<char>(255 - i % 256);
+  uint8_t finder[FINDER_INFO_SIZE] = {};
+  std::memcpy(finder, "TEXTttxt", 8);
+  uint8_t header[APPLEDOUBLE_HEADER];
+  buildAppleDouble(finder, static_cast<uint32_t>(fork.size()), header);
+  partner.file("Disk/Forks", body);
+  partner.file("Disk/._Forks", std::string(reinterpret_cast<char*>(header), sizeof header) + fork);
+  settings.transferMethod = 1;
+  ASSERT_EQ(receive("Forks"), 1) << resultCode;
+  std::string plain = pcRead("FORKS");
+  settings.convertToAscii = 1;
+  settings.convertCrLf = 1;
+  ASSERT_EQ(receive("Forks"), 1) << resultCode;
+  EXPECT_EQ(pcRead("FORKS"), plain);
+  fs::rename(pc + "/FORKS", pc + "/BACK.BIN");
+  ASSERT_EQ(send("BACK.BIN"), 1) << resultCode;
+  EXPECT_EQ(partner.contents("Disk/BACK.BIN"), body);
+  EXPECT_EQ(partner.contents("Disk/._BACK.BIN").substr(APPLEDOUBLE_HEADER), fork);
 }
 
 TEST_F(CopyOne, BlockAndBufferSizedFilesArriveWithNoByteAdded) {
@@ -299,7 +375,7 @@ TEST(DateRange, EachOperator) {
 }
 
 TEST_F(CopyOne, RefusedBeforeAnythingIsCreated) {
-  link();
+  link({"--free-kb", "1000"});  // a figure below the partner's ceiling: exact
   // Out of the date range: nothing is opened.
   pcWrite("DATED", "d");
   settings.copyDate = 1;  // 1980-00-01: every real date is later
@@ -382,6 +458,18 @@ TEST_F(CopyOne, ProgressShowsTheEstimateAndTheBlockBeingCopied) {
     EXPECT_NE(tty.find(std::string("\n") + c.estimate + "\n" + c.last + "\n"), std::string::npos)
         << c.size << tty;
   }
+  // With Convert to ASCII, the LF of a soft line end counts like every byte
+  // read: 128 soft line ends are 256 bytes, shown as blocks 1 to 3.
+  settings.convertToAscii = 1;
+  std::string soft;
+  for (int i = 0; i < 128; ++i) soft += hexBytes("8D 0A");
+  headlessBegin();
+  ttyClear();
+  partner.file("Disk/Soft", soft);
+  receive("Soft");
+  EXPECT_NE(teletype().find("\n3 blocks\n3\n"), std::string::npos) << teletype();
+  EXPECT_EQ(pcRead("SOFT"), "");
+  settings.convertToAscii = 0;
   // Received as MacBinary, a 1,000-byte file is estimated at 1000 / 128 + 3.
   settings.transferMethod = 1;
   headlessBegin();
@@ -399,9 +487,9 @@ TEST_F(CopyOne, ProgressShowsTheEstimateAndTheBlockBeingCopied) {
 
 // Stops the copy at the given block, as Esc would.
 int stopAtBlock = 0;
-uint16_t shownBlock = 0;
-void rememberBlock(uint16_t n) { shownBlock = n; }
-int stopWhenReached() { return shownBlock == stopAtBlock; }
+uint32_t shownBlock = 0;
+void rememberBlock(uint32_t n) { shownBlock = n; }
+int stopWhenReached() { return shownBlock == static_cast<uint32_t>(stopAtBlock); }
 
 TEST_F(CopyOne, EscRemovesThePartialTargetOnEitherSide) {
   link();
@@ -417,7 +505,7 @@ TEST_F(CopyOne, EscRemovesThePartialTargetOnEitherSide) {
     int toPc = std::strcmp(name, "Big") == 0;
     EXPECT_EQ(toPc ? receive(name) : send(name), 0) << name;
     EXPECT_EQ(resultCode, ERR_COPY_ABORTED) << name;
-    EXPECT_EQ(shownBlock, 100) << name;
+    EXPECT_EQ(shownBlock, 100u) << name;
   }
   EXPECT_EQ(pcNames(), (Strings{"EXISTS", "LARGE"}));
   EXPECT_EQ(macNames(), (Strings{"Big"}));

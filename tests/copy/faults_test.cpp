@@ -111,7 +111,7 @@ TEST(LongReadBlock, FailsTheCopyWithBlockTransferError) {
 // block 300 (past the first 32 KB buffer, before the second is read or
 // written).
 int faultCode = 0;
-void faultAtBlock(uint16_t n) {
+void faultAtBlock(uint32_t n) {
   if (n == 300) dosInjectCriticalError(dosCurrentDrive(), faultCode, 1);
 }
 int neverStop() { return 0; }

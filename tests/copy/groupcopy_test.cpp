@@ -257,4 +257,139 @@ TEST_F(GroupCopy, EscBetweenFilesStopsWithoutAFailure) {
   }
 }
 
+// The teletype as the last block of the run found it (the summary clears
+// it afterwards).
+std::string duringCopy;
+void keepScreen(uint32_t) { duringCopy = screenRows(); }
+
+// Names that give one DOS name: in pane order the first keeps it, every
+// later one gets the next free name of the "~N" form, both in Wildcopy and
+// in the group Copy, and its Ready line shows it.
+TEST_F(GroupCopy, CollidingNamesOfOneRunEachGetTheirOwnFile) {
+  link();
+  struct Case {
+    const char* what;
+    Strings macNames;
+    Strings dosNames;  // in pane order
+  } cases[] = {
+      {"two", {"Mac Text", "Mac Text Renamed"}, {"MACTEXT", "MACTEX~1"}},
+      {"three", {"Mac Text", "Mac Text 2", "Mac Text 3"}, {"MACTEXT", "MACTEX~1", "MACTEX~2"}},
+      {"ten",
+       {"Mac Text 0", "Mac Text 1", "Mac Text 2", "Mac Text 3", "Mac Text 4", "Mac Text 5",
+        "Mac Text 6", "Mac Text 7", "Mac Text 8", "Mac Text 9"},
+       {"MACTEXT", "MACTEX~1", "MACTEX~2", "MACTEX~3", "MACTEX~4", "MACTEX~5", "MACTEX~6",
+        "MACTEX~7", "MACTEX~8", "MACTEX~9"}},
+      {"eleven: two digits, one base character fewer",
+       {"Mac Text 0", "Mac Text 1", "Mac Text 2", "Mac Text 3", "Mac Text 4", "Mac Text 5",
+        "Mac Text 6", "Mac Text 7", "Mac Text 8", "Mac Text 9", "Mac Text A"},
+       {"MACTEXT", "MACTEX~1", "MACTEX~2", "MACTEX~3", "MACTEX~4", "MACTEX~5", "MACTEX~6",
+        "MACTEX~7", "MACTEX~8", "MACTEX~9", "MACTE~10"}},
+      {"an extension and a short base",
+       {"A.txt", "a.TXT", "a.txt"},
+       {"A.TXT", "A~1.TXT", "A~2.TXT"}},
+  };
+  for (int group = 0; group < 2; ++group) {
+    for (const Case& c : cases) {
+      std::string what = std::string(c.what) + (group ? ", group Copy" : ", Wildcopy");
+      fs::remove_all(partner.root + "/Disk");
+      fs::create_directory(partner.root + "/Disk");
+      for (const std::string& f : pcNames()) fs::remove(pc + "/" + f);
+      for (const std::string& name : c.macNames) partner.file("Disk/" + name, "from " + name);
+      tag(MAC_PANE, c.macNames);
+      Strings order;
+      for (int i = 0; i < paneCount[MAC_PANE]; ++i) {
+        if (macEntries[i].kind != KIND_FOLDER && macEntries[i].kind != KIND_VOLUME)
+          order.push_back(macEntries[i].name);
+      }
+      ASSERT_EQ(order.size(), c.dosNames.size()) << what;
+      copyHooks.blockStarted = keepScreen;
+      keyboardPushText(group ? " " : "*\r ");
+      if (group) {
+        groupCopy();
+      } else {
+        wildCopy();
+      }
+      EXPECT_EQ(lastRunCounts.copied, c.dosNames.size()) << what;
+      EXPECT_EQ(lastRunCounts.failed, 0) << what;
+      Strings expected = c.dosNames;
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(pcNames(), expected) << what;
+      for (size_t i = 0; i < order.size(); ++i) {
+        EXPECT_EQ(pcRead(c.dosNames[i]), "from " + order[i]) << what << " " << c.dosNames[i];
+      }
+      std::string last = order.back() + " as " + c.dosNames.back();
+      EXPECT_NE(duringCopy.find(last), std::string::npos) << what << "\n" << duringCopy;
+    }
+  }
+}
+
+// A name that was on the PC before the run is no collision of the run: the
+// first file to give it follows the overwrite options; the unique names
+// pass over every name the PC holds.
+TEST_F(GroupCopy, ANameOnThePcBeforeTheRunFollowsTheOverwriteOptions) {
+  link();
+  partner.file("Disk/Mac Text", "first");
+  partner.file("Disk/Mac Text Renamed", "second");
+  struct Case {
+    const char* what;
+    int confirm;
+    KeyCode answer;
+    Strings names;      // the PC afterwards
+    const char* text;   // MACTEXT afterwards
+    const char* alias;  // MACTEX~2 afterwards, empty for none
+  } cases[] = {
+      {"replaced without a question",
+       0,
+       'N',
+       {"MACTEXT", "MACTEX~1", "MACTEX~2"},
+       "first",
+       "second"},
+      {"replaced after Y", 1, 'Y', {"MACTEXT", "MACTEX~1", "MACTEX~2"}, "first", "second"},
+      {"declined twice", 1, 'N', {"MACTEXT", "MACTEX~1"}, "old", ""},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& f : pcNames()) fs::remove(pc + "/" + f);
+    pcWrite("MACTEXT", "old");
+    pcWrite("MACTEX~1", "another old one");
+    settings.confirmOverwrite = static_cast<uint16_t>(c.confirm);
+    declined = c.answer;
+    listMacFolder();
+    activePane = MAC_PANE;
+    keyboardPushText("*\r ");
+    wildCopy();
+    EXPECT_EQ(pcNames(), c.names) << c.what;
+    EXPECT_EQ(pcRead("MACTEXT"), c.text) << c.what;
+    EXPECT_EQ(pcRead("MACTEX~1"), "another old one") << c.what;
+    if (c.alias[0] != '\0') {
+      EXPECT_EQ(pcRead("MACTEX~2"), c.alias) << c.what;
+    }
+  }
+  // Outside a run a copy replaces as it always did.
+  settings.confirmOverwrite = 0;
+  listMacFolder();
+  activePane = MAC_PANE;
+  ASSERT_EQ(receive("Mac Text Renamed"), 1) << resultCode;
+  EXPECT_EQ(pcRead("MACTEXT"), "second");
+}
+
+// A PC directory the pane cannot hold whole: both commands count the
+// entries left out, whatever they copied.
+TEST_F(GroupCopy, BothCommandsCountTheEntriesThePaneLeftOut) {
+  link();
+  for (int i = 0; i < 515; ++i) pcWrite("F" + std::to_string(i), "x");
+  for (int group = 0; group < 2; ++group) {
+    tag(PC_PANE, {"F1", "F2"});
+    ASSERT_EQ(paneLeftOut[PC_PANE], 5);
+    keyboardPushText(group ? " " : "F1\r ");
+    if (group) {
+      groupCopy();
+    } else {
+      wildCopy();
+    }
+    EXPECT_EQ(lastRunCounts.copied, group ? 2 : 1) << group;
+    EXPECT_EQ(lastRunCounts.failed, 0) << group;
+    EXPECT_EQ(lastRunCounts.leftOut, 5) << group;
+  }
+}
+
 }  // namespace

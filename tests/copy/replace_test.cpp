@@ -44,14 +44,15 @@ void writeOld(const std::string& path) {
 }
 
 KeyCode answerYes() { return 'Y'; }
-uint16_t shownBlock = 0;
+uint32_t shownBlock = 0;
 int stopBlock = 0;   // the block at which Esc is seen, or 0
 int faultBlock = 0;  // the block at which a write fault is injected, or 0
-void onBlock(uint16_t n) {
+void onBlock(uint32_t n) {
   shownBlock = n;
-  if (n == faultBlock) dosInjectCriticalError(dosCurrentDrive(), DOS_CRIT_WRITE_FAULT, 1);
+  if (n == static_cast<uint32_t>(faultBlock))
+    dosInjectCriticalError(dosCurrentDrive(), DOS_CRIT_WRITE_FAULT, 1);
 }
-int stopAtBlock() { return stopBlock != 0 && shownBlock == stopBlock; }
+int stopAtBlock() { return stopBlock != 0 && shownBlock == static_cast<uint32_t>(stopBlock); }
 
 TEST_F(Replace, AFailedCopyLeavesTheOldFileOrNoneAndNoHiddenFile) {
   // 100,000 bytes: every fault strikes after the first 32 KB buffer went to disk.

@@ -168,6 +168,27 @@ TEST_F(Erase, GroupEraseGoesOnPastARefusal) {
   EXPECT_EQ(pcNames(), (Strings{"C", "DIR", "KEEP"}));
 }
 
+// A directory of 520 files lists 510 of them beside . and ..: All and
+// Erase take those, and the end says how many were left out.
+TEST_F(Erase, GroupEraseSaysHowManyEntriesThePaneLeftOut) {
+  for (int i = 0; i < 520; ++i) pcWrite("F" + std::to_string(i), "x");
+  onPc("F0");
+  ASSERT_EQ(paneLeftOut[PC_PANE], 10);
+  for (int i = 0; i < paneCount[PC_PANE]; ++i) pcEntries[i].tagged = pcEntries[i].attr != 0x10;
+  answerWith("y");
+  groupErase();
+  EXPECT_EQ(answers().error,
+            "10 entries not listed (a pane holds 512), so not tried. Press any key...");
+  EXPECT_EQ(pcNames().size(), 10u);
+  EXPECT_EQ(paneLeftOut[PC_PANE], 0);
+  // A pane that holds every entry ends without that line.
+  for (int i = 0; i < paneCount[PC_PANE]; ++i) pcEntries[i].tagged = pcEntries[i].attr != 0x10;
+  answerWith("y");
+  groupErase();
+  EXPECT_EQ(answers().error, "");
+  EXPECT_TRUE(pcNames().empty());
+}
+
 TEST_F(Erase, EscStopsAGroupEraseAtTheNextFile) {
   for (const char* n : {"A", "B", "C", "D", "E"}) pcWrite(n, n);
   onPc("A");

@@ -19,6 +19,7 @@
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "screen/criticalerror.h"
+#include "screen/mainscreen.h"
 #include "screen/prompts.h"
 
 namespace fs = std::filesystem;
@@ -197,18 +198,40 @@ TEST_F(PcList, SubdirectoryListsDotEntriesAsDirectoriesFirst) {
   EXPECT_GT(pcFreeBytes, 0u);
 }
 
-TEST_F(PcList, OnlyTheFirst512EntriesAreLoaded) {
-  fs::create_directories(root / "c" / "MANY");
-  for (int i = 0; i < 600; i++) {
-    char name[16];
-    std::snprintf(name, sizeof name, "F%05d.TXT", i);
-    writeFile(root / "c" / "MANY" / name, "");
-  }
+// The table holds 512 entries, "." and ".." among them; the entries beyond
+// are counted, and the message row says how many are listed of how many.
+TEST_F(PcList, OnlyTheFirst512EntriesAreLoadedAndTheRestCounted) {
+  struct Case {
+    int files;
+    int leftOut;
+    const char *message;  // empty: none
+  } cases[] = {{510, 0, ""},
+               {511, 1, " 512 of 513 entries listed"},
+               {600, 90, " 512 of 602 entries listed"}};
   settings.sortBy = 4;
-  char path[] = "\\many";
-  ASSERT_EQ(listPcDirectory(path), 1);
-  EXPECT_EQ(paneCount[PC_PANE], 512);
-  EXPECT_EQ(here(), "C:\\MANY");
+  for (const Case &c : cases) {
+    std::string folder = "MANY" + std::to_string(c.files);
+    fs::create_directories(root / "c" / folder);
+    for (int i = 0; i < c.files; i++) {
+      char name[16];
+      std::snprintf(name, sizeof name, "F%05d.TXT", i);
+      writeFile(root / "c" / folder / name, "");
+    }
+    std::string path = "\\" + folder;
+    ASSERT_EQ(listPcDirectory(path.data()), 1);
+    EXPECT_EQ(paneCount[PC_PANE], 512) << c.files;
+    EXPECT_EQ(paneLeftOut[PC_PANE], c.leftOut) << c.files;
+    EXPECT_EQ(here(), "C:\\" + folder);
+    headlessBegin();
+    activePane = PC_PANE;
+    drawMessageLine();
+    std::string row = headlessRowText(23);
+    EXPECT_EQ(row.find("entries listed") != std::string::npos, c.message[0] != '\0') << row;
+    EXPECT_NE(row.find(c.message), std::string::npos) << row;
+  }
+  char small[] = "\\";
+  ASSERT_EQ(listPcDirectory(small), 1);
+  EXPECT_EQ(paneLeftOut[PC_PANE], 0);
 }
 
 TEST_F(PcList, AnEmptyRootListsNothing) {
@@ -356,7 +379,7 @@ TEST_F(PcList, ADirectoryTooDeepToShowIsRefused) {
   keyboardPushText(" ");
   char deeper[] = "DDDDDDDD";
   logPcDirectory(deeper);
-  EXPECT_EQ(resultCode, ERR_NO_DIRECTORY);
+  EXPECT_EQ(resultCode, ERR_TOO_LONG);
   EXPECT_EQ(std::string(pcDirectory), shown);
   EXPECT_EQ(here(), shown);
   EXPECT_EQ(names(), (std::vector<std::string>{".", "..", "DDDDDDDD"}));

@@ -28,6 +28,7 @@
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/uart.h"
+#include "screen/mainscreen.h"
 #include "tests/partner/partner_process.h"
 
 namespace fs = std::filesystem;
@@ -147,13 +148,35 @@ TEST_F(MacList, LogOnTheMacintoshPane) {
   EXPECT_EQ(paneCount[MAC_PANE], 2);
 }
 
-TEST_F(MacList, OnlyTheFirst512EntriesAreLoaded) {
-  fs::path many = root / "mac" / "Disk One" / "Many";
-  fs::create_directories(many);
-  for (int i = 0; i < 600; i++) writeFile(many / ("File " + std::to_string(i)), "");
-  logMacFolder("Disk One:Many:");
-  EXPECT_EQ(paneCount[MAC_PANE], 512);
-  EXPECT_STREQ(macEntries[0].name, ":");
+// The table holds 512 entries, ":" and "::" among them; the entries beyond
+// are counted, and the message row says how many are listed of how many.
+TEST_F(MacList, OnlyTheFirst512EntriesAreLoadedAndTheRestCounted) {
+  struct Case {
+    int files;
+    int leftOut;
+    const char *message;  // empty: none
+  } cases[] = {{510, 0, ""},
+               {511, 1, " 510 of 511 entries listed"},
+               {600, 90, " 510 of 600 entries listed"}};
+  for (const Case &c : cases) {
+    fs::path many = root / "mac" / "Disk One" / ("Many" + std::to_string(c.files));
+    fs::create_directories(many);
+    for (int i = 0; i < c.files; i++) writeFile(many / ("File " + std::to_string(i)), "");
+    logMacFolder(("Disk One:Many" + std::to_string(c.files) + ":").c_str());
+    EXPECT_EQ(paneCount[MAC_PANE], 512) << c.files;
+    EXPECT_EQ(paneLeftOut[MAC_PANE], c.leftOut) << c.files;
+    EXPECT_STREQ(macEntries[0].name, ":");
+    headlessBegin();
+    activePane = MAC_PANE;
+    barIndex = 0;
+    drawMessageLine();
+    std::string row = headlessRowText(23);
+    EXPECT_EQ(row.find("entries listed") != std::string::npos, c.message[0] != '\0') << row;
+    EXPECT_NE(row.find(c.message), std::string::npos) << row;
+  }
+  // At volume level nothing is left out: the count goes with the listing.
+  logMacFolder(":");
+  EXPECT_EQ(paneLeftOut[MAC_PANE], 0);
 }
 
 // A name longer than an entry holds (63 characters) cannot be sent back
@@ -169,6 +192,7 @@ TEST_F(MacList, NamesTooLongToSendBackAreLeftOut) {
   writeFile(disk / "Short", "x");
   logMacFolder("Many Names:");
   EXPECT_EQ(names(), (std::vector<std::string>{":", "::", fits, "Short"}));
+  EXPECT_EQ(paneLeftOut[MAC_PANE], 2);
   EXPECT_EQ(macEntries[2].kind, KIND_FOLDER);
   std::vector<std::string> folders;
   char name[MAC_NAME_BYTES];

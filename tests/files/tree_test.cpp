@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -129,6 +130,38 @@ TEST_F(PcTree, FilesAndTheDotEntriesAreNoDirectories) {
   std::ofstream(root / "c" / "FILE.TXT") << "x";
   std::ofstream(root / "c" / "A" / "NOTE.TXT") << "x";
   EXPECT_EQ(scan(), (Rows{"LA.-X"}));
+}
+
+TEST_F(PcTree, ALinkIsAnEntryWithoutChildrenAndTheScanEnds) {
+  // LOOP\UP leads back to the root, ALINK to A, OUT off the drive: each
+  // shows as a directory, none is entered.
+  dirs({"A/X", "LOOP"});
+  fs::create_directories(root / "outside" / "DEEP");
+  fs::create_directory_symlink("..", root / "c" / "LOOP" / "UP");
+  fs::create_directory_symlink("A", root / "c" / "ALINK");
+  fs::create_directory_symlink(root / "outside", root / "c" / "OUT");
+  EXPECT_EQ(scan(), (Rows{"+A.-X", "+ALINK", "+LOOP.-UP", "LOUT"}));
+  EXPECT_EQ(treeAbort, 0);
+  EXPECT_EQ(dosScanMayEnter("C:\\A"), 1);
+  EXPECT_EQ(dosScanMayEnter("C:\\LOOP\\UP"), 0);
+  EXPECT_EQ(dosScanMayEnter("C:\\NONE"), 0);
+}
+
+TEST_F(PcTree, TheScanStaysOnTheFileSystemOfTheDrive) {
+  struct stat top, proc;
+  if (stat("/", &top) != 0 || stat("/proc", &proc) != 0 || top.st_dev == proc.st_dev) {
+    GTEST_SKIP() << "no /proc of its own here";
+  }
+  setenv("ZTMAC_DRIVE_D", "/", 1);
+  dosInitDrives();
+  EXPECT_EQ(dosScanMayEnter("D:\\PROC"), 0);
+  EXPECT_EQ(dosScanMayEnter("D:\\SYS"), 0);
+  struct stat etc;
+  if (stat("/etc", &etc) == 0 && etc.st_dev == top.st_dev) {
+    EXPECT_EQ(dosScanMayEnter("D:\\ETC"), 1);
+  }
+  unsetenv("ZTMAC_DRIVE_D");
+  dosInitDrives();
 }
 
 TEST_F(PcTree, EscStopsTheScan) {

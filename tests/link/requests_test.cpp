@@ -54,21 +54,27 @@ TEST(CurrentFolderAnswer, FreeSpaceInKilobytesAndThePathUpToANul) {
   peer.finish();
   EXPECT_EQ(macFreeBytes, 66560u);
   EXPECT_STREQ(macPath, "Vol:A:");
+  EXPECT_EQ(macPathCut, 0);
 }
 
-TEST(CurrentFolderAnswer, APathLongerThanMacPathIsCutToFit) {
-  PtyPeer peer;
-  peer.openLink();
-  Bytes data = {0x01, 0x00};
-  std::string path;
-  for (char c = 'a'; c < 'a' + 10; ++c) path += std::string(31, c) + ":";
-  data.insert(data.end(), path.begin(), path.end());
-  peer.run({take(1), send({ACK}), take(4), send({ACK, READY_TO_SEND}), take(1),
-            send(frameBytes(0x08, data)), take(1)});
-  ASSERT_EQ(queryCurrentFolder(), 1);
-  peer.finish();
-  EXPECT_EQ(macFreeBytes, 256u * 1024);
-  EXPECT_EQ(std::string(macPath), path.substr(0, PATH_BYTES - 1));
+TEST(CurrentFolderAnswer, APathLongerThanMacPathKeepsItsEndAndSaysSo) {
+  std::string ten;
+  for (char c = 'a'; c < 'a' + 10; ++c) ten += std::string(31, c) + ":";
+  const std::string exact = std::string(PATH_BYTES - 2, 'e') + ":";
+  for (const std::string& path : {ten, exact, exact + "x"}) {
+    PtyPeer peer;
+    peer.openLink();
+    Bytes data = {0x01, 0x00};
+    data.insert(data.end(), path.begin(), path.end());
+    peer.run({take(1), send({ACK}), take(4), send({ACK, READY_TO_SEND}), take(1),
+              send(frameBytes(0x08, data)), take(1)});
+    ASSERT_EQ(queryCurrentFolder(), 1);
+    peer.finish();
+    EXPECT_EQ(macFreeBytes, 256u * 1024);
+    const size_t kept = PATH_BYTES - 1;
+    EXPECT_EQ(std::string(macPath), path.size() > kept ? path.substr(path.size() - kept) : path);
+    EXPECT_EQ(macPathCut, path.size() > kept) << path.size();
+  }
 }
 
 TEST(CurrentFolderAnswer, AStatusAnswerIsABlockTransferError) {
@@ -302,9 +308,9 @@ TEST_F(Requests, DeletingAndItsFailures) {
   size_t mark = partner.mark();
   resultCode = -1;
   EXPECT_EQ(selectMacName(longPath.c_str(), 0, 0), 0);
-  EXPECT_EQ(resultCode, ERR_NO_DIRECTORY);
+  EXPECT_EQ(resultCode, ERR_TOO_LONG);
   EXPECT_EQ(changeMacFolder(longPath.c_str()), 0);
-  EXPECT_EQ(resultCode, ERR_NO_DIRECTORY);
+  EXPECT_EQ(resultCode, ERR_TOO_LONG);
   EXPECT_EQ(partner.codesSince(mark), (std::vector<std::string>{"08"}));
 }
 

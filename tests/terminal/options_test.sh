@@ -225,6 +225,10 @@ wait_row t 24 "CMDS: Help Copy X-late"
 keys t F1
 wait_row t 1 "---- GROUP OPTIONS ----"
 expect "$(row t 21)" "Quit           Quits the Group command." "the Group page"
+# The Copy line says what Confirm before Overwriting does, on or off.
+expect "$(row t 5 | sed 's/ *$//')" "               an existing file is replaced as the Copy options say (Confirm" \
+  "the Group page's Copy line"
+screen t | grep -q "without a" && fail "the Group page promises copies without a question"
 keys t x
 wait_row t 0 "ZANTOR Mac  V("
 wait_row t 24 "CMDS: Help Copy X-late Erase"

@@ -208,8 +208,9 @@ TEST_F(Xlate, FailuresAndWhatTheyLeave) {
     EXPECT_EQ(translate("A.DOC"), 0) << c.what;
     EXPECT_EQ(resultCode, c.code) << c.what;
     std::string text = screenText();
-    EXPECT_NE(text.find(std::string("\n") + c.text + " "), std::string::npos) << c.what << "\n"
-                                                                              << text;
+    EXPECT_NE(text.find(std::string("\nA.DOC: ") + c.text + " "), std::string::npos)
+        << c.what << "\n"
+        << text;
     if (std::strcmp(c.from, "Args") != 0) {
       EXPECT_FALSE(fs::exists(work / "QVL99INT.TMP")) << c.what;
     }
@@ -234,7 +235,7 @@ TEST_F(Xlate, FailingReaderLeavesNoIntermediateFile) {
   openProgressScreen();
   EXPECT_EQ(translateFile(1), 0);
   EXPECT_EQ(resultCode, 1);
-  EXPECT_NE(screenText().find("Error opening file"), std::string::npos);
+  EXPECT_NE(screenText().find("GONE.WP: Error opening file"), std::string::npos);
   EXPECT_FALSE(fs::exists(work / "QVL99INT.TMP"));
   EXPECT_FALSE(fs::exists(work / "GONE.TXT"));
 }
@@ -291,6 +292,111 @@ TEST_F(Xlate, GroupLeavesAFileThatWouldBeItsOwnTarget) {
   translateTagged();
   EXPECT_EQ(readFile(work / "NOTES.TXT"), "Kept as it is.\n");
   EXPECT_EQ(readFile(work / "OTHER.TXT"), "Other.\r\n");
+}
+
+// The screen as the closing key of a group X-late found it.
+std::string closingScreen;
+void keepClosingScreen() {
+  closingScreen.clear();
+  for (int row = 0; row < 24; ++row) closingScreen += headlessRowText(row) + "\n";
+  keyboardPush(KEYWORD_ENTER);
+}
+
+// Two sources with one default target (MEMO.RTF and MEMO.TXT to MEMO.WP):
+// the first is translated, the second fails and keeps the first's document;
+// the run goes on with the next file.
+TEST_F(Xlate, GroupNeverReplacesADocumentItHasWritten) {
+  writeFile(work / "MEMO.RTF", "From the first memo.\n");
+  writeFile(work / "MEMO.TXT", "From the second memo.\n");
+  writeFile(work / "NOTE.TXT", "A note.\n");
+  choose("text (plain)", "WordPerfect 3.0");
+  select("MEMO.RTF");
+  for (int i = 0; i < paneCount[PC_PANE]; ++i) {
+    std::string name = pcEntries[i].name;
+    pcEntries[i].tagged = name == "MEMO.RTF" || name == "MEMO.TXT" || name == "NOTE.TXT";
+  }
+  keyboardWhenEmpty(keepClosingScreen);
+  translateTagged();
+  keyboardWhenEmpty(nullptr);
+  EXPECT_NE(closingScreen.find("MEMO.TXT: MEMO.WP is the translation of another file"),
+            std::string::npos)
+      << closingScreen;
+  EXPECT_NE(closingScreen.find("2 File(s) Translated."), std::string::npos) << closingScreen;
+  std::string memo = readFile(work / "MEMO.WP");
+  EXPECT_NE(memo.find("From the first memo."), std::string::npos);
+  EXPECT_EQ(memo.find("second"), std::string::npos);
+  EXPECT_NE(readFile(work / "NOTE.WP").find("A note."), std::string::npos);
+  // The next run starts afresh: MEMO.WP is now a document that was there
+  // before, replaced as the overwrite options say.
+  writeFile(work / "MEMO.RTF", "Rewritten.\n");
+  select("MEMO.RTF");
+  pcEntries[barIndex].tagged = 1;
+  keyboardPush(KEYWORD_ENTER);
+  translateTagged();
+  EXPECT_NE(readFile(work / "MEMO.WP").find("Rewritten."), std::string::npos);
+}
+
+// With Confirm before Overwriting, an existing target is replaced only after
+// Y; any other answer runs no module and leaves it as it was.
+TEST_F(Xlate, AnExistingTargetIsAskedAboutWhenConfirmIsOn) {
+  writeFile(work / "A.DOC", "x");
+  choose("Args", "Args");
+  struct Case {
+    const char* what;
+    int confirm;
+    const char* answer;  // empty: no question expected
+    int translated;
+  } cases[] = {{"declined", 1, "n", 0},
+               {"declined with Esc", 1, "\x1b", 0},
+               {"accepted", 1, "y", 1},
+               {"option off", 0, "", 1}};
+  for (const Case& c : cases) {
+    writeFile(work / "A.OUT", "older");
+    fs::remove(work / "ARGS.F");
+    settings.confirmOverwrite = static_cast<uint16_t>(c.confirm);
+    for (int single = 0; single < 2; ++single) {
+      std::string what = std::string(c.what) + (single ? ", X-late" : ", group");
+      writeFile(work / "A.OUT", "older");
+      select("A.DOC");
+      if (single) {
+        keyboardPush(KEYWORD_ENTER);
+        keyboardPushText(c.answer);
+        EXPECT_EQ(translateFile(0), c.translated) << what;
+      } else {
+        openProgressScreen();
+        keyboardPushText(c.answer);
+        EXPECT_EQ(translateFile(1), c.translated) << what;
+      }
+      EXPECT_EQ(keyboardQueued(), 0) << what;
+      EXPECT_EQ(screenText().find("File exists! Overwrite it? (Y/N)") != std::string::npos,
+                c.answer[0] != '\0')
+          << what << "\n"
+          << screenText();
+      EXPECT_EQ(readFile(work / "A.OUT"), c.translated ? "doc\n" : "older") << what;
+      EXPECT_EQ(fs::exists(work / "ARGS.F"), c.translated == 1) << what;
+      EXPECT_EQ(resultCode, c.translated ? RESULT_OK : XLATE_DECLINED) << what;
+      fs::remove(work / "ARGS.F");
+    }
+  }
+}
+
+// A directory the pane cannot hold whole: group X-late ends with the count
+// of entries it left out.
+TEST_F(Xlate, GroupSaysHowManyEntriesThePaneLeftOut) {
+  for (int i = 0; i < 520; ++i) writeFile(work / ("F" + std::to_string(i) + ".DOC"), "x");
+  choose("Args", "Args");
+  select("F1.DOC");
+  int32_t leftOut = paneLeftOut[PC_PANE];
+  ASSERT_GT(leftOut, 0);
+  pcEntries[barIndex].tagged = 1;
+  keyboardWhenEmpty(keepClosingScreen);
+  translateTagged();
+  keyboardWhenEmpty(nullptr);
+  EXPECT_NE(closingScreen.find(std::to_string(leftOut) +
+                               " entries not listed (a pane holds 512), so not tried"),
+            std::string::npos)
+      << closingScreen;
+  EXPECT_NE(closingScreen.find("1 File(s) Translated."), std::string::npos) << closingScreen;
 }
 
 }  // namespace

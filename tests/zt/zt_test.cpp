@@ -103,7 +103,7 @@ TEST_F(Zt, GetAndPutConvertAsAsked) {
     std::string file, expected;
   } gets[] = {
       {{"get", "Disk:mac.txt"}, "mac.txt", "A\rB\r\nC\r"},
-      {{"get", "--crlf", "Disk:mac.txt"}, "mac.txt", "A\r\nB\r\nC\r"},
+      {{"get", "--crlf", "Disk:mac.txt"}, "mac.txt", "A\r\nB\r\nC\r\n"},
       {{"get", "--ascii", "Disk:hi.txt"}, "hi.txt", "Hilo\r"},
       {{"get", "--text", "Disk:mac.txt"}, "mac.txt", "A\rB\r\nC\r"},
   };
@@ -183,6 +183,34 @@ TEST(ZtNames, HostileMacNamesAreRefused) {
   EXPECT_EQ(parts.count, 2);
   EXPECT_EQ(parts.endsWithColon, 1);
   EXPECT_EQ(splitMacPath("Vol::x", &parts), 0);
+  EXPECT_EQ(parts.tooLong, 0);
+  EXPECT_EQ(splitMacPath(("Vol:" + std::string(63, 'p')).c_str(), &parts), 1);
+  EXPECT_EQ(splitMacPath(("Vol:" + std::string(64, 'p')).c_str(), &parts), 0);
+  EXPECT_EQ(parts.tooLong, 1);
+  std::string deep = "Vol";
+  for (int i = 1; i < ZT_PATH_PARTS; i++) deep += ":F";
+  EXPECT_EQ(splitMacPath(deep.c_str(), &parts), 1);
+  EXPECT_EQ(splitMacPath((deep + ":F").c_str(), &parts), 0);
+  EXPECT_EQ(parts.tooLong, 1);
+}
+
+TEST_F(Zt, APathTooLongIsRefusedAndNoneOfItSent) {
+  partner.folder("Disk");
+  ASSERT_TRUE(partner.start());
+  const std::string part(64, 'p');
+  hostWrite("note", "x");
+  for (std::vector<std::string> args : {std::vector<std::string>{"ls", "Disk:" + part},
+                                        {"get", "Disk:" + part, host},
+                                        {"put", host + "/note", "Disk:" + part + ":"},
+                                        {"mkdir", "Disk:" + part}}) {
+    size_t mark = partner.mark();
+    ZtRun r = zt(args);
+    EXPECT_EQ(r.status, 1) << args[0];
+    EXPECT_NE(r.err.find("too long"), std::string::npos) << args[0] << ": " << r.err;
+    std::vector<std::string> lines = partner.requests();
+    for (size_t i = mark; i < lines.size(); i++)
+      EXPECT_EQ(lines[i].find("ppp"), std::string::npos) << args[0] << " sent " << lines[i];
+  }
 }
 
 TEST_F(Zt, RefusalsNameTheFileAndExitOne) {

@@ -168,6 +168,50 @@ TEST_F(ZtVerify, ACopyThatAlwaysDiffersFailsAfterThreeMoreAndLeavesNothing) {
   EXPECT_EQ(left, (std::vector<std::string>{"down.dat", "up.dat"}));
 }
 
+// Bytes lost on the line, in a frame or around one, either way: the copy
+// ends exact with exit 0, or fails with its name and leaves no wrong file.
+TEST_F(ZtVerify, LostBytesEndExactOrInAFailureThatSaysSo) {
+  const std::string body = randomBytes(100000, 5);
+  const char* drops[] = {"pc:30000-30000", "pc:30000-30700", "mac:30000-30003", "mac:30000-31000"};
+  for (const char* drop : drops) {
+    for (int toMac = 0; toMac < 2; ++toMac) {
+      std::string what = std::string(drop) + (toMac ? " put" : " get");
+      fs::remove(partner.root + "/Disk/f.dat");
+      fs::remove(host + "/f.dat");
+      std::vector<std::string> args;
+      if (toMac) {
+        std::ofstream(host + "/f.dat", std::ios::binary) << body;
+        args = {"put", "--verify", "--text", host + "/f.dat", "Disk"};
+      } else {
+        partner.file("Disk/f.dat", body);
+        args = {"get", "--verify", "--text", "Disk:f.dat", host};
+      }
+      line({"--drop", drop});
+      ZtResult r = zt(args);
+      relay.stop();
+      const std::string target = toMac ? partner.root + "/Disk/f.dat" : host + "/f.dat";
+      if (r.status == 0) {
+        EXPECT_TRUE(readFile(target) == body) << what << ": exit 0, the file differs";
+      } else {
+        EXPECT_EQ(r.status, 1) << what << r.err;
+        EXPECT_NE(r.err.find("f.dat"), std::string::npos) << what << r.err;
+        // The removal of a sent file may not reach a partner the line lost
+        // track of: what is left is then the whole file.
+        if (toMac && fs::exists(target)) {
+          EXPECT_TRUE(readFile(target) == body) << what << ": a failed put left a wrong file";
+        }
+      }
+      if (!toMac) {
+        std::vector<std::string> left;
+        for (auto& e : fs::directory_iterator(host)) left.push_back(e.path().filename().string());
+        EXPECT_EQ(left,
+                  r.status == 0 ? std::vector<std::string>{"f.dat"} : std::vector<std::string>{})
+            << what;
+      }
+    }
+  }
+}
+
 // A clean line: every form reads back the same the first time (no copy is
 // made twice), MacBinary streams whose headers the partner writes anew and
 // characters its table does not pair both ways included.

@@ -116,6 +116,7 @@ int openForReading(const Item* item) {
   if (static_cast<uint64_t>(st.st_size) >= 0x80000000u) return failWith(MAC_PARAMETER);
   AppleDouble ad;
   if (!readSidecar(file.dirFd, item->hostName, &ad)) return 0;
+  if (ad.resourceLength >= 0x80000000u) return failWith(MAC_PARAMETER);
   if (ad.resourceLength) {
     char name[HOST_NAME_CAP + 2];
     sidecarName(item->hostName, name, sizeof name);
@@ -197,7 +198,7 @@ int streamBytes(uint8_t* out, int max) {
 
 int makeTemp(char* name, int cap, int* fd) {
   for (int attempt = 0; attempt < 100; attempt++) {
-    snprintf(name, cap, ".ztmac-partner-%d-%u", static_cast<int>(getpid()), ++tempCounter);
+    snprintf(name, cap, "%s%d-%u", PARTNER_TEMP_PREFIX, static_cast<int>(getpid()), ++tempCounter);
     *fd = openat(file.dirFd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (*fd >= 0 || errno != EEXIST) break;
   }
@@ -240,7 +241,7 @@ int openForWriting(const Item* item, const SelectInfo* info) {
   struct stat st;
   if (file.replacing && fstatat(file.dirFd, item->hostName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (!S_ISREG(st.st_mode)) return failWith(MAC_DUPLICATE);  // no longer the file shown
-    file.replacedMode = st.st_mode & 07777;
+    file.replacedMode = st.st_mode & 0777;  // no set-ID or sticky bit for what arrives
     AppleDouble old;
     // A plain replacement keeps the old type and creator unless told others.
     if (!anyNonZero(file.finderInfo, 8) && readSidecar(file.dirFd, item->hostName, &old)) {
@@ -366,7 +367,7 @@ int finishWriting() {
   if (file.replacing) fchmod(file.dataFd, file.replacedMode);
   if (file.mode.macBinary && file.info.locked) {
     struct stat st;
-    if (fstat(file.dataFd, &st) == 0) fchmod(file.dataFd, st.st_mode & 07555);  // arrives locked
+    if (fstat(file.dataFd, &st) == 0) fchmod(file.dataFd, st.st_mode & 0555);  // arrives locked
   }
   stampFile();
   char sidecar[HOST_NAME_CAP + 2];

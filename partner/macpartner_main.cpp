@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "partner/leftovers.h"
+#include "partner/linelock.h"
 #include "partner/options.h"
 #include "partner/serve.h"
 
@@ -47,6 +49,8 @@ const char USAGE[] =
     "  --corrupt-every N   corrupt the checksum of every Nth answer frame\n"
     "  --drop-frame-every N  leave every Nth answer frame unsent\n"
     "  --drop-ack-every N  leave every Nth 06h unsent\n"
+    "  --drop-request-every N  take no notice of every Nth request frame that\n"
+    "                      arrives whole, as if the line had lost it\n"
     "  --corrupt-byte N[,N...]  invert the bits of the Nth byte sent (counted\n"
     "                      from 1 over the run); up to 16 bytes\n"
     "  --drop-byte N[,N...]  leave the Nth byte sent out; up to 16 bytes\n"
@@ -62,8 +66,13 @@ const char USAGE[] =
     "  --refuse-writes     treat every volume as locked\n"
     "\n"
     "Stop it with SIGINT or SIGTERM. Exit status 0 when stopped or hung up,\n"
-    "1 when the root, the log or the line cannot be opened or the line is lost,\n"
-    "2 for a wrong command line.\n";
+    "1 when the root, the log or the line cannot be opened, another program\n"
+    "holds the device, or the line is lost, 2 for a wrong command line.\n"
+    "\n"
+    "A device is held alone while served (flock, TIOCEXCL and a lock file\n"
+    "LCK..NAME holding the PID in ZTMAC_LOCK_DIR, default /run/lock). At start\n"
+    "the hidden temporaries that partners killed while writing left below DIR\n"
+    "are removed.\n";
 
 int usageError(const char* text, const char* arg) {
   fprintf(stderr, "macpartner: %s%s%s\n", text, arg ? ": " : "", arg ? arg : "");
@@ -135,6 +144,7 @@ int parseArguments(int argc, char** argv, Command* cmd) {
   } counts[] = {{"--corrupt-every", &partnerOptions.corruptEvery},
                 {"--drop-frame-every", &partnerOptions.dropFrameEvery},
                 {"--drop-ack-every", &partnerOptions.dropAckEvery},
+                {"--drop-request-every", &partnerOptions.dropRequestEvery},
                 {"--silent-after", &partnerOptions.silentAfter},
                 {"--hangup-after", &partnerOptions.hangupAfter},
                 {"--free-kb", &partnerOptions.freeLimitKb},
@@ -215,6 +225,8 @@ int main(int argc, char** argv) {
     fprintf(stderr, "macpartner: %s: not a folder\n", partnerOptions.root);
     return 1;
   }
+  // Temporaries of partners killed while they wrote; this run has none yet.
+  removeLeftoverTemps(partnerOptions.root, 1);
   signal(SIGPIPE, SIG_IGN);
   struct sigaction sa = {};
   sa.sa_handler = onSignal;
@@ -228,6 +240,19 @@ int main(int argc, char** argv) {
     fd = openPty(&holder);
   } else {
     fd = open(cmd.device, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int owner = 0;
+    // Busy at the opening: another program holds it exclusively.
+    const bool busy = fd < 0 && errno == EBUSY;
+    if (busy) owner = lineHolder(cmd.device);
+    if (busy || (fd >= 0 && !takeLine(fd, cmd.device, &owner))) {
+      if (fd >= 0) close(fd);
+      if (owner > 0) {
+        fprintf(stderr, "macpartner: %s: in use by PID %d\n", cmd.device, owner);
+      } else {
+        fprintf(stderr, "macpartner: %s: in use by another program\n", cmd.device);
+      }
+      return 1;
+    }
     if (fd >= 0) {
       tcgetattr(fd, &saved);
       makeRaw(fd, speedOf(partnerOptions.baud));
@@ -244,6 +269,7 @@ int main(int argc, char** argv) {
     int lines = TIOCM_DTR | TIOCM_RTS;
     ioctl(fd, TIOCMBIC, &lines);
     tcsetattr(fd, TCSANOW, &saved);
+    releaseLine(fd);
   }
   close(fd);
   if (holder >= 0) close(holder);

@@ -10,11 +10,12 @@ struct PartnerOptions {
   long baud;            // line speed; paces the line when pace is set
   int pace;             // 1: deliver bytes at the line speed, both ways
   // Faults for tests and benchmarks; 0 leaves each one off.
-  long corruptEvery;    // corrupt the checksum of every Nth answer frame
-  long dropFrameEvery;  // leave every Nth answer frame unsent
-  long dropAckEvery;    // leave every Nth 06h unsent
-  long silentAfter;     // stop sending after N bytes on the line
-  long hangupAfter;     // hang up after N bytes on the line
+  long corruptEvery;      // corrupt the checksum of every Nth answer frame
+  long dropFrameEvery;    // leave every Nth answer frame unsent
+  long dropAckEvery;      // leave every Nth 06h unsent
+  long dropRequestEvery;  // take no notice of every Nth request frame, as if lost
+  long silentAfter;       // stop sending after N bytes on the line
+  long hangupAfter;       // hang up after N bytes on the line
   // Chosen bytes the partner sends, counted from 1 over the run: each one
   // in corruptBytes goes out with its bits inverted, each one in dropBytes
   // is left out. Zero entries are unused.

@@ -41,6 +41,7 @@ struct Wire {
   // Fault counters.
   long acks;
   long frames;
+  long requests;
 };
 
 Wire wire = {};
@@ -110,6 +111,12 @@ void buildAnswer(const Answer* a) {
 void frameComplete(int64_t now) {
   if (wire.expected > FRAME_CAPACITY)
     return reject("rejected: frame longer than the partner takes", now);
+  wire.requests++;
+  if (partnerOptions.dropRequestEvery && wire.requests % partnerOptions.dropRequestEvery == 0) {
+    note("fault: dropped request frame", wire.requests);
+    wire.state = WAITING;
+    return;
+  }
   const int n = wire.expected;
   if (frameChecksum(wire.frame, n - 1) != wire.frame[n - 1])
     return reject("rejected: bad checksum", now);

@@ -9,7 +9,7 @@
 
 # What building the programs needs (the demo), and what the tests add.
 BUILD_PACKAGES="build-essential:c++ build-essential:make cmake:cmake pkg-config:pkg-config
-libncurses-dev bsdutils:script"
+libncurses-dev bsdutils:script libwpd-dev librevenge-dev"
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev tmux:tmux clang:clang++ libclang-rt-dev
 clang-format:clang-format
 libwpd-tools:wpd2text wp2latex:wp2latex macutils:macsave unrtf:unrtf libreoffice-writer-nogui"

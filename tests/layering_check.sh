@@ -3,7 +3,8 @@
 # partner/. Usage: layering_check.sh [SOURCE_ROOT]
 #
 # Layers, bottom up: platform, core, screen, link, files, copy, translate,
-# shell; zt is a top layer beside shell (it may use every layer but shell).
+# shell; zt and ztconv are top layers beside shell (each may use every
+# layer but shell and the other top layers).
 # A file in src/LAYER includes headers of its own layer and of the layers
 # below only. src/modules/common stands on platform; each further
 # src/modules/NAME on modules/common and platform only. partner/ includes
@@ -16,7 +17,8 @@
 # layer, system headers are the C and C++ standard ones only: no POSIX,
 # terminal or curses header, no <filesystem>, <csignal>, <cerrno>,
 # <clocale> or <cwchar> (signals, host errors, locales and files belong to
-# the platform layer).
+# the platform layer). src/modules/wpdread alone includes the headers of
+# libwpd and librevenge, the library it reads documents with.
 root=${1:-.}
 cd "$root" || exit 2
 [ -d src ] || { echo "layering: no src/ in $root"; exit 2; }
@@ -24,9 +26,11 @@ cd "$root" || exit 2
 find src partner -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.hpp' -o -name '*.cc' \) 2>/dev/null |
   sort | xargs awk '
 BEGIN {
-  n = split("platform core screen link files copy translate shell zt", L, " ")
+  n = split("platform core screen link files copy translate shell zt ztconv", L, " ")
   for (i = 1; i <= n; i++) rank[L[i]] = i - 1
   rank["zt"] = rank["shell"]
+  rank["ztconv"] = rank["shell"]
+  top_layer["shell"] = top_layer["zt"] = top_layer["ztconv"] = 1
   split("algorithm any array atomic bit bitset cassert cctype cfloat charconv chrono cinttypes " \
         "climits cmath compare complex concepts cstdarg cstddef cstdint cstdio cstdlib cstring " \
         "ctime cuchar cwctype deque exception format forward_list functional initializer_list " \
@@ -79,13 +83,17 @@ FNR == 1 {
       if (folder != "platform") complain("a module uses ZTMAC'"'"'s layer " folder "/")
       next
     }
-    if (layer == "shell" && folder == "zt") { complain("shell uses zt/, a layer beside it"); next }
-    if (layer == "zt" && folder == "shell") { complain("zt uses shell/, a layer beside it"); next }
+    if ((layer in top_layer) && (folder in top_layer) && folder != layer) {
+      complain(layer " uses " folder "/, a layer beside it")
+      next
+    }
     if (rank[folder] > rank[layer]) complain("includes " folder "/, a layer above " layer)
     next
   }
   if (match($0, /^#include <[^>]*>/)) {
     header = substr($0, 11, RLENGTH - 11)
+    # The libwpd reader alone speaks to libwpd and librevenge.
+    if (module == "wpdread" && header ~ /^(libwpd|librevenge(-stream)?)\//) next
     if (top == "src" && layer != "platform" && !(header in standard)) {
       complain("a system header outside src/platform")
     }

@@ -41,6 +41,12 @@ refused src/link/planted.cpp '#include "shell/mainloop.h"' "a layer above link"
 refused src/platform/planted.cpp '#include "core/state.h"' "a layer above platform"
 refused src/shell/planted.cpp '#include "zt/zt.h"' "shell uses zt/"
 refused src/zt/planted.cpp '#include "shell/mainloop.h"' "zt uses shell/"
+refused src/ztconv/planted.cpp '#include "zt/ztoptions.h"' "ztconv uses zt/"
+refused src/zt/planted.cpp '#include "ztconv/convert.h"' "zt uses ztconv/"
+refused src/ztconv/planted.cpp '#include "shell/mainloop.h"' "ztconv uses shell/"
+refused src/translate/planted.cpp '#include "ztconv/convert.h"' "a layer above translate"
+refused src/modules/txtread/planted.cpp '#include <libwpd/libwpd.h>' "system header outside src/platform"
+refused src/ztconv/planted.cpp '#include <librevenge/librevenge.h>' "system header outside src/platform"
 refused src/core/planted.cpp '#include "modules/common/frame.h"' "uses a translator module"
 refused src/modules/wp3read/planted.cpp '#include "modules/wp3write/writer.h"' "another module"
 refused src/modules/txtread/planted.cpp '#include "modules/wp3read/reader.h"' "another module"
@@ -66,6 +72,9 @@ plant src/modules/txtread/planted.cpp '#include "modules/common/frame.h"'
 plant src/modules/txtread/other.cpp '#include "modules/txtread/planted.h"'
 plant src/modules/txtwrite/planted.cpp '#include "platform/dosfs.h"'
 plant src/platform/planted.cpp '#include <unistd.h>'
+plant src/ztconv/planted.cpp '#include "translate/modulerun.h"'
+plant src/modules/wpdread/planted.cpp '#include <libwpd/libwpd.h>'
+plant src/modules/wpdread/other.cpp '#include <librevenge-stream/librevenge-stream.h>'
 plant partner/planted.cpp '#include <unistd.h>'
 out=$(sh "$check" "$work") || fail "layers to come refused: $out"
 

@@ -1,6 +1,6 @@
 #include "link/copyhooks.h"
 
-CopyHooks copyHooks = {nullptr, nullptr, nullptr, nullptr};
+CopyHooks copyHooks = {nullptr, nullptr, nullptr, nullptr, nullptr};
 
 void hookBlockStarted(uint32_t blockNumber) {
   if (copyHooks.blockStarted) copyHooks.blockStarted(blockNumber);
@@ -14,4 +14,8 @@ void hookEstimateShown(uint32_t blocks) {
 
 KeyCode hookOverwriteAnswer() {
   return copyHooks.overwriteAnswer ? copyHooks.overwriteAnswer() : KEY_NONE;
+}
+
+int hookWaitStopRequested() {
+  return copyHooks.waitStopRequested ? copyHooks.waitStopRequested() : 0;
 }

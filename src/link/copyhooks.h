@@ -25,6 +25,10 @@ struct CopyHooks {
   // the answer folded to upper case ('Y' goes on; KEY_ESC aborts; any
   // other key declines).
   KeyCode (*overwriteAnswer)();
+  // The link's waits for the partner, where they look for Esc: 1 when the
+  // program was asked to stop (the wait then ends as Esc ends it, with
+  // resultCode 20).
+  int (*waitStopRequested)();
 };
 
 extern CopyHooks copyHooks;
@@ -34,3 +38,4 @@ void hookBlockStarted(uint32_t blockNumber);
 int hookStopRequested();
 void hookEstimateShown(uint32_t blocks);
 KeyCode hookOverwriteAnswer();
+int hookWaitStopRequested();

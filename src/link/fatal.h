@@ -17,7 +17,8 @@ extern VideoState startupVideoState;
 extern int criticalHandlerInstalled;
 
 // Gives the terminal back as it was at start-up, writes the message of the
-// index there, beeps, removes the critical-error handler if installed, puts
-// back the interrupt controller's start-up mask and ends the process with
-// exit code 69.
+// index there (for no serial port, with the reason each device did not
+// open, or the PID and name of the program that holds it), beeps, removes
+// the critical-error handler if installed, puts back the interrupt
+// controller's start-up mask and ends the process with exit code 69.
 [[noreturn]] void fatalExit(int index);

@@ -1,6 +1,7 @@
 #include "link/packet.h"
 
 #include "core/state.h"
+#include "link/copyhooks.h"
 #include "link/serial.h"
 #include "link/waits.h"
 #include "platform/clock.h"
@@ -16,11 +17,17 @@ constexpr uint16_t FRAME_HEADER = 3;  // type and two length bytes
 
 uint64_t deadlineAfter(uint32_t ms) { return clockMonotonicMs() + ms; }
 
+// Set when the partner's 04h came in place of the 06h to a frame: it
+// announces an answer only to a frame it has taken, so its 06h was lost.
+// receiveFrame starts from that 04h; emptying the ring drops it.
+int announcementTaken = 0;
+
 int dsrOn() { return (readLineStatus() & STATUS_DSR) != 0; }
 
 // Esc typed during a wait for the partner: taken from the keyboard; the
-// other keys typed meanwhile stay waiting, in order, for the commands.
-int escPressed() { return keyboardTakeWord(KEYWORD_ESC); }
+// other keys typed meanwhile stay waiting, in order, for the commands. A
+// driver's stop request (copyHooks) counts as Esc.
+int escPressed() { return keyboardTakeWord(KEYWORD_ESC) || hookWaitStopRequested(); }
 
 // Empties the ring: what it holds and what the line holds behind it.
 void emptyRing() {
@@ -43,9 +50,9 @@ uint16_t probePartner(int* aborted) {
   return NO_BYTE;
 }
 
-// Waits up to waitMs for the partner's byte. 1 when one is in the ring; 0
-// with resultCode 20 on Esc, or 8 when the partner's DSR goes off (it can
-// no longer answer) or the time is up.
+// Waits up to waitMs for the partner's byte. 1 when one is in the ring; -1
+// when the time is up; 0 with resultCode 20 on Esc, or 8 when the
+// partner's DSR goes off (it can no longer answer).
 int awaitPartnerByte(uint32_t waitMs) {
   uint64_t deadline = deadlineAfter(waitMs);
   for (int watchKeys = 0;; watchKeys = 1) {
@@ -55,10 +62,11 @@ int awaitPartnerByte(uint32_t waitMs) {
       resultCode = ERR_COPY_ABORTED;
       return 0;
     }
-    if (!dsrOn() || clockMonotonicMs() >= deadline) {
+    if (!dsrOn()) {
       resultCode = ERR_COMMUNICATION;
       return 0;
     }
+    if (clockMonotonicMs() >= deadline) return -1;
   }
 }
 
@@ -78,6 +86,10 @@ void sendRequestBytes() {
 // 0 with resultCode 20 on Esc, or 8 when the partner's DSR is off or it
 // has not come within announcementWaitMs.
 int awaitReadyToSend() {
+  if (announcementTaken) {
+    announcementTaken = 0;
+    return 1;
+  }
   uint64_t deadline = deadlineAfter(announcementWaitMs(lineBaud()));
   for (;;) {
     uint16_t b = receiveByte();
@@ -161,6 +173,7 @@ int lineReady() {
   }
   delayTenths(0);
   emptyRing();
+  announcementTaken = 0;
   return 1;
 }
 
@@ -184,11 +197,16 @@ int sendFrame() {
     }
     if (answer != ACK) continue;
     sendRequestBytes();
-    if (!awaitPartnerByte(frameAckWaitMs(
-            static_cast<uint32_t>(requestFrame.length[0] << 8 | requestFrame.length[1]),
-            lineBaud())))
-      return 0;
-    if (receiveByte() == ACK) return 1;
+    int came = awaitPartnerByte(frameAckWaitMs(
+        static_cast<uint32_t>(requestFrame.length[0] << 8 | requestFrame.length[1]), lineBaud()));
+    if (came == 0) return 0;
+    if (came < 0) continue;  // the frame or its 06h was lost: it goes again
+    uint16_t verdict = receiveByte();
+    if (verdict == ACK) return 1;
+    if (verdict == READY_TO_SEND) {
+      announcementTaken = 1;
+      return 1;
+    }
   }
   resultCode = ERR_COMMUNICATION;
   return 0;

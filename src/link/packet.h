@@ -50,9 +50,11 @@ uint8_t frameChecksum(const uint8_t* bytes, uint16_t count);
 // DSR stays off.
 int lineReady();
 // Sends requestFrame with its handshake. 1 when the partner acknowledged
-// it; 0 with resultCode 8 (line down, no answer to the probes, no answer
-// to the frame within frameAckWaitMs, 8 attempts refused, a data length
-// beyond the buffer) or 20 (Esc).
+// it (its 04h in place of the 06h also counts: it announces an answer only
+// to a frame it has taken). A frame whose verdict does not come within
+// frameAckWaitMs is sent again, as the next of its 8 attempts. 0 with
+// resultCode 8 (line down, no answer to the probes, 8 attempts refused or
+// unanswered, a data length beyond the buffer) or 20 (Esc).
 int sendFrame();
 // Receives one frame into answerFrame, acknowledging it. 1 when received;
 // 0 with resultCode 8 (8 bad frames, the line lost, or no 04h within

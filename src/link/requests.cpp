@@ -6,6 +6,8 @@
 #include "core/settings.h"
 #include "core/state.h"
 
+uint16_t listingCutOff = 0;
+
 namespace {
 
 constexpr uint8_t FOLDER_MARK = ':';
@@ -77,15 +79,29 @@ uint16_t answerWord(int offset) {
   return static_cast<uint16_t>(answerByte(offset) << 8 | answerByte(offset + 1));
 }
 
+// Entries the listing under way has named.
+int listingEntries = 0;
+
 // An entry request: 00h with the sub-function. 1 when the answer names an
-// entry; 0 with resultCode 0 when it carries none, 9 for a status answer.
+// entry; 0 with resultCode 0 when it carries none, 9 for a status answer
+// or an entry past LISTING_ENTRY_LIMIT (listingCutOff).
 int entryRequest(uint8_t subFunction) {
+  if (subFunction != SELECT_NEXT_ENTRY) {
+    listingEntries = 0;
+    listingCutOff = 0;
+  }
   if (!byteRequest(REQUEST_SELECT, subFunction)) return 0;
   if (isStatusAnswer()) {
     resultCode = ERR_BLOCK_TRANSFER;
     return 0;
   }
-  return answerItemNameLength() > 0;
+  if (answerItemNameLength() == 0) return 0;
+  if (++listingEntries > LISTING_ENTRY_LIMIT) {
+    listingCutOff = 1;
+    resultCode = ERR_BLOCK_TRANSFER;
+    return 0;
+  }
+  return 1;
 }
 
 // Steps on with nextMacEntry until the last answer is a folder whose name

@@ -99,11 +99,18 @@ int selectMacName(const char* name, uint16_t date, uint16_t time);
 // 1 when the last answer carries a name (its data length is not 19).
 int macNameExists();
 
+// A listing is held to LISTING_ENTRY_LIMIT entries, as many as a folder of
+// the Macintosh can hold: a partner whose listing never ends cannot keep
+// the PC listing for ever. listingCutOff is 1 once a listing went past it.
+constexpr int LISTING_ENTRY_LIMIT = 32767;
+extern uint16_t listingCutOff;
+
 // queryCurrentFolder, then 00h sub 1: the first entry of the current
 // folder into answerFrame. 0 with resultCode 0 when there is none.
 // Answer 12h: 9.
 int firstMacEntry();
-// 00h sub 2: the next entry, as firstMacEntry.
+// 00h sub 2: the next entry, as firstMacEntry. An entry past the
+// LISTING_ENTRY_LIMIT-th of a listing fails it: resultCode 9, listingCutOff 1.
 int nextMacEntry();
 // For the tree: queryCurrentFolder, 00h sub 3 and then nextMacEntry until
 // an entry is a folder whose name without the final ":" fits name

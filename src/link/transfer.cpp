@@ -22,6 +22,9 @@ uint16_t macIndex = 0;
 uint16_t macCount = 0;
 uint16_t macMode = MAC_CLOSED;
 uint16_t statusPending = 0;
+uint16_t macSizeFault = MAC_SIZE_OK;
+uint64_t macAnnouncedBytes = 0;
+uint64_t macReceivedBytes = 0;
 
 namespace {
 
@@ -123,6 +126,58 @@ void closePc(uint16_t handle) {
 
 // --- Macintosh side ----------------------------------------------------------
 
+uint32_t bigEndian32(const uint8_t* at) {
+  return static_cast<uint32_t>(at[0]) << 24 | static_cast<uint32_t>(at[1]) << 16 |
+         static_cast<uint32_t>(at[2]) << 8 | at[3];
+}
+
+uint64_t padded(uint64_t n) {
+  return (n + MACBINARY_BLOCK - 1) / MACBINARY_BLOCK * MACBINARY_BLOCK;
+}
+
+// The MacBinary header at the start of the first block: bytes 0, 74 and 82
+// zero, a name of 1 to 63 characters and forks shorter than 2^31.
+int macBinaryHeaderValid(const uint8_t* h, uint16_t n) {
+  return n >= MACBINARY_BLOCK && h[0] == 0 && h[74] == 0 && h[82] == 0 && h[1] >= 1 && h[1] <= 63 &&
+         bigEndian32(h + 83) < 0x80000000u && bigEndian32(h + 87) < 0x80000000u;
+}
+
+// The stream length a MacBinary header announces.
+uint64_t macBinaryLength(const uint8_t* h) {
+  uint64_t secondary = static_cast<uint64_t>(h[120]) << 8 | h[121];
+  uint64_t comment = static_cast<uint64_t>(h[99]) << 8 | h[100];
+  return MACBINARY_BLOCK + padded(secondary) + padded(bigEndian32(h + 83)) +
+         padded(bigEndian32(h + 87)) + padded(comment);
+}
+
+void failOnLength(uint16_t fault) {
+  macSizeFault = fault;
+  fail(ERR_BLOCK_TRANSFER);
+}
+
+// Holds the block of n bytes in answerFrame to the announced length. 1
+// when it fits; 0 with the read failed (macSizeFault).
+int blockWithinLength(uint16_t n) {
+  if (isMacBinaryTransfer && macReceivedBytes == 0) {
+    if (!macBinaryHeaderValid(answerFrame.data, n)) {
+      failOnLength(MAC_SIZE_NO_HEADER);
+      return 0;
+    }
+    macAnnouncedBytes = macBinaryLength(answerFrame.data);
+  }
+  uint64_t total = macReceivedBytes + n;
+  if (total > macAnnouncedBytes) {
+    failOnLength(MAC_SIZE_LONG);
+    return 0;
+  }
+  macReceivedBytes = total;
+  if (n < MAC_BLOCK_BYTES && total != macAnnouncedBytes) {
+    failOnLength(MAC_SIZE_SHORT);
+    return 0;
+  }
+  return 1;
+}
+
 void refillMac() {
   if (!readMacBlock()) {
     sourceAtEnd = 1;
@@ -137,13 +192,12 @@ void refillMac() {
     fail(ERR_BLOCK_TRANSFER);
     return;
   }
+  // After an empty answer the partner has ended the file itself.
+  if (n == 0) sourceAtEnd = 1;
+  if (!blockWithinLength(n)) return;
   macCount = n;
   macIndex = 0;
-  if (n == 0) {
-    sourceAtEnd = 1;
-  } else {
-    std::memcpy(macBlock, answerFrame.data, n);
-  }
+  if (n > 0) std::memcpy(macBlock, answerFrame.data, n);
 }
 
 // Collects the partner's answer to the block sent last.
@@ -196,6 +250,9 @@ uint16_t openMac(const char* name, int mode, uint16_t date, uint16_t time) {
       !checkExistingTarget(date, time, answerItemDate(), answerItemTime())) {
     return MAC_HANDLE;
   }
+  macSizeFault = MAC_SIZE_OK;
+  macAnnouncedBytes = answerItemSize();
+  macReceivedBytes = 0;
   isMacBinaryTransfer = static_cast<uint16_t>(decideMacBinary());
   uint8_t flags = isMacBinaryTransfer         ? MAC_OPEN_MACBINARY
                   : settings.convertIntlChars ? MAC_OPEN_INTL

@@ -8,7 +8,8 @@
 //
 // Every failure sets transferError and leaves its reason in resultCode: 5
 // the open or create failed, 2 the PC disk filled up, 10 / 11 a PC read /
-// write failed, 9 a read block longer than 512 bytes, 11 the partner
+// write failed, 9 a read block longer than 512 bytes or a Macintosh file
+// whose length differs from the one announced (macSizeFault), 11 the partner
 // refused a block, 12 it refused the close, 8 / 20 the link (Esc), or the
 // code of a refused target check (3, 4, 20, 24). Nothing here draws: the
 // overwrite question goes through copyHooks (link/copyhooks.h).
@@ -34,6 +35,21 @@ constexpr uint16_t MAC_READING = 3;
 extern uint16_t transferError;
 extern uint16_t sourceAtEnd;          // a refill of the file read found no more data
 extern uint16_t isMacBinaryTransfer;  // the Macintosh file travels as MacBinary
+
+// The Macintosh file being read is held to the length its partner
+// announced: the size in the select's item record, or for a MacBinary
+// stream the header's lengths (from the first block): 128 bytes of header,
+// then the secondary header, the data fork, the resource fork and the
+// comment, each padded to a multiple of 128. A block that goes past it
+// ends the read at once, and so does a last block (short or empty) that
+// leaves it short; both fail with resultCode 9 and macSizeFault.
+constexpr uint16_t MAC_SIZE_OK = 0;
+constexpr uint16_t MAC_SIZE_SHORT = 1;      // the file ended before its length
+constexpr uint16_t MAC_SIZE_LONG = 2;       // the file went on past it
+constexpr uint16_t MAC_SIZE_NO_HEADER = 3;  // a MacBinary stream without a valid header
+extern uint16_t macSizeFault;
+extern uint64_t macAnnouncedBytes;  // the length the read is held to
+extern uint64_t macReceivedBytes;   // bytes of the file received so far
 
 // PC stream: next byte in transferBuffer; bytes the last read gave (reading)
 // or the capacity (writing); 1 while a PC file is open for writing.

@@ -193,16 +193,18 @@ int dosFindNext(DosFindRecord* record);
 // 0 with error 3 (path), 4 (no free handle), 5 (a directory or a read-only
 // file of that name, or a name DOS cannot create).
 int dosCreate(const char* name, uint8_t attr, int* handle);
-// Opens an existing file in mode DOS_OPEN_READ, _WRITE or _READWRITE.
-// 0 with error 2 (not found), 3 (path), 4, 5 (a directory, or writing a
-// read-only file), 12 (another mode).
+// Opens an existing regular file in mode DOS_OPEN_READ, _WRITE or
+// _READWRITE, never waiting. 0 with error 2 (not found, or no longer a
+// regular file: a FIFO or device put in its place), 3 (path), 4, 5 (a
+// directory, or writing a read-only file), 12 (another mode).
 int dosOpen(const char* name, int mode, int* handle);
 // Reads up to count bytes; *got is 0 at the end of the file. 0 with error 5
 // or 6.
 int dosRead(int handle, void* buffer, uint32_t count, uint32_t* got);
 // Writes count bytes; *written is less than count when the disk is full
 // (still a success, as on DOS). A count of 0 cuts the file at the current
-// position. 0 with error 5 or 6.
+// position. 0 with error 5 (also a host write that stores nothing; *written
+// holds what was stored before it) or 6.
 int dosWrite(int handle, const void* buffer, uint32_t count, uint32_t* written);
 // Moves the file position by offset from origin (DOS_SEEK_*); *position is
 // the new position from the start. 0 with error 1 (before the start), 6.
@@ -232,8 +234,9 @@ int dosGetAttributes(const char* name, uint8_t* attr);
 // ends the program deletes it. handle > 0; 0 with the errors of dosCreate.
 int dosCreateReplacement(const char* name, int* handle);
 // Closes a handle of dosCreateReplacement (as dosClose, the stamp included)
-// and renames the file over name; it takes the permissions of the file it
-// replaces, or those of a new file. 0 with error 6 (no such handle) or 5
+// and renames the file over name; it takes the permission bits of the file
+// it replaces (never set-user-ID, set-group-ID or sticky), or those of a
+// new file. 0 with error 6 (no such handle) or 5
 // (the close or the rename failed: the replacement is deleted, name stays
 // as it was).
 int dosCommitReplacement(int handle);
@@ -277,6 +280,9 @@ DosCriticalHandler dosSetCriticalHandler(DosCriticalHandler handler);
 // Test fault: the next count accesses of the drive (0 = A) raise critical
 // error code before they reach the host; count -1 until cleared.
 void dosInjectCriticalError(int drive, int code, int count);
+// Test fault: the next count host writes to files on the drive store
+// nothing (the write returns 0, as a device that makes no progress).
+void dosInjectStalledWrites(int drive, int count);
 // Clears every injected fault.
 void dosClearInjectedErrors();
 

@@ -16,6 +16,7 @@ struct {
   int code;
   int count;
 } injected[DOS_DRIVES];
+int stalled[DOS_DRIVES];  // host writes still to store nothing, per drive
 DosCriticalHandler criticalHandler = nullptr;
 
 int criticalCodeOf(int err, int access) {
@@ -95,6 +96,17 @@ void dosInjectCriticalError(int drive, int code, int count) {
   injected[drive].count = count;
 }
 
+int dosfs_private::stalledWrite(int drive) {
+  if (drive < 0 || drive >= DOS_DRIVES || stalled[drive] == 0) return 0;
+  --stalled[drive];
+  return 1;
+}
+
+void dosInjectStalledWrites(int drive, int count) {
+  if (drive >= 0 && drive < DOS_DRIVES) stalled[drive] = count;
+}
+
 void dosClearInjectedErrors() {
   for (auto& i : injected) i = {0, 0};
+  for (int& s : stalled) s = 0;
 }

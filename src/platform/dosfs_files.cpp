@@ -144,8 +144,18 @@ int dosOpen(const char* name, int mode, int* handle) {
       return failWith(DOS_ERR_ACCESS_DENIED);
     }
     int flags = mode == DOS_OPEN_READ ? O_RDONLY : mode == DOS_OPEN_WRITE ? O_WRONLY : O_RDWR;
-    int fd = open(joinHost(t.dir, e.host).c_str(), flags | O_CLOEXEC);
+    // Opened without waiting, so that what took the file's place since the
+    // lookup (a FIFO, a device) cannot hold the program; only a regular
+    // file is kept, as only those are listed.
+    int fd = open(joinHost(t.dir, e.host).c_str(), flags | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return hostFailure(errno, t.drive, ACCESS_READ, DOS_ERR_FILE_NOT_FOUND);
+    struct stat st;
+    int fl = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fl < 0 ||
+        fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+      close(fd);
+      return failWith(DOS_ERR_FILE_NOT_FOUND);
+    }
     return takeHandle(fd, t.drive, handle);
   });
   return outcome == DONE;
@@ -186,8 +196,9 @@ int dosWrite(int handle, const void* buffer, uint32_t count, uint32_t* written) 
     }
     const char* p = static_cast<const char*>(buffer);
     while (*written < count) {
-      ssize_t n = write(f->fd, p + *written, count - *written);
+      ssize_t n = stalledWrite(f->drive) ? 0 : write(f->fd, p + *written, count - *written);
       if (n < 0 && errno == EINTR) continue;
+      if (n == 0) return failWith(DOS_ERR_ACCESS_DENIED);  // no progress: a write error
       if (n < 0 && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)) break;  // disk full
       if (n < 0)
         return hostFailure(errno == EBADF ? EACCES : errno, f->drive, ACCESS_WRITE,
@@ -398,7 +409,9 @@ int dosCommitReplacement(int handle) {
   replacementSet[slot] = 1;
   int outcome = closed ? runAttempt([&]() {
     struct stat st;
-    mode_t mode = stat(target.c_str(), &st) == 0 ? st.st_mode & 07777 : newFileMode();
+    // The permission bits only: set-user-ID, set-group-ID and sticky bits
+    // are not handed on to what was copied in.
+    mode_t mode = stat(target.c_str(), &st) == 0 ? st.st_mode & 0777 : newFileMode();
     if (chmod(replacementPath[slot], mode) != 0 ||
         rename(replacementPath[slot], target.c_str()) != 0)
       return hostFailure(errno, drive, ACCESS_WRITE, DOS_ERR_ACCESS_DENIED);

@@ -76,6 +76,9 @@ int hostFailure(int err, int drive, int access, uint16_t notFound);
 // checkFolder, a drive folder that is missing raises its critical error.
 // DONE or the handler's outcome.
 int checkDrive(int drive, int access, int checkFolder);
+// 1 when an injected fault makes this host write on the drive store
+// nothing (dosInjectStalledWrites); counts it off.
+int stalledWrite(int drive);
 
 // --- Drives and small helpers (dosfs.cpp) ------------------------------------
 

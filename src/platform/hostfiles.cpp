@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -152,4 +154,68 @@ void hostSetCleanupPath(const char* path) {
   }
   std::strncpy(cleanupPath, path, sizeof cleanupPath - 1);
   cleanupPath[sizeof cleanupPath - 1] = '\0';
+}
+
+int hostRealPath(const char* path, char* out, int capacity) {
+  char resolved[PATH_MAX];
+  if (realpath(path, resolved) == nullptr) return failed();
+  if (static_cast<int>(std::strlen(resolved)) >= capacity) {
+    errno = ENAMETOOLONG;
+    return failed();
+  }
+  std::strcpy(out, resolved);
+  return 1;
+}
+
+int hostMakePrivateDir(const char* prefix, char* out, int capacity) {
+  // A short folder without blanks, so that its paths fit a module's command tail.
+  constexpr size_t LONGEST_FOLDER = 40;
+  const char* folder = std::getenv("TMPDIR");
+  if (folder == nullptr || folder[0] != '/' || std::strlen(folder) > LONGEST_FOLDER ||
+      std::strpbrk(folder, " \t") != nullptr)
+    folder = "/tmp";
+  int n = std::snprintf(out, static_cast<size_t>(capacity), "%s/%sXXXXXX", folder, prefix);
+  if (n < 0 || n >= capacity) {
+    errno = ENAMETOOLONG;
+    return failed();
+  }
+  return mkdtemp(out) != nullptr ? 1 : failed();
+}
+
+int hostSymlink(const char* target, const char* path) {
+  return symlink(target, path) == 0 ? 1 : failed();
+}
+
+int hostCopyFile(const char* from, const char* to) {
+  int in = open(from, O_RDONLY | O_CLOEXEC);
+  if (in < 0) return failed();
+  int out = open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (out < 0) {
+    failed();
+    close(in);
+    return 0;
+  }
+  static char block[65536];
+  int ok = 1;
+  for (;;) {
+    ssize_t n = read(in, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = failed();
+    if (n <= 0) break;
+    for (ssize_t done = 0; ok && done < n;) {
+      ssize_t w = write(out, block + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        if (w == 0) errno = ENOSPC;
+        ok = failed();
+      } else {
+        done += w;
+      }
+    }
+    if (!ok) break;
+  }
+  close(in);
+  if (close(out) != 0 && ok) ok = failed();
+  if (!ok) unlink(to);
+  return ok;
 }

@@ -32,6 +32,18 @@ int hostReadHead(const char* path, uint8_t* buffer, int count);
 // Calls each(name, context) for every name in a directory but "." and "..",
 // in byte order of the names. 1; 0 when the directory cannot be read.
 int hostListDir(const char* path, void (*each)(const char* name, void* context), void* context);
+// The absolute path of an existing file, symbolic links resolved, into out
+// (capacity bytes). 1; 0 when it does not exist or does not fit.
+int hostRealPath(const char* path, char* out, int capacity);
+// Makes a new directory only this user may enter, named prefix and six
+// random characters, in $TMPDIR (or /tmp when that is unset, long, or holds
+// a blank); its path goes to out (capacity bytes). 1, or 0.
+int hostMakePrivateDir(const char* prefix, char* out, int capacity);
+// Makes a symbolic link at path that points at target. 1 on success.
+int hostSymlink(const char* target, const char* path);
+// Copies the file from into a new file to (never replacing one), with the
+// permissions of a new file. 1; 0 when it could not (nothing is left at to).
+int hostCopyFile(const char* from, const char* to);
 // The text of the last failed call's host error.
 const char* hostErrorText();
 

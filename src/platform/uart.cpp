@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -16,7 +17,9 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/hostfiles.h"
 #include "platform/keyboard.h"
+#include "platform/portlock.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
 
@@ -41,6 +44,10 @@ constexpr uint8_t TIMED_READ_TENTHS = 1;
 constexpr uint64_t TIMED_READ_MS = TIMED_READ_TENTHS * 100;
 constexpr uint64_t TIMED_READ_SLACK_MS = 10;
 
+// Reasons of a failed open besides the errno values.
+constexpr int OPEN_NOT_A_LINE = -1;  // not a character device
+constexpr int OPEN_A_TERMINAL = -2;  // the program's own terminal, or someone's
+
 struct Uart {
   uint16_t base;
   uint8_t irq;
@@ -49,11 +56,13 @@ struct Uart {
   const char* fallback;
   // Host side.
   int present;        // in the BIOS table
+  int openError;      // why the device last failed to open: an errno value or OPEN_NOT_A_LINE...
   int fd;             // -1 when the device is not open
   int waitFd;         // a blocking opening of the same device for timed reads; -1: none
   int modemLines;     // 1: TIOCMGET works (a real port); 0: DSR follows the other end
   int dsrCut;         // test fault: the line carries no DSR
   int hungUp;         // the other end went away; nothing more can come
+  int heldBy;         // the last opening found the device in use: its holder, -1 unknown; 0: not
   int64_t emptyAtNs;  // when a read last left the device empty; 0: not known
   int savedValid;
   termios saved;  // the line as it was when opened
@@ -86,11 +95,13 @@ void initPort(Uart& u, uint16_t base, uint8_t irq, const char* variable, const c
   u.variable = variable;
   u.fallback = fallback;
   u.present = 0;
+  u.openError = 0;
   u.fd = -1;
   u.waitFd = -1;
   u.modemLines = 0;
   u.dsrCut = 0;
   u.hungUp = 0;
+  u.heldBy = 0;
   u.emptyAtNs = 0;
   u.savedValid = 0;
   u.lineDirty = 0;
@@ -200,11 +211,20 @@ int someonesTerminal(dev_t dev) {
 // Opens the port's device; reopening: after a hang-up, when the name may
 // lead to another device than the one first opened.
 int openDevice(Uart& u, int reopening) {
+  u.heldBy = 0;
   int fd;
   do {
     fd = open(devicePath(u), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return 0;
+  if (fd < 0) {
+    u.openError = errno;
+    // Busy: another program holds it exclusively (TIOCEXCL).
+    if (errno == EBUSY) {
+      int holder = portLockHolder(devicePath(u));
+      u.heldBy = holder > 0 ? holder : -1;
+    }
+    return 0;
+  }
   // Only a character device (a serial port, a pseudo-terminal) is a line: a
   // regular file or a disk named by mistake is left untouched, and so is
   // the terminal the program itself runs on; after a hang-up, so is any
@@ -216,8 +236,20 @@ int openDevice(Uart& u, int reopening) {
                                     S_ISCHR(input.st_mode) && st.st_rdev == input.st_rdev);
   if (!line || ownTerminal || (reopening && someonesTerminal(st.st_rdev))) {
     close(fd);
+    u.openError = !line ? OPEN_NOT_A_LINE : OPEN_A_TERMINAL;
     return 0;
   }
+  // A line another program holds is left as it is, its settings untouched.
+  int slot = static_cast<int>(&u - ports);
+  int holder;
+  if (!portLockTake(slot, fd, devicePath(u), &holder)) {
+    close(fd);
+    u.heldBy = holder > 0 ? holder : -1;
+    u.openError = EBUSY;
+    return 0;
+  }
+  u.heldBy = 0;
+  u.openError = 0;
   u.fd = fd;
   u.hungUp = 0;
   u.emptyAtNs = 0;
@@ -232,6 +264,7 @@ int openDevice(Uart& u, int reopening) {
     tcsetattr(fd, TCSANOW, &t);
   }
   openWaitDescriptor(u);
+  portLockExclude(fd);  // no further opening, now that this program has both of its own
   int lines;
   u.modemLines = ioctl(fd, TIOCMGET, &lines) == 0;
   u.lineDirty = 1;
@@ -243,6 +276,7 @@ int openDevice(Uart& u, int reopening) {
 void closeDevice(Uart& u) {
   if (u.fd < 0) return;
   if (u.savedValid) tcsetattr(u.fd, TCSANOW, &u.saved);
+  portLockRelease(static_cast<int>(&u - ports), u.fd);
   close(u.fd);
   u.fd = -1;
   if (u.waitFd >= 0) close(u.waitFd);
@@ -557,6 +591,14 @@ void writeRegister(Uart& u, uint16_t offset, uint8_t value) {
 
 int keyTyped(int watchKeyboard) { return watchKeyboard && keyboardTakeInput() > 0; }
 
+// The group that owns the device, when it has a name.
+const char* deviceGroup(const char* path) {
+  struct stat st;
+  if (stat(path, &st) != 0) return nullptr;
+  struct group* g = getgrgid(st.st_gid);
+  return g ? g->gr_name : nullptr;
+}
+
 }  // namespace
 
 uint16_t biosSerialPortWord(int index) {
@@ -571,6 +613,35 @@ uint16_t biosSerialPortWord(int index) {
   if (u.fd >= 0 && u.hungUp) closeDevice(u);
   if (u.fd < 0) openDevice(u, 1);
   return u.base;
+}
+
+const char* uartDevicePath(int index) {
+  return index >= 0 && index < UART_PORTS ? devicePath(ports[index]) : "";
+}
+
+int uartOpenFailure(int index, char* text, int size) {
+  probeTable();
+  if (index < 0 || index >= UART_PORTS || size <= 0) return 0;
+  const Uart& u = ports[index];
+  text[0] = '\0';
+  if (u.present && u.fd >= 0) return 0;
+  int e = u.openError;
+  if (e == 0) return 0;
+  if (e == OPEN_NOT_A_LINE) {
+    std::snprintf(text, static_cast<size_t>(size), "not a serial device");
+  } else if (e == OPEN_A_TERMINAL) {
+    std::snprintf(text, static_cast<size_t>(size), "a terminal in use, not a serial line");
+  } else if (e == EACCES || e == EPERM) {
+    const char* group = deviceGroup(devicePath(u));
+    if (group == nullptr || std::strcmp(group, "root") == 0) group = "dialout";
+    std::snprintf(text, static_cast<size_t>(size),
+                  "%s (serial ports belong to the group %s: add your user to it with "
+                  "\"sudo usermod -aG %s $USER\" and log in again)",
+                  std::strerror(e), group, group);
+  } else {
+    std::snprintf(text, static_cast<size_t>(size), "%s", std::strerror(e));
+  }
+  return 1;
 }
 
 int uartPortCount() {
@@ -630,7 +701,8 @@ UartWaitResult uartWait(uint16_t base, uint64_t deadlineMs, int watchKeyboard) {
     }
     if (keyTyped(watchKeyboard)) return UART_WAIT_KEY;
     uint64_t now = clockMonotonicMs();
-    if (now >= deadlineMs) return UART_WAIT_TIMEOUT;
+    // A stop asked for by a signal (hostCatchInterrupt) ends every wait.
+    if (now >= deadlineMs || hostStopRequested()) return UART_WAIT_TIMEOUT;
     uint64_t left = deadlineMs - now;
     int keyFd = watchKeyboard && !keysGone ? keyboardDescriptor() : -1;
     // The device is watched only while its bytes have somewhere to go.
@@ -692,7 +764,15 @@ void uartCutDsr(int index, int cut) {
 void uartRestoreLines() {
   for (Uart& u : ports) {
     if (u.fd >= 0 && u.savedValid) tcsetattr(u.fd, TCSANOW, &u.saved);
+    if (u.fd >= 0) portLockRelease(static_cast<int>(&u - ports), u.fd);
   }
+  portLockReleaseAll();
+}
+
+int uartPortHolder(int index) {
+  probeTable();
+  if (index < 0 || index >= UART_PORTS) return 0;
+  return ports[index].fd < 0 ? ports[index].heldBy : 0;
 }
 
 void uartReset() {

@@ -40,6 +40,10 @@
 //
 //   A port whose device never opened is a register file with nothing behind
 //   it: writes are kept, nothing is received, DSR is off.
+//
+//   An opened device is this program's alone while it is open (flock, a
+//   lock file in the lock folder, TIOCEXCL: platform/portlock.h); a device
+//   another program holds does not open, and its settings are not touched.
 #pragma once
 #include <cstdint>
 
@@ -92,6 +96,17 @@ uint16_t biosSerialPortWord(int index);
 // the count of nonzero table words, 0-2. Opens the devices like
 // biosSerialPortWord. Called once at start-up.
 int uartPortCount();
+// Why the device of port index (0 = COM1, 1 = COM2) did not open when last
+// tried: 1 with the reason in text (the system's error text; for a refused
+// permission, the group the device belongs to and how to join it); 0 when
+// it is open or was never tried.
+int uartOpenFailure(int index, char* text, int size);
+// The host device of port index (ZTMAC_COM1 / ZTMAC_COM2 or the default).
+const char* uartDevicePath(int index);
+// Why the port's device is not open: the PID of the program that holds it,
+// -1 when some program holds it whose PID is unknown, 0 when none does (or
+// the device is open). Opens the devices like biosSerialPortWord.
+int uartPortHolder(int index);
 
 // --- UART and interrupt controller registers -----------------------------
 
@@ -133,7 +148,8 @@ enum UartWaitResult {
 // Writes the gathered output, then blocks until bytes arrive on the port at
 // base, a key is typed (when watchKeyboard is 1: it joins the keyboard
 // queue; keys already waiting there do not end the wait), the line hangs up, or
-// the monotonic clock (clockMonotonicMs) reaches deadlineMs. Never spins:
+// the monotonic clock (clockMonotonicMs) reaches deadlineMs, or a stop is
+// asked for (hostStopRequested: it ends as the deadline does). Never spins:
 // a port with nothing behind it, or whose received bytes cannot be
 // delivered, just waits for a key or the deadline.
 UartWaitResult uartWait(uint16_t base, uint64_t deadlineMs, int watchKeyboard);
@@ -149,8 +165,8 @@ void uartCutDsr(int index, int cut);
 // --- Life cycle ---------------------------------------------------------------
 
 // Puts every opened device's line settings back as they were when it was
-// opened. Safe in a signal handler; also runs at exit and on the fatal
-// signals once a device has been opened.
+// opened and removes the devices' lock files. Safe in a signal handler;
+// also runs at exit and on the fatal signals once a device has been opened.
 void uartRestoreLines();
 // Writes gathered output, restores and closes the devices, and forgets the
 // port table and the registers, so that the next look at the table opens

@@ -23,6 +23,7 @@ const char USAGE[] =
     "Environment:\n"
     "  ZTMAC_COM1, ZTMAC_COM2  COM1, COM2 (default /dev/ttyS0, /dev/ttyS1)\n"
     "  ZTMAC_DSR=ignore        DSR counts as on (for cables without it)\n"
+    "  ZTMAC_LOCK_DIR          folder of the lock files (default /run/lock)\n"
     "  ZTMAC_VERIFY=on         read every copy back and copy again what differs\n"
     "  ZTMAC_DRIVE_A ... _G    host folders of the drives A: to G:\n"
     "                          (C: is / unless ZTMAC_DRIVE_C says otherwise)\n"

@@ -12,84 +12,24 @@
 #include "files/names.h"
 #include "files/panes.h"
 #include "platform/dosfs.h"
-#include "platform/process.h"
 #include "screen/mainscreen.h"
 #include "screen/prompts.h"
 #include "screen/teletype.h"
 #include "screen/textscreen.h"
 #include "screen/timing.h"
+#include "translate/modulerun.h"
 #include "translate/translatormenu.h"
 #include "translate/translators.h"
-
-const char* const moduleResultTexts[MODULE_RESULT_COUNT] = {
-    "",
-    "Error opening file",
-    "Error during read",
-    "Error opening conversion file",
-    "Error during write",
-    "Invalid Data Conversion",
-    "Error opening exception file",
-    "Error writing exception file",
-    "Error obtaining memory",
-    "Error invalid document",
-    "Error outof space on output",
-    "Conversion document too large for target",
-    "Warning - Possible error in conversion",
-    "Dos error",
-    "Can't find translator",
-    "",
-};
 
 namespace {
 
 constexpr uint8_t TTY_ATTR = 0x07;
 constexpr uint8_t NAME_ATTR = 0x0F;
-constexpr int MAX_MODULE_ARGS = 8;
-constexpr int HOST_PATH_BYTES = 4096;
 
 // Appends text to out (XLATE_TEXT_BYTES), cutting what does not fit.
 void append(char* out, const char* text) {
   size_t used = std::strlen(out);
   std::snprintf(out + used, XLATE_TEXT_BYTES - used, "%s", text);
-}
-
-// The module's result as a code of the table: 14 when it did not start,
-// 13 for a signal or a code the table has no text for.
-int16_t resultOf(int status) {
-  if (status < 0) return MODULE_RESULT_NOT_FOUND;
-  if (status >= MODULE_RESULT_COUNT) return MODULE_RESULT_DOS_ERROR;
-  return static_cast<int16_t>(status);
-}
-
-// Runs the module of the entry (suffix "F.EXE" or "T.EXE"), found in the
-// current directory or along PATH, with the arguments joined into one
-// command tail and split at its blanks, as DOS hands a tail to a program:
-// an empty argument is no argument. The DOS exit status, -1 when the
-// module is not found or cannot start.
-int runModule(const TranslatorEntry& entry, const char* suffix, const char* const* args) {
-  char moduleName[XLATE_TEXT_BYTES] = "QVL";
-  append(moduleName, entry.code);
-  append(moduleName, suffix);
-  char found[XLATE_TEXT_BYTES];
-  static char host[HOST_PATH_BYTES];
-  if (!findOnPath(moduleName, found, sizeof found) || !dosHostPath(found, host, sizeof host))
-    return -1;
-  char tail[COMMAND_TAIL_LIMIT + 2] = "";
-  size_t length = 0;
-  for (int i = 0; args[i] != nullptr; ++i) {
-    length += std::strlen(args[i]) + (i > 0);
-    if (length > COMMAND_TAIL_LIMIT) return -1;
-    if (i > 0) std::strcat(tail, " ");
-    std::strcat(tail, args[i]);
-  }
-  const char* argv[MAX_MODULE_ARGS * 4 + 1];
-  int count = 0;
-  for (char* word = std::strtok(tail, " "); word != nullptr && count < MAX_MODULE_ARGS * 4;
-       word = std::strtok(nullptr, " ")) {
-    argv[count++] = word;
-  }
-  argv[count] = nullptr;
-  return spawnProgram(host, argv);
 }
 
 // The targets a group X-late has written: no later source may give one
@@ -197,7 +137,7 @@ int fromStep(const char* source) {
   const TranslatorEntry& from = translatorTable[settings.fromTranslator];
   announceStep("Translating from ", from.name, source);
   const char* args[] = {source, "/B", from.option, nullptr};
-  int16_t code = resultOf(runModule(from, "F.EXE", args));
+  int16_t code = moduleResultOf(runTranslatorModule(from, "F.EXE", args));
   if (code == 0) return 1;
   dosDelete(INTERMEDIATE_FILE);
   resultCode = code;
@@ -210,7 +150,7 @@ int toStep(const char* source, const char* target) {
   announceStep("Translating to ", to.name, target);
   int existed = fileExists(target);
   const char* args[] = {target, "/B", to.option, exceptionListRequested ? "/PE" : nullptr, nullptr};
-  int16_t code = resultOf(runModule(to, "T.EXE", args));
+  int16_t code = moduleResultOf(runTranslatorModule(to, "T.EXE", args));
   if (code == 0 || code == MODULE_RESULT_WARNING) noteRunTarget(target);
   if (code == 0) return 1;
   // A failed run leaves no new document that could pass for a result; a

@@ -5,17 +5,13 @@
 #pragma once
 #include <cstdint>
 
+#include "translate/modulerun.h"
+
 constexpr int XLATE_TEXT_BYTES = 128;    // names, message texts, module paths
 constexpr int XLATE_TARGET_LENGTH = 56;  // the longest target name typed
 constexpr const char* INTERMEDIATE_FILE = "QVL99INT.TMP";
 
-constexpr int16_t MODULE_RESULT_OPEN_FAILED = 1;  // the document cannot be opened
-constexpr int16_t MODULE_RESULT_WARNING = 12;     // converted, possibly with errors
-constexpr int16_t MODULE_RESULT_DOS_ERROR = 13;   // ended by a signal, or a code above 15
-constexpr int16_t MODULE_RESULT_NOT_FOUND = 14;   // not on the PATH, or it could not start
-constexpr int16_t XLATE_DECLINED = 15;            // the overwrite question answered No (no text)
-constexpr int MODULE_RESULT_COUNT = 16;
-extern const char* const moduleResultTexts[MODULE_RESULT_COUNT];
+constexpr int16_t XLATE_DECLINED = 15;  // the overwrite question answered No (no text)
 
 // The default target of a source name: the name before its first dot, ".",
 // and the extension (an empty one leaves the dot). out holds

@@ -15,19 +15,33 @@
 namespace {
 
 // COM1 is the device asked for; COM2 is left without one, so that a missing
-// device is not replaced by another port.
+// device is not replaced by another port. ZT_EXIT_OK when the partner
+// answers, else the exit status, with the reason on stderr.
 int openLine() {
   setenv("ZTMAC_COM1", ztOptions.port, 1);
   setenv("ZTMAC_COM2", "/nonexistent/zt-second-port", 1);
   if (biosSerialPortWord(0) == 0) {
-    std::fprintf(stderr, "zt: %s: cannot open the serial line\n", ztOptions.port);
-    return 0;
+    int holder = uartPortHolder(0);
+    if (holder != 0) {
+      if (holder > 0) {
+        std::fprintf(stderr, "zt: %s: in use by PID %d\n", ztOptions.port, holder);
+      } else {
+        std::fprintf(stderr, "zt: %s: in use by another program\n", ztOptions.port);
+      }
+      return ZT_EXIT_NO_PARTNER;
+    }
+    char reason[256];
+    if (!uartOpenFailure(0, reason, sizeof reason))
+      std::snprintf(reason, sizeof reason, "cannot open the serial line");
+    std::fprintf(stderr, "zt: %s: %s\n", ztOptions.port, reason);
+    return ZT_EXIT_NO_PORT;
   }
   if (!linkCheck()) {
+    if (hostStopRequested()) return ZT_EXIT_INTERRUPTED;
     std::fprintf(stderr, "zt: %s: the Macintosh does not answer\n", ztOptions.port);
-    return 0;
+    return ZT_EXIT_NO_PARTNER;
   }
-  return 1;
+  return ZT_EXIT_OK;
 }
 
 // Standard output written out and closed: a write that failed (a full disk,
@@ -55,8 +69,11 @@ int run(int argc, char** argv) {
     return ZT_EXIT_SOME_FAILED;
   }
   applyZtSettings();
-  if (!openLine()) return ZT_EXIT_NO_PARTNER;
+  // Caught from here on, so that a stop during the first contact ends it too.
   hostCatchInterrupt();
+  int line = openLine();
+  if (line == ZT_EXIT_INTERRUPTED) std::fprintf(stderr, "zt: interrupted\n");
+  if (line != ZT_EXIT_OK) return line;
   char startFolder[PATH_BYTES];
   std::strcpy(startFolder, macPath);
   // A start folder whose path macPath holds only in part cannot be found
@@ -65,8 +82,9 @@ int run(int argc, char** argv) {
   progressSetUp(!ztOptions.quiet && hostIsTerminal(2));
   runZtCommand();
   progressTotal();
-  if (startKnown) restoreMacFolder(startFolder);
-  if (ztInterrupted || hostStopRequested()) {
+  int stopped = ztInterrupted || hostStopRequested();
+  if (!stopped && startKnown) restoreMacFolder(startFolder);
+  if (stopped) {
     std::fprintf(stderr, "zt: interrupted\n");
     return ZT_EXIT_INTERRUPTED;
   }

@@ -26,14 +26,45 @@ namespace {
 
 constexpr int MACBINARY_HEAD = 128;
 constexpr char BIN_SUFFIX[] = ".bin";
+// A resultCode of zt's own, beyond errorMessages: the item is not there.
+constexpr int16_t ZT_NO_SUCH_ITEM = ERROR_MESSAGE_COUNT;
 
 // The Macintosh path of the current folder, for messages ("Vol:Folder:").
 std::string macHere() { return std::string(macPath); }
 
-const char* reasonOf(int16_t code) {
-  if (code > 0 && code < ERROR_MESSAGE_COUNT && errorMessages[code][0] != '\0')
-    return errorMessages[code];
-  return "refused by the Macintosh";
+// What a Macintosh file that broke its announced length did.
+std::string lengthFault() {
+  unsigned long long announced = macAnnouncedBytes, received = macReceivedBytes;
+  char text[160];
+  if (macSizeFault == MAC_SIZE_SHORT) {
+    std::snprintf(text, sizeof text, "ended after %llu bytes of the %llu announced, not kept",
+                  received, announced);
+  } else if (macSizeFault == MAC_SIZE_LONG) {
+    std::snprintf(text, sizeof text, "went on past the %llu bytes announced, cut off, not kept",
+                  announced);
+  } else {
+    std::snprintf(text, sizeof text, "arrived without a MacBinary header, not kept");
+  }
+  return text;
+}
+
+// The reason of a failure with resultCode code. The link's marks of a
+// length or listing fault are used up.
+std::string reasonOf(int16_t code) {
+  std::string reason = "refused by the Macintosh";
+  if (code == ZT_NO_SUCH_ITEM) {
+    reason = "No such file";
+  } else if (code == ERR_BLOCK_TRANSFER && listingCutOff) {
+    reason = "the listing does not end, cut off after " + std::to_string(LISTING_ENTRY_LIMIT) +
+             " entries";
+  } else if (code == ERR_BLOCK_TRANSFER && macSizeFault != MAC_SIZE_OK) {
+    reason = lengthFault();
+  } else if (code > 0 && code < ERROR_MESSAGE_COUNT && errorMessages[code][0] != '\0') {
+    reason = errorMessages[code];
+  }
+  listingCutOff = 0;
+  macSizeFault = MAC_SIZE_OK;
+  return reason;
 }
 
 // A name as it may reach a terminal: control characters (which a partner
@@ -67,7 +98,7 @@ void reportResult(const std::string& what) {
     ztInterrupted = 1;
     return;
   }
-  report(what, reasonOf(resultCode));
+  report(what, reasonOf(resultCode).c_str());
 }
 
 int stopNow() { return ztInterrupted || hostStopRequested(); }
@@ -99,14 +130,24 @@ int enterParts(const MacPathParts& parts, int count, const std::string& what) {
 int lookUp(const char* name, int volumeLevel, MacEntry* entry) {
   if (!selectMacName(name, 0, 0)) return 0;
   if (!macNameExists()) {
-    resultCode = ERR_NO_DIRECTORY;
+    resultCode = ZT_NO_SUCH_ITEM;
     return 0;
   }
   return takeMacEntry(volumeLevel, entry);
 }
 
+// A stop asked for (Ctrl-C, SIGTERM) ends a loop over the partner's
+// answers as Esc would.
+int stoppedHere() {
+  if (!stopNow()) return 0;
+  resultCode = ERR_COPY_ABORTED;
+  return 1;
+}
+
 // Every entry of the current folder, gathered before anything else is asked,
-// since the partner keeps one enumeration at a time.
+// since the partner keeps one enumeration at a time. 0 with resultCode set
+// when a request failed, the listing went past LISTING_ENTRY_LIMIT
+// (listingCutOff) or a stop was asked for.
 int listHere(std::vector<MacEntry>* out) {
   out->clear();
   int volumeLevel = 0;
@@ -115,6 +156,7 @@ int listHere(std::vector<MacEntry>* out) {
   MacEntry e;
   if (!firstMacEntry()) return resultCode == RESULT_OK;
   do {
+    if (stoppedHere()) return 0;
     if (takeMacEntry(volumeLevel, &e)) out->push_back(e);
   } while (nextMacEntry());
   return resultCode == RESULT_OK;
@@ -160,9 +202,9 @@ void listCommand() {
   }
   if (one) return printEntry(single);
   if (!enterParts(parts, count, path)) return;
-  std::vector<MacEntry> entries;
-  if (!listHere(&entries)) return reportResult(path);
-  for (const MacEntry& e : entries) printEntry(e);
+  std::vector<MacEntry> listing;
+  if (!listHere(&listing)) return reportResult(path);
+  for (const MacEntry& e : listing) printEntry(e);
 }
 
 void freeSpaceCommand() {
@@ -171,6 +213,7 @@ void freeSpaceCommand() {
   if (!listHere(&volumes)) return reportResult("df");
   std::printf("%-31s %12s\n", "Volume", "Free bytes");
   for (const MacEntry& v : volumes) {
+    if (stopNow()) return;
     std::string name = bareName(v);
     if (!changeMacFolder(":") || !changeMacFolder(name.c_str())) {
       reportResult(name);
@@ -264,9 +307,9 @@ void getTree(const MacEntry& folder, const std::string& hostDir);
 
 // Receives every entry of the current folder into hostDir.
 void getContents(const std::string& hostDir) {
-  std::vector<MacEntry> entries;
-  if (!listHere(&entries)) return reportResult(macHere());
-  for (const MacEntry& e : entries) {
+  std::vector<MacEntry> listing;
+  if (!listHere(&listing)) return reportResult(macHere());
+  for (const MacEntry& e : listing) {
     if (stopNow()) return;
     if (isFolder(e)) {
       getTree(e, hostDir);

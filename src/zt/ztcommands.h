@@ -10,6 +10,7 @@ constexpr int ZT_EXIT_OK = 0;
 constexpr int ZT_EXIT_SOME_FAILED = 1;
 constexpr int ZT_EXIT_USAGE = 2;
 constexpr int ZT_EXIT_NO_PARTNER = 3;
+constexpr int ZT_EXIT_NO_PORT = 4;  // the serial device cannot be opened
 constexpr int ZT_EXIT_INTERRUPTED = 130;
 
 // Files (or items) that failed in this run, and whether Ctrl-C ended it.

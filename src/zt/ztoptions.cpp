@@ -63,7 +63,8 @@ const char OPTIONS_TEXT[] =
     "  --quiet         nothing but errors\n"
     "  --help, --version\n"
     "Exit status: 0 every file moved, 1 some failed, 2 a usage error, 3 the\n"
-    "partner does not answer, 130 interrupted (Ctrl-C).\n";
+    "partner does not answer or another program holds the line,\n"
+    "4 the serial device cannot be opened, 130 interrupted (Ctrl-C or SIGTERM).\n";
 
 const CommandUse* findCommand(const char* name) {
   for (const CommandUse& c : COMMANDS)

@@ -73,6 +73,7 @@ void progressSetUp(int show) {
   std::memset(&copyHooks, 0, sizeof copyHooks);
   copyHooks.blockStarted = onBlock;
   copyHooks.stopRequested = onStopAsked;
+  copyHooks.waitStopRequested = onStopAsked;
   runStartMs = clockMonotonicMs();
   totalBytes = 0;
   totalFiles = 0;

@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+
 #include "../link/pty_peer.h"
 #include "copy_support.h"
 #include "screen/criticalerror.h"
@@ -26,6 +28,8 @@ TEST_F(Faults, PartnerFaultsEndExactOrWithTheirMessage) {
       {{"--corrupt-every", "3"}, RESULT_OK, RESULT_OK},
       {{"--drop-frame-every", "7"}, RESULT_OK, RESULT_OK},
       {{"--drop-ack-every", "5"}, RESULT_OK, RESULT_OK},
+      // A request frame lost on its way: sent again once its 06h is overdue.
+      {{"--drop-request-every", "20"}, RESULT_OK, RESULT_OK},
       {{"--full"}, ERR_DISK_FULL, RESULT_OK},
       {{"--refuse-writes"}, ERR_FILE_CREATE, RESULT_OK},
   };
@@ -47,6 +51,49 @@ TEST_F(Faults, PartnerFaultsEndExactOrWithTheirMessage) {
     EXPECT_EQ(receive("Source"), c.toPc == RESULT_OK) << c.options[0];
     EXPECT_EQ(resultCode, c.toPc) << c.options[0];
     EXPECT_EQ(pcRead("SOURCE"), body) << c.options[0];
+    // Each fault of the partner's own struck at least once.
+    if (c.options[0].rfind("--drop-", 0) == 0 || c.options[0] == "--corrupt-every") {
+      std::ifstream log(partner.logPath);
+      std::string all((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+      EXPECT_NE(all.find("# fault: "), std::string::npos) << c.options[0];
+    }
+  }
+}
+
+// A received file whose length is not the one its partner announced fails
+// with "Block transfer error!" and leaves the PC target as it was; a read
+// past the announced length is the last one asked for.
+TEST_F(Faults, AReceivedFileIsHeldToItsAnnouncedSize) {
+  const std::string body = pattern(3000);
+  partner.file("Disk/Grows", body);
+  struct Case {
+    uint32_t announced;
+    int endless;
+    int reads;  // read requests the copy makes
+  } cases[] = {{20, 0, 1}, {20, 1, 1}, {2999, 0, 6}, {3001, 0, 6}, {3584, 0, 6}, {3000, 0, 6}};
+  for (const Case& c : cases) {
+    partner.stop();
+    std::vector<std::string> bends = {"--announce", "Grows=" + std::to_string(c.announced)};
+    if (c.endless) bends.insert(bends.end(), {"--endless", "Grows"});
+    ASSERT_TRUE(partner.startHostile(bends));
+    openCom1();
+    ASSERT_EQ(changeMacFolder("Disk:"), 1) << resultCode;
+    linkUp = 1;
+    pcWrite("GROWS", "old");
+    size_t mark = partner.mark();
+    int copied = receive("Grows");
+    std::vector<std::string> codes = partner.codesSince(mark);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), "03"), c.reads) << c.announced;
+    if (c.announced == body.size()) {
+      EXPECT_EQ(copied, 1) << resultCode;
+      EXPECT_EQ(pcRead("GROWS"), body);
+      continue;
+    }
+    EXPECT_EQ(copied, 0) << c.announced;
+    EXPECT_EQ(resultCode, ERR_BLOCK_TRANSFER) << c.announced;
+    EXPECT_STREQ(errorMessages[resultCode], "Block transfer error!");
+    EXPECT_EQ(pcRead("GROWS"), "old") << c.announced;
+    EXPECT_EQ(pcNames(), (Strings{"GROWS"})) << c.announced;
   }
 }
 

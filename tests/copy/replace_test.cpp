@@ -47,10 +47,12 @@ KeyCode answerYes() { return 'Y'; }
 uint32_t shownBlock = 0;
 int stopBlock = 0;   // the block at which Esc is seen, or 0
 int faultBlock = 0;  // the block at which a write fault is injected, or 0
+int stallBlock = 0;  // the block from which host writes store nothing, or 0
 void onBlock(uint32_t n) {
   shownBlock = n;
   if (n == static_cast<uint32_t>(faultBlock))
     dosInjectCriticalError(dosCurrentDrive(), DOS_CRIT_WRITE_FAULT, 1);
+  if (n == static_cast<uint32_t>(stallBlock)) dosInjectStalledWrites(dosCurrentDrive(), 1000);
 }
 int stopAtBlock() { return stopBlock != 0 && shownBlock == static_cast<uint32_t>(stopBlock); }
 
@@ -63,15 +65,16 @@ TEST_F(Replace, AFailedCopyLeavesTheOldFileOrNoneAndNoHiddenFile) {
   struct Case {
     const char* what;
     std::vector<std::string> options;
-    int esc, fault;
+    int esc, fault, stall;
     rlim_t sizeLimit;  // 0: none
     int16_t result;
   } cases[] = {
-      {"Esc", {}, 400, 0, 0, ERR_COPY_ABORTED},
-      {"hang-up", {"--hangup-after", "60000"}, 0, 0, 0, ERR_COMMUNICATION},
-      {"silence", {"--silent-after", "60000"}, 0, 0, 0, ERR_COMMUNICATION},
-      {"full disk", {}, 0, 0, 40000, ERR_DISK_FULL},
-      {"write fault", {}, 0, 400, 0, ERR_FILE_WRITE},
+      {"Esc", {}, 400, 0, 0, 0, ERR_COPY_ABORTED},
+      {"hang-up", {"--hangup-after", "60000"}, 0, 0, 0, 0, ERR_COMMUNICATION},
+      {"silence", {"--silent-after", "60000"}, 0, 0, 0, 0, ERR_COMMUNICATION},
+      {"full disk", {}, 0, 0, 0, 40000, ERR_DISK_FULL},
+      {"write fault", {}, 0, 400, 0, 0, ERR_FILE_WRITE},
+      {"a write that stores nothing", {}, 0, 0, 400, 0, ERR_FILE_WRITE},
   };
   for (const Case& c : cases) {
     for (int exists = 1; exists >= 0; --exists) {
@@ -84,6 +87,7 @@ TEST_F(Replace, AFailedCopyLeavesTheOldFileOrNoneAndNoHiddenFile) {
       copyHooks.stopRequested = stopAtBlock;
       stopBlock = c.esc;
       faultBlock = c.fault;
+      stallBlock = c.stall;
       if (c.fault) keyboardPushText("a");  // Abort in the critical-error dialogue
       fs::remove(pc + "/TARGET");
       if (exists) writeOld(pc + "/TARGET");

@@ -92,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* path = ptsname(partner.master);
   setenv("ZTMAC_COM1", path, 1);
   setenv("ZTMAC_COM2", "/nonexistent/ztmac-com2", 1);
+  setenv("ZTMAC_LOCK_DIR", "/nonexistent/ztmac-fuzz-locks", 1);  // no lock files of each run
   headlessBegin();
   uartReset();
   serialPort.portIndex = 0;

@@ -4,7 +4,9 @@
 // must convert (exit 0, or 12 when it held control bytes) into a file that
 // both writers take whole: only text and well-formed codes, so neither ends
 // with a syntax error or drops a byte. Text without control bytes, line ends
-// in CR LF and Ctrl-Z must come back from txtwrite byte for byte.
+// in CR LF and Ctrl-Z must come back from txtwrite byte for byte: code page
+// 437 as it was; UTF-8 (a byte-order mark, or valid UTF-8 with a character
+// above 7Fh) from txtwrite "/U8" without the mark and with LF line ends.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 
 #include "modules/common/exitcode.h"
 #include "modules/common/frame.h"
+#include "modules/common/utf8.h"
 #include "modules/txtread/reader.h"
 #include "modules/txtwrite/writer.h"
 #include "modules/wp3write/writer.h"
@@ -34,10 +37,41 @@ std::vector<char *> arguments(std::string *words, int count) {
   return argv;
 }
 
-int runTo(int (*convert)(), const char *document) {
-  std::string words[] = {"module", document, "/N", "/B"};
-  std::vector<char *> argv = arguments(words, 4);
-  return moduleRun(4, argv.data(), TXTW_FORMAT_NAME, MODULE_TO, convert);
+int runTo(int (*convert)(), const char *document, const char *option = "/N") {
+  std::string words[] = {"module", document, "/N", "/B", option};
+  std::vector<char *> argv = arguments(words, 5);
+  return moduleRun(5, argv.data(), TXTW_FORMAT_NAME, MODULE_TO, convert);
+}
+
+// How txtread takes the text: UTF-8 when it begins with the byte-order mark,
+// or is valid UTF-8 with a character above 7Fh.
+bool isUtf8(const uint8_t *data, size_t size, bool *bom) {
+  *bom = size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF;
+  Utf8Check check;
+  utf8CheckStart(&check);
+  utf8CheckBlock(&check, data, static_cast<long>(size));
+  return *bom || (utf8CheckEnd(&check) && check.wide);
+}
+
+// UTF-8 that comes back whole: valid, without the control characters 80h-9Fh.
+bool cleanUtf8(const uint8_t *data, size_t size) {
+  for (size_t i = 0; i < size;) {
+    uint32_t value;
+    size_t left = size - i;
+    int n = utf8Decode(data + i, left < 4 ? static_cast<int>(left) : 4, &value);
+    if (n == 0 || (value >= 0x80 && value <= 0x9F)) return false;
+    i += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The text with each CR LF as LF alone.
+std::string lineFeeds(const uint8_t *data, size_t size) {
+  std::string out;
+  for (size_t i = 0; i < size; i++)
+    if (!(data[i] == '\r' && i + 1 < size && data[i + 1] == '\n'))
+      out.push_back(static_cast<char>(data[i]));
+  return out;
 }
 
 std::string readAll(const char *path) {
@@ -91,12 +125,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::vector<char *> argv = arguments(words, 4);
   int code = txtrRun(4, argv.data());
   check(code == EXIT_OK || code == EXIT_DROPPED);
-  if (plain(data, size)) check(code == EXIT_OK);
+  bool bom;
+  bool utf8 = isUtf8(data, size, &bom);
+  const uint8_t *text = bom ? data + 3 : data;
+  size_t length = bom ? size - 3 : size;
+  bool whole = plain(text, length) && (!utf8 || cleanUtf8(text, length));
+  if (whole) check(code == EXIT_OK);
   copyFile("QVL99INT.TMP", "KEEP.TMP");
 
-  check(runTo(txtwConvert, "OUT.TXT") == EXIT_OK);
-  if (plain(data, size))
-    check(readAll("OUT.TXT") == std::string(reinterpret_cast<const char *>(data), size));
+  if (utf8) {
+    check(runTo(txtwConvert, "OUT.TXT", "/U8") == EXIT_OK);
+    if (whole) check(readAll("OUT.TXT") == lineFeeds(text, length));
+  } else {
+    check(runTo(txtwConvert, "OUT.TXT") == EXIT_OK);
+    if (whole) check(readAll("OUT.TXT") == std::string(reinterpret_cast<const char *>(data), size));
+  }
   copyFile("KEEP.TMP", "QVL99INT.TMP");
   check(runTo(wp3wConvert, "OUT.WP") == EXIT_OK);
   return 0;

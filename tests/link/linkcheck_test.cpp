@@ -99,7 +99,12 @@ TEST_F(LinkCheck, NoPortAtAllEndsTheProgram) {
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 69);
-  EXPECT_NE(printed.find("No Serial Port Found..."), std::string::npos) << printed;
+  EXPECT_NE(printed.find("No Serial Port Found...\n"), std::string::npos) << printed;
+  // With the system's reason for each device.
+  for (const char* port : {"COM1 ", "COM2 "}) {
+    std::string line = port + partner.dir + "/none: No such file or directory\n";
+    EXPECT_NE(printed.find(line), std::string::npos) << printed;
+  }
 }
 
 TEST_F(LinkCheck, APartnerStoppedIsDownAndFoundAgainWhenRestarted) {

@@ -196,17 +196,53 @@ TEST_F(Packet, ARequestLongerThanTheBufferIsNotSent) {
   EXPECT_EQ(poll(&p, 1, 50), 0);
 }
 
-// A partner that stops in the middle of an exchange: the wait ends with a
-// communication error once its deadline has passed (the alarm ends the
-// test, should it wait for ever).
+// A partner that stops in the middle of an exchange: the frame goes again
+// once its deadline has passed, and the send fails when the probes of that
+// attempt find nobody (the alarm ends the test, should it wait for ever).
 TEST_F(Packet, APartnerThatNeverAcknowledgesTheFrameFails) {
-  peer.run({take(1), send({ACK}), take(4)});
+  peer.run({take(1), send({ACK}), take(4), take(8)});
   setRequest(0x08, 0);
   alarm(60);
   EXPECT_EQ(sendFrame(), 0);
   alarm(0);
   EXPECT_EQ(resultCode, 8);
-  EXPECT_EQ(peer.finish(), (Bytes{READY_TO_SEND} + WORKED_EXAMPLE));
+  EXPECT_EQ(peer.finish(), (Bytes{READY_TO_SEND} + WORKED_EXAMPLE + Bytes(8, READY_TO_SEND)));
+}
+
+// A frame the line lost (no verdict comes) is sent again as the next
+// attempt; the exchange then goes on as usual.
+TEST_F(Packet, ALostFrameIsSentAgainAfterItsDeadline) {
+  Bytes answer = frameBytes(0x41, {0x00, 0x41});
+  std::vector<PeerStep> steps = {take(1), send({ACK}), take(4)};
+  for (const PeerStep& s : goodExchange(4, answer)) steps.push_back(s);
+  peer.run(steps);
+  setRequest(0x08, 0);
+  alarm(60);
+  ASSERT_EQ(exchange(), 1);
+  alarm(0);
+  EXPECT_EQ(resultCode, 0);
+  EXPECT_EQ(peer.finish(), (Bytes{READY_TO_SEND} + WORKED_EXAMPLE + Bytes{READY_TO_SEND} +
+                            WORKED_EXAMPLE + Bytes{ACK, ACK}));
+  EXPECT_EQ(answerFrame.type, 0x41);
+}
+
+// The partner's 06h to the frame is lost but its 04h comes: it has taken
+// the frame, which is not sent a second time; the answer follows that 04h.
+TEST_F(Packet, AnAnnouncementInPlaceOfTheAckTakesTheFrameAsReceived) {
+  Bytes answer = frameBytes(0x41, {0x00, 0x41, 'V', ':'});
+  peer.run({take(1), send({ACK}), take(4), send({READY_TO_SEND}), take(1), send(answer), take(1)});
+  setRequest(0x08, 0);
+  ASSERT_EQ(exchange(), 1);
+  Bytes once = Bytes{READY_TO_SEND} + WORKED_EXAMPLE;
+  EXPECT_EQ(peer.finish(), (once + Bytes{ACK, ACK}));
+  EXPECT_EQ(answerLength(), 4);
+  // After a plain send the 04h waits for receiveFrame; a new send's line
+  // check drops it.
+  peer.run({take(1), send({ACK}), take(4), send({READY_TO_SEND}), take(1), send({ACK}), take(4),
+            send({ACK})});
+  ASSERT_EQ(sendFrame(), 1);
+  ASSERT_EQ(sendFrame(), 1);
+  EXPECT_EQ(peer.finish(), (once + Bytes{ACK, ACK} + once + once));
 }
 
 TEST_F(Packet, APartnerThatNeverAnnouncesItsAnswerFails) {

@@ -57,6 +57,21 @@ class MacPartner {
     return pointPtyLink(comPath, ptyPath);
   }
 
+  // Starts tests/hostile's partner in its place, with its bends: the same
+  // root, log and COM1. 1 when it printed its line.
+  int startHostile(const std::vector<std::string>& bends) {
+    withdrawPtyLink(comPath);
+    std::vector<std::string> args = {"--root", root, "--log", logPath};
+    args.insert(args.end(), bends.begin(), bends.end());
+    process.program = "hostilepartner";
+    int launched = process.launch(args, (dir + "/partner.err").c_str());
+    process.program = "macpartner";
+    if (!launched) return 0;
+    pid = process.pid;
+    ptyPath = process.firstLine();
+    return pointPtyLink(comPath, ptyPath);
+  }
+
   // COM1's link goes first, so that nothing opens the pseudo-terminal's
   // name once another line may have it.
   void stop() {

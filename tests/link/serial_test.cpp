@@ -11,22 +11,35 @@
 
 namespace {
 
-// The slave's line settings as another opener of it sees them.
-termios slaveSettings(const std::string& path) {
+// The slave's line settings, read through its master (the slave itself is
+// the program's alone while it has it open).
+termios slaveSettings(int master) {
   termios t{};
-  int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-  tcgetattr(fd, &t);
-  close(fd);
+  tcgetattr(master, &t);
   return t;
 }
+
+// A pseudo-terminal of its own for COM2 (one device serves one port).
+struct SecondLine {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  SecondLine() {
+    grantpt(master);
+    unlockpt(master);
+    setenv("ZTMAC_COM2", ptsname(master), 1);
+    uartReset();
+  }
+  ~SecondLine() {
+    uartReset();
+    close(master);
+  }
+};
 
 TEST(SerialPortTable, PortsWhoseDevicesOpenAreInTheTable) {
   PtyPeer peer;
   EXPECT_EQ(biosSerialPortWord(0), 0x3F8);
   EXPECT_EQ(biosSerialPortWord(1), 0);
   EXPECT_EQ(uartPortCount(), 1);
-  setenv("ZTMAC_COM2", peer.slavePath.c_str(), 1);
-  uartReset();
+  SecondLine com2;
   EXPECT_EQ(biosSerialPortWord(1), 0x2F8);
   EXPECT_EQ(uartPortCount(), 2);
 }
@@ -45,8 +58,7 @@ TEST(SerialDriver, MissingPortIsReportedWithoutTouchingTheUart) {
 
 TEST(SerialDriver, LineFollowsTheBaseAddress) {
   PtyPeer peer;
-  setenv("ZTMAC_COM2", peer.slavePath.c_str(), 1);
-  uartReset();
+  SecondLine com2;
   struct Case {
     uint16_t index;
     uint16_t base;
@@ -63,7 +75,7 @@ TEST(SerialDriver, LineFollowsTheBaseAddress) {
 
 TEST(SerialDriver, OpeningProgramsTheHostLineAndExitRestoresIt) {
   PtyPeer peer;
-  termios before = slaveSettings(peer.slavePath);
+  termios before = slaveSettings(peer.master);
   ASSERT_TRUE(before.c_lflag & ICANON);
   struct Case {
     uint16_t rate;
@@ -72,7 +84,7 @@ TEST(SerialDriver, OpeningProgramsTheHostLineAndExitRestoresIt) {
   for (Case c : {Case{5, B9600}, Case{8, B57600}, Case{6, B19200}}) {
     peer.openLink(c.rate);
     ringCount();  // the line is set when it is next used
-    termios t = slaveSettings(peer.slavePath);
+    termios t = slaveSettings(peer.master);
     EXPECT_EQ(cfgetospeed(&t), c.speed);
     EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
     EXPECT_FALSE(t.c_cflag & PARENB);
@@ -80,7 +92,7 @@ TEST(SerialDriver, OpeningProgramsTheHostLineAndExitRestoresIt) {
   }
   EXPECT_EQ(uartRead(0x3F8 + UART_MODEM_CONTROL), MODEM_LINES_INTERRUPT);
   uartReset();
-  termios after = slaveSettings(peer.slavePath);
+  termios after = slaveSettings(peer.master);
   EXPECT_TRUE(after.c_lflag & ICANON);
   EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
 }
@@ -243,7 +255,7 @@ TEST(SerialPortTable, ATerminalInUseBehindTheNameIsNotReopened) {
   EXPECT_FALSE(readLineStatus() & STATUS_DSR);
   EXPECT_EQ(biosSerialPortWord(0), 0x3F8);
   EXPECT_FALSE(readLineStatus() & STATUS_DSR);
-  EXPECT_TRUE(slaveSettings(path).c_lflag & ICANON);  // not opened: still in its own modes
+  EXPECT_TRUE(slaveSettings(master).c_lflag & ICANON);  // not opened: still in its own modes
 
   close(release[1]);
   int status = -1;
@@ -251,7 +263,7 @@ TEST(SerialPortTable, ATerminalInUseBehindTheNameIsNotReopened) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(biosSerialPortWord(0), 0x3F8);
   EXPECT_TRUE(readLineStatus() & STATUS_DSR);
-  EXPECT_FALSE(slaveSettings(path).c_lflag & ICANON);
+  EXPECT_FALSE(slaveSettings(master).c_lflag & ICANON);
   close(ready[0]);
   close(master);
 }

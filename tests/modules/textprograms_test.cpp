@@ -13,8 +13,10 @@ TEST(TextPrograms, VersionAnswersUnderTheModuleFileNames) {
     const char *file;
     const char *format;
   } programs[] = {
-      {"txtread", "Plain Text "},     {"QVLTXTF.EXE", "Plain Text "}, {"txtwrite", "Plain Text "},
-      {"QVLTXTT.EXE", "Plain Text "}, {"rtfwrite", "RTF "},           {"QVLRTFT.EXE", "RTF "},
+      {"txtread", "Plain Text "},  {"QVLTXTF.EXE", "Plain Text "},
+      {"txtwrite", "Plain Text "}, {"QVLTXTT.EXE", "Plain Text "},
+      {"rtfwrite", "RTF "},        {"QVLRTFT.EXE", "RTF "},
+      {"wpdread", "WordPerfect "}, {"QVLWPDF.EXE", "WordPerfect "},
   };
   for (const auto &p : programs) {
     int status = -1;
@@ -39,20 +41,26 @@ TEST(TextPrograms, TranslatorListNamesEveryModulePair) {
     }
   }
   ASSERT_TRUE(field.empty()) << "the last record is not ended";
-  ASSERT_EQ(fields.size(), 12u);
-  const char *expected[][2] = {
-      {"WordPerfect 3.0", "WP3"}, {"rich text (RTF)", "RTF"}, {"text (plain)", "TXT"}};
-  for (int r = 0; r < 3; r++) {
-    EXPECT_EQ(fields[r * 4], expected[r][0]);
-    EXPECT_EQ(fields[r * 4 + 1], expected[r][1]);
+  // Each format with the modules it has: a FROM module, a TO module or both.
+  const struct {
+    const char *name, *code, *option;
+    bool from, to;
+  } expected[] = {
+      {"WordPerfect 3.0", "WP3", "/I", true, true},  {"rich text (RTF)", "RTF", "/I", false, true},
+      {"text (plain)", "TXT", "/I", true, true},     {"text (UTF-8)", "TXT", "/U8", true, true},
+      {"wordperfect all", "WPD", "/I", true, false},
+  };
+  ASSERT_EQ(fields.size(), 4 * std::size(expected));
+  for (size_t r = 0; r < std::size(expected); r++) {
+    EXPECT_EQ(fields[r * 4], expected[r].name);
+    EXPECT_EQ(fields[r * 4 + 1], expected[r].code);
     // An empty option would leave "/B" alone, which the modules refuse.
-    EXPECT_FALSE(fields[r * 4 + 2].empty());
+    EXPECT_EQ(fields[r * 4 + 2], expected[r].option);
     EXPECT_LE(fields[r * 4 + 3].size(), 3u);
-    std::string to = std::string(ZTMAC_BIN_DIR) + "/QVL" + expected[r][1] + "T.EXE";
-    EXPECT_TRUE(fs::exists(to)) << to;
+    std::string base = std::string(ZTMAC_BIN_DIR) + "/QVL" + expected[r].code;
+    EXPECT_EQ(fs::exists(base + "F.EXE"), expected[r].from) << base;
+    EXPECT_EQ(fs::exists(base + "T.EXE"), expected[r].to) << base;
   }
-  EXPECT_TRUE(fs::exists(std::string(ZTMAC_BIN_DIR) + "/QVLWP3F.EXE"));
-  EXPECT_TRUE(fs::exists(std::string(ZTMAC_BIN_DIR) + "/QVLTXTF.EXE"));
 }
 
 }  // namespace

@@ -57,6 +57,55 @@ TEST_F(TxtRead, LineEndsAtEveryBufferBoundary) {
   }
 }
 
+TEST_F(TxtRead, Utf8AndCodePage437) {
+  const std::string BOM = "\xEF\xBB\xBF";
+  auto ucs = [](int value) { return code("UCS", {std::to_string(value)}); };
+  const ReadCase cases[] = {
+      {"byte-order mark dropped, characters by value", BOM + "caf\xC3\xA9", "caf" + ucs(233),
+       EXIT_OK},
+      {"the mark alone is an empty text", BOM, "", EXIT_OK},
+      {"valid UTF-8 without a mark: two, three and four bytes",
+       "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", ucs(233) + ucs(8364) + ucs(128512), EXIT_OK},
+      {"a byte that is no UTF-8 makes the whole file code page 437", "\xC3\xA9 caf\x82",
+       ucs(0x251C) + ucs(0x2310) + " caf" + ucs(233), EXIT_OK},
+      {"an overlong form is no UTF-8", "\xC0\xAF", ucs(0x2514) + ucs(187), EXIT_OK},
+      {"a surrogate is no UTF-8", "\xED\xA0\x80", ucs(0x3C6) + ucs(225) + ucs(199), EXIT_OK},
+      {"a sequence cut off by the end is no UTF-8", "a\xE2\x82", "a" + ucs(0x393) + ucs(233),
+       EXIT_OK},
+      {"two bytes of a mark are code page 437", "\xEF\xBB", ucs(0x2229) + ucs(0x2557), EXIT_OK},
+      {"after a mark, bytes that are no character become U+FFFD with the warning",
+       BOM + "a\xFF" + "b\xE2\x82", "a" + ucs(0xFFFD) + "b" + ucs(0xFFFD) + ucs(0xFFFD),
+       EXIT_DROPPED},
+      {"a C1 control character is dropped with the warning", "\xC2\x85x\xC3\xA9", "x" + ucs(233),
+       EXIT_DROPPED},
+      {"line ends and tabs as in code page 437", BOM + "\xC3\xA9\r\n\t",
+       ucs(233) + code("HNL") + code("TAB"), EXIT_OK},
+  };
+  for (const ReadCase &c : cases) {
+    std::string out;
+    EXPECT_EQ(readText(c.text, &out), c.exitCode) << c.what;
+    EXPECT_EQ(shown(out), shown(textOpening() + c.expected)) << c.what;
+  }
+}
+
+TEST_F(TxtRead, Utf8SequencesAcrossBlockBoundaries) {
+  // The check reads 64 KiB blocks, the conversion 8 KiB ones: a character
+  // cut by either is still one character, and the file still UTF-8.
+  for (size_t before : {8190u, 8191u, 65534u, 65535u, 65533u}) {
+    std::string text = std::string(before, 'x') + "\xF0\x9F\x98\x80y";
+    std::string out;
+    ASSERT_EQ(readText(text, &out), EXIT_OK) << before;
+    EXPECT_EQ(out, textOpening() + std::string(before, 'x') + code("UCS", {"128512"}) + "y")
+        << before;
+  }
+  // A byte that is no UTF-8 far behind the first character decides as well.
+  std::string text = "\xC3\xA9" + std::string(100000, 'x') + "\x82";
+  std::string out;
+  ASSERT_EQ(readText(text, &out), EXIT_OK);
+  EXPECT_EQ(out, textOpening() + code("UCS", {"9500"}) + code("UCS", {"8976"}) +
+                     std::string(100000, 'x') + code("UCS", {"233"}));
+}
+
 TEST_F(TxtRead, DeleteOptionKeepsASourceThatLostBytes) {
   std::string out;
   ASSERT_EQ(readText("clean\r\n", &out, {"/N", "/B", "/D"}), EXIT_OK);

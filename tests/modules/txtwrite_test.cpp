@@ -54,6 +54,34 @@ TEST_F(TxtWrite, TextAndLayoutCodes) {
   }
 }
 
+TEST_F(TxtWrite, Utf8WithLineFeedsWhenAsked) {
+  const WriteCase cases[] = {
+      {"UCS characters in UTF-8, any plane",
+       "caf" + code("UCS", {"233"}) + code("UCS", {"8364"}) + code("UCS", {"128512"}),
+       "caf\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", EXIT_OK},
+      {"hard returns as LF alone", "a" + code("HNL") + "b" + code("HNL"), "a\nb\n", EXIT_OK},
+      {"bytes above 7F are code page 437 characters", bytes({0x82, 'x', 0xDB}),
+       "\xC3\xA9x\xE2\x96\x88", EXIT_OK},
+      {"a WWW byte above 7F likewise", codeRaw("WWW", "\x9C"), "\xC2\xA3", EXIT_OK},
+      {"a surrogate or a control character is dropped with the warning",
+       "a" + code("UCS", {"55296"}) + code("UCS", {"133"}) + code("UCS", {"1114112"}) + "b", "ab",
+       EXIT_DROPPED},
+      {"footnotes listed after the text with LF",
+       "x" + code("FTN", {"1", "2", "3", "4"}) + "n" + code("UCS", {"246"}) + "te" + code("EFT") +
+           code("HNL"),
+       "x[1]\n\n[1] n\xC3\xB6te\n", EXIT_OK},
+  };
+  for (const WriteCase &c : cases) {
+    std::string out;
+    EXPECT_EQ(writeText(c.intermediate, &out, {"/N", "/B", "/U8"}), c.exitCode) << c.what;
+    EXPECT_EQ(shown(out), shown(c.text)) << c.what;
+  }
+  // Without the option the same file is code page 437 with CR LF.
+  std::string out;
+  EXPECT_EQ(writeText("caf" + code("UCS", {"233"}) + code("HNL"), &out), EXIT_OK);
+  EXPECT_EQ(out, "caf\x82\r\n");
+}
+
 TEST_F(TxtWrite, HeadersFootersAndFootnotes) {
   const WriteCase cases[] = {
       {"a header at the start stands on its own line",

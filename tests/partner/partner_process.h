@@ -30,11 +30,11 @@
 extern char** environ;
 
 struct PartnerProcess {
-  const char* program = "macpartner";  // the program of ZTMAC_BIN_DIR it starts
   pid_t pid = -1;
-  int out = -1;     // its standard output, read by the test
-  int err = -1;     // its standard error, unless it goes to a file
-  int status = -1;  // exit code once ended (128 + signal when killed)
+  int out = -1;                        // its standard output, read by the test
+  int err = -1;                        // its standard error, unless it goes to a file
+  int status = -1;                     // exit code once ended (128 + signal when killed)
+  const char* program = "macpartner";  // the program of ZTMAC_BIN_DIR it starts
 
   PartnerProcess() = default;
   PartnerProcess(const PartnerProcess&) = delete;
@@ -67,7 +67,8 @@ void withdrawPtyLink(const std::string& link);
 
 inline bool PartnerProcess::launch(const std::vector<std::string>& args, const char* errPath) {
   stop();
-  std::vector<std::string> all = {std::string(ZTMAC_BIN_DIR) + "/" + program};
+  const std::string path = std::string(ZTMAC_BIN_DIR) + "/" + program;
+  std::vector<std::string> all = {path};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -107,8 +109,8 @@ TEST(Program, HelpDocumentsEveryOption) {
   EXPECT_EQ(r.wait(), 0);
   for (const char* option :
        {"--root", "--pty", "--device", "--baud", "--help", "--pace", "--log", "--corrupt-every",
-        "--drop-frame-every", "--drop-ack-every", "--corrupt-byte", "--drop-byte", "--silent-after",
-        "--hangup-after", "--full", "--refuse-writes"}) {
+        "--drop-frame-every", "--drop-ack-every", "--drop-request-every", "--corrupt-byte",
+        "--drop-byte", "--silent-after", "--hangup-after", "--full", "--refuse-writes"}) {
     EXPECT_NE(help.find(std::string("  ") + option), std::string::npos) << option;
   }
 }
@@ -200,4 +202,148 @@ TEST(Program, APartnerEndsWithTheTestThatStartedIt) {
     for (int i = 0; i < 500 && running(partnerPid); i++) usleep(10000);
     EXPECT_FALSE(running(partnerPid));
   }
+}
+
+namespace {
+
+// The UUCP/HDB form of a lock file: the PID in ten characters and a newline.
+std::string hdb(int pid) {
+  char text[16];
+  snprintf(text, sizeof text, "%10d\n", pid);
+  return text;
+}
+
+int deadPid() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+// A pseudo-terminal whose slave stands in for a serial port; the lock
+// folder of the test.
+struct Port {
+  int master = -1;
+  std::string device, lockFile;
+  explicit Port(const TempTree& t) {
+    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    grantpt(master);
+    unlockpt(master);
+    device = ptsname(master);
+    t.folder("locks");
+    setenv("ZTMAC_LOCK_DIR", t.path("locks").c_str(), 1);
+    std::string name = device.substr(5);
+    for (char& c : name) c = c == '/' ? '_' : c;
+    lockFile = t.path("locks/LCK.." + name);
+  }
+  ~Port() { close(master); }
+};
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "(none)";
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Serving the device: started once the log says so.
+bool launchOnDevice(PartnerProcess& r, const TempTree& t, const Port& port) {
+  unlink(t.path("log").c_str());
+  if (!r.launch({"--root", t.path("root"), "--device", port.device, "--log", t.path("log")}))
+    return false;
+  for (int i = 0; i < 300; i++) {
+    if (t.read("log").find("serving") != std::string::npos) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST(Program, HoldsItsDeviceAloneAndGivesItBack) {
+  TempTree t;
+  t.folder("root");
+  t.folder("root/Disk");
+  Port port(t);
+  // A stale lock file of a process that is gone is taken over.
+  t.file("locks/" + port.lockFile.substr(port.lockFile.rfind('/') + 1), hdb(deadPid()));
+  PartnerProcess first;
+  ASSERT_TRUE(launchOnDevice(first, t, port));
+  EXPECT_EQ(fileText(port.lockFile), hdb(first.pid));
+  // A second partner on the same device is refused at once, naming the first.
+  PartnerProcess second;
+  ASSERT_TRUE(second.launch({"--root", t.path("root"), "--device", port.device}));
+  const std::string err = PartnerProcess::readAll(second.err);
+  EXPECT_EQ(second.wait(), 1);
+  EXPECT_EQ(err,
+            "macpartner: " + port.device + ": in use by PID " + std::to_string(first.pid) + "\n");
+  EXPECT_EQ(fileText(port.lockFile), hdb(first.pid));
+  // The first still serves, and gives the device back when stopped.
+  PcLine pc;
+  pc.fd = port.master;
+  EXPECT_EQ(recordName(pc.exchange(0x00, Bytes{1})), "Disk:");
+  kill(first.pid, SIGTERM);
+  EXPECT_EQ(first.wait(), 0);
+  EXPECT_EQ(fileText(port.lockFile), "(none)");
+  // Killed outright it cannot: its lock file stays, stale, as the one
+  // taken over at the start. (A pseudo-terminal whose master stays open
+  // also stays exclusive then, so no one but root could open it again.)
+  ASSERT_TRUE(launchOnDevice(first, t, port));
+  const int killed = first.pid;
+  kill(killed, SIGKILL);
+  first.wait();
+  EXPECT_EQ(fileText(port.lockFile), hdb(killed));
+}
+
+TEST(Program, RemovesTheTemporariesOfPartnersThatDied) {
+  TempTree t;
+  t.folder("root");
+  t.folder("root/Disk");
+  t.folder("root/Disk/Deep");
+  t.folder("root/Disk/Deep/Er");
+  // A partner killed in the middle of a write leaves its temporary behind.
+  PartnerProcess killed;
+  ASSERT_TRUE(killed.launch({"--root", t.path("root"), "--pty"}));
+  {
+    PcLine pc = openLine(killed.firstLine());
+    pc.exchange(0x00, selectRecord("Disk"));
+    pc.exchange(0x09);
+    pc.exchange(0x00, selectRecord("new.txt"));
+    const Frame opened = pc.exchange(0x01, Bytes{1});
+    ASSERT_TRUE(!opened.data.empty() && opened.data[0] == 0);
+    pc.exchange(0x04, Bytes(512, 'x'));
+    close(pc.fd);
+  }
+  const std::string left = ".ztmac-partner-" + std::to_string(killed.pid) + "-1";
+  const int killedPid = killed.pid;
+  ASSERT_EQ(t.read("root/Disk/" + left), std::string(512, 'x'));
+  kill(killedPid, SIGKILL);
+  killed.wait();
+  const std::string dead = std::to_string(deadPid());
+  const std::string live = std::to_string(getpid());
+  struct Entry {
+    std::string path;
+    bool stays;
+  } entries[] = {
+      {"root/Disk/" + left, false},
+      {"root/Disk/Deep/Er/.ztmac-partner-" + dead + "-7", false},
+      {"root/.ztmac-partner-" + dead + "-2", false},
+      {"root/Disk/.ztmac-partner-" + live + "-1", true},  // a live process's
+      {"root/Disk/.ztmac-partner-" + dead + "-x", true},  // not a temporary's name
+      {"root/Disk/.ztmac-partner-" + dead, true},
+      {"root/Disk/ztmac-partner-" + dead + "-1", true},
+      {".ztmac-partner-" + dead + "-1", true},  // outside the root
+  };
+  for (const Entry& e : entries) t.file(e.path, "left");
+  t.folder("root/Disk/.ztmac-partner-" + dead + "-3");  // a folder of that name
+  symlink(t.path(".ztmac-partner-" + dead + "-1").c_str(),
+          t.path("root/Disk/.ztmac-partner-" + dead + "-4").c_str());
+  PartnerProcess next;
+  ASSERT_TRUE(next.launch({"--root", t.path("root"), "--pty"}));
+  EXPECT_NE(next.firstLine(), "");
+  for (const Entry& e : entries) EXPECT_EQ(t.exists(e.path), e.stays) << e.path;
+  EXPECT_TRUE(t.exists("root/Disk/.ztmac-partner-" + dead + "-3"));
+  EXPECT_TRUE(t.exists("root/Disk/.ztmac-partner-" + dead + "-4"));
+  EXPECT_EQ(t.read(".ztmac-partner-" + dead + "-1"), "left");
 }

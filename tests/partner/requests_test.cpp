@@ -13,6 +13,7 @@
 
 #include "partner/appledouble.h"
 #include "partner/macbinary.h"
+#include "partner/status.h"
 #include "partner_helpers.h"
 
 namespace {
@@ -508,6 +509,64 @@ TEST_F(Requests, LockedFilesAreKeptAsOnTheMacintosh) {
   ASSERT_EQ(stat(t.path("Disk/Locked copy").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0222, 0u);
   EXPECT_EQ(t.read("Disk/Locked copy"), std::string(100, 's'));
+}
+
+TEST_F(Requests, AReplacedFileKeepsItsPermissionsButNoSetIdOrStickyBit) {
+  enter("Disk");
+  struct Case {
+    unsigned before, after;
+  } cases[] = {{04755, 0755}, {02750, 0750}, {01644, 0644}, {06777, 0777}, {0600, 0600}};
+  for (const Case& c : cases) {
+    t.file("Disk/Tool", "old");
+    ASSERT_EQ(chmod(t.path("Disk/Tool").c_str(), c.before), 0);
+    for (int mode : {1, 5}) {
+      Bytes stream;
+      if (mode == 5) {
+        ASSERT_EQ(readFile("Short", &stream, 7), 0);
+      } else {
+        stream = bytesOf("new");
+      }
+      EXPECT_EQ(writeFile("Tool", stream, mode), 0);
+      struct stat st;
+      ASSERT_EQ(stat(t.path("Disk/Tool").c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, c.after) << std::oct << c.before << " mode " << mode;
+      ASSERT_EQ(chmod(t.path("Disk/Tool").c_str(), c.before), 0);
+    }
+  }
+}
+
+TEST_F(Requests, AResourceForkOfTwoGigabytesIsRefusedAsMacBinary) {
+  enter("Disk");
+  // A sidecar whose resource fork is 2 GiB long (sparse), which a MacBinary
+  // header's 31-bit fork length cannot describe.
+  uint8_t finder[FINDER_INFO_SIZE] = {};
+  uint8_t header[APPLEDOUBLE_HEADER];
+  for (uint32_t length : {0x7FFFFF80u, 0x80000000u, 0xFFFFFFFFu}) {
+    buildAppleDouble(finder, length, header);
+    t.file("Disk/Huge", "data");
+    t.file("Disk/._Huge", std::string(reinterpret_cast<char*>(header), sizeof header));
+    ASSERT_EQ(
+        truncate(t.path("Disk/._Huge").c_str(), APPLEDOUBLE_HEADER + static_cast<off_t>(length)),
+        0);
+    select("Huge");
+    const int opened = status(ask(0x01, Bytes{7}));
+    if (length < 0x80000000u) {
+      EXPECT_EQ(opened, 0) << length;
+      Frame f = ask(0x03);
+      ASSERT_EQ(f.type, 0x03);
+      MacFileInfo info;
+      ASSERT_EQ(decodeMacBinaryHeader(f.data.data(), &info), 1);
+      EXPECT_EQ(info.resourceLength, length);
+      ask(0x02);
+    } else {
+      EXPECT_EQ(opened, MAC_PARAMETER) << length;
+      EXPECT_NE(status(ask(0x03)), 0) << "nothing was opened";
+    }
+    // The data fork alone still travels.
+    Bytes plain;
+    EXPECT_EQ(readFile("Huge", &plain, 3), 0);
+    EXPECT_EQ(textOf(plain), "data");
+  }
 }
 
 TEST_F(Requests, EntriesNotShownAreNeitherCreatedOverNorReplaced) {

@@ -82,6 +82,21 @@ TEST_F(Replacement, TheOldFileStaysUntilTheCommit) {
   EXPECT_EQ(dosError, DOS_ERR_INVALID_HANDLE);
 }
 
+TEST_F(Replacement, TheNewFileKeepsThePermissionsButNoSetIdOrStickyBit) {
+  struct Case {
+    unsigned before, after;
+  } cases[] = {{04755, 0755}, {02750, 0750}, {01644, 0644}, {06777, 0777}, {0600, 0600}};
+  for (const Case& c : cases) {
+    std::ofstream(root / "TOOL") << "old";
+    ASSERT_EQ(chmod((root / "TOOL").c_str(), c.before), 0);
+    ASSERT_EQ(dosCommitReplacement(start("TOOL", "new")), 1);
+    struct stat st;
+    ASSERT_EQ(stat((root / "TOOL").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.after) << std::oct << c.before;
+    EXPECT_EQ(readFile(root / "TOOL"), "new");
+  }
+}
+
 TEST_F(Replacement, DiscardOrCloseLeavesTheFolderAsItWas) {
   std::ofstream(root / "OLD.TXT") << "old";
   for (int viaClose = 0; viaClose < 2; ++viaClose) {

@@ -11,13 +11,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dosnames.h"
@@ -292,6 +295,62 @@ TEST_F(DosFs, AFullDiskGivesAShortWriteAndHandlesRunOut) {
   EXPECT_EQ(std::set<int>(open.begin(), open.end()).size(), open.size());
   EXPECT_GE(*std::min_element(open.begin(), open.end()), 5);
   for (int o : open) EXPECT_TRUE(dosClose(o));
+}
+
+TEST_F(DosFs, AHostWriteThatStoresNothingIsAWriteError) {
+  int h;
+  ASSERT_TRUE(dosCreate("STALL.DAT", 0, &h));
+  std::string block(100, 's');
+  uint32_t n = 7;
+  dosInjectStalledWrites(3, 1);  // D:
+  EXPECT_FALSE(dosWrite(h, block.data(), 100, &n));
+  EXPECT_EQ(dosError, DOS_ERR_ACCESS_DENIED);
+  EXPECT_EQ(n, 0u);
+  // The fault was one write long: the next goes through.
+  EXPECT_TRUE(dosWrite(h, block.data(), 100, &n));
+  EXPECT_EQ(n, 100u);
+  EXPECT_TRUE(dosClose(h));
+  EXPECT_EQ(readFile(root / "STALL.DAT"), block);
+}
+
+TEST_F(DosFs, OpenRefusesWhatIsNoLongerARegularFileWithoutWaiting) {
+  // DATA.TXT changes between a regular file and a FIFO that nobody writes
+  // while it is opened: an open either gets the file or fails, never waits.
+  writeFile(root / "DATA.TXT", "data");
+  ASSERT_EQ(mkfifo((root / ".fifo").c_str(), 0644), 0);
+  std::atomic<bool> stop(false);
+  std::atomic<int> swaps(0);
+  std::thread swapper([&] {
+    while (!stop) {
+      if (renameat2(AT_FDCWD, (root / "DATA.TXT").c_str(), AT_FDCWD, (root / ".fifo").c_str(),
+                    RENAME_EXCHANGE) == 0)
+        ++swaps;
+    }
+  });
+  int opened = 0, refused = 0;
+  for (int i = 0; i < 3000; ++i) {
+    for (int mode : {DOS_OPEN_READ, DOS_OPEN_WRITE}) {
+      int h;
+      if (dosOpen("DATA.TXT", mode, &h)) {
+        char c;
+        uint32_t got = 0;
+        if (mode == DOS_OPEN_READ) {
+          EXPECT_TRUE(dosRead(h, &c, 1, &got));
+        }
+        EXPECT_TRUE(dosClose(h));
+        ++opened;
+      } else {
+        EXPECT_TRUE(dosError == DOS_ERR_FILE_NOT_FOUND || dosError == DOS_ERR_ACCESS_DENIED)
+            << dosError;
+        ++refused;
+      }
+    }
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_GT(swaps.load(), 0);
+  EXPECT_GT(opened, 0);
+  EXPECT_GT(refused, 0);
 }
 
 TEST_F(DosFs, HiddenFilesAndAttributes) {

@@ -80,11 +80,11 @@ Outcome signalChild(int sig, Previous previous) {
   while (read(pipeFds[0], &c, 1) == 1) out.reported += c;
   close(pipeFds[0]);
   waitpid(child, &out.status, 0);
+  // The slave's modes, read through the master: a program that ended
+  // without giving the line back leaves it exclusive to others.
   termios t{};
-  int fd = open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-  EXPECT_EQ(tcgetattr(fd, &t), 0);
+  EXPECT_EQ(tcgetattr(master, &t), 0);
   out.lineRestored = (t.c_lflag & ICANON) != 0;
-  close(fd);
   close(master);
   return out;
 }

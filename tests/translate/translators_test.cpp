@@ -88,9 +88,12 @@ TEST_F(Translators, APathLongerThan79CharactersIsPassedOver) {
 TEST_F(Translators, ShippedListGivesWordPerfectToRtfAtTheFactoryIndexes) {
   fs::copy_file(fs::path(ZTMAC_SOURCE_DIR) / "config" / "CONFIG.ZTM", work / "CONFIG.ZTM");
   ASSERT_EQ(loadTranslatorTable(), 1);
-  ASSERT_EQ(translatorCount, 3);
+  ASSERT_EQ(translatorCount, 5);
   EXPECT_STREQ(translatorTable[settings.fromTranslator].name, "WordPerfect 3.0");
   EXPECT_STREQ(translatorTable[settings.toTranslator].name, "rich text (RTF)");
+  // The further formats sort after the factory pair, each name whole in its slot.
+  const char* rest[] = {"text (UTF-8)", "text (plain)", "wordperfect all"};
+  for (int i = 2; i < translatorCount; ++i) EXPECT_STREQ(translatorTable[i].name, rest[i - 2]);
   for (int i = 0; i < translatorCount; ++i) EXPECT_NE(translatorTable[i].option[0], 0) << i;
 }
 

@@ -148,6 +148,30 @@ TEST_F(Xlate, WordPerfectToWordPerfectKeepsTheDocumentWithTheProgressDisplays) {
   EXPECT_EQ(headlessRowText(24).substr(25, 21), "Press <ESC> to Abort.");
 }
 
+TEST_F(Xlate, EveryWordPerfectVersionAndUtf8TextThroughTheShippedList) {
+  for (const auto& m : {std::pair{"wpdread", "QVLWPDF.EXE"}, std::pair{"rtfwrite", "QVLRTFT.EXE"}})
+    fs::create_symlink(fs::path(ZTMAC_BIN_DIR) / m.first, bin / m.second);
+  fs::copy_file(fs::path(ZTMAC_SOURCE_DIR) / "config" / "CONFIG.ZTM", work / "CONFIG.ZTM",
+                fs::copy_options::overwrite_existing);
+  ASSERT_EQ(loadTranslatorTable(), 1);
+  fs::copy_file("/usr/share/doc/wp2latex/examples/test5.wp", work / "TEST5.WP");
+  choose("wordperfect all", "rich text (RTF)");
+  ASSERT_EQ(translate("TEST5.WP"), 1) << screenText();
+  EXPECT_EQ(trimmed(1), "Translating from wordperfect all file -> TEST5.WP");
+  EXPECT_EQ(trimmed(2), ">" + std::string(51, '.') + "<");
+  std::string rtf = readFile(work / "TEST5.RTF");
+  EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
+  EXPECT_NE(rtf.find("WP2LaTeX"), std::string::npos);
+
+  writeFile(work / "NOTE.TXT", "caf\xC3\xA9\r\nna\xC3\xAFve\r\n");
+  choose("text (plain)", "text (UTF-8)");
+  select("NOTE.TXT");
+  keyboardPushText("NOTE8.TXT");
+  keyboardPush(KEYWORD_ENTER);
+  ASSERT_EQ(translateFile(0), 1) << screenText();
+  EXPECT_EQ(readFile(work / "NOTE8.TXT"), "caf\xC3\xA9\nna\xC3\xAFve\n");
+}
+
 TEST_F(Xlate, PromptDefaultNameAndEscape) {
   writeFile(work / "LETTER.DOC", "x");
   choose("WordPerfect 3.0", "text (plain)");

@@ -1,76 +1,15 @@
 // zt as its users run it: the real program against the real macpartner over
 // a pseudo-terminal, on temporary folders, judged by exit status, output and
 // the files on both sides.
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <termios.h>
-
-#include <cstdlib>
 #include <cstring>
 #include <map>
-#include <thread>
 
-#include "../link/partner_link.h"
 #include "partner/appledouble.h"
 #include "partner/macbinary.h"
-#include "partner/options.h"
-#include "partner/requests.h"
-#include "partner/serve.h"
-#include "partner/wire.h"
 #include "zt/ztnames.h"
+#include "zt_support.h"
 
 namespace {
-
-struct ZtRun {
-  int status;
-  std::string out, err;
-};
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-class Zt : public ::testing::Test {
- protected:
-  void SetUp() override {
-    host = partner.dir + "/host";
-    fs::create_directory(host);
-  }
-  ZtRun zt(const std::vector<std::string>& args) {
-    std::string cmd = quoted(std::string(ZTMAC_BIN_DIR) + "/zt");
-    for (const std::string& a : args) cmd += " " + quoted(a);
-    cmd +=
-        " >" + quoted(partner.dir + "/out") + " 2>" + quoted(partner.dir + "/err") + " </dev/null";
-    int raw = std::system(cmd.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readAll(partner.dir + "/out"),
-            readAll(partner.dir + "/err")};
-  }
-  std::string hostFile(const std::string& name) { return readAll(host + "/" + name); }
-  void hostWrite(const std::string& name, const std::string& bytes) {
-    fs::create_directories(fs::path(host + "/" + name).parent_path());
-    std::ofstream(host + "/" + name, std::ios::binary) << bytes;
-  }
-  // Host files below dir, as relative paths, sorted.
-  static std::vector<std::string> tree(const std::string& dir) {
-    std::vector<std::string> names;
-    for (auto& e : fs::recursive_directory_iterator(dir))
-      names.push_back(fs::relative(e.path(), dir).string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  MacPartner partner;
-  std::string host;
-};
 
 TEST_F(Zt, ListsVolumesFoldersAndOneFile) {
   partner.file("Disk/Docs/note.txt", "12345");
@@ -243,9 +182,31 @@ TEST_F(Zt, UsageErrorsAndASilentLine) {
   EXPECT_EQ(zt({"--help"}).status, 0);
   EXPECT_NE(zt({"get", "--help"}).out.find("zt get [-r] MACPATH... HOSTDIR"), std::string::npos);
   EXPECT_NE(zt({"--version"}).out.find("zt "), std::string::npos);
-  EXPECT_EQ(zt({"--port", partner.dir + "/nothing", "ls"}).status, 3);
+  EXPECT_EQ(zt({"--port", partner.dir + "/nothing", "ls"}).status, 4);
   ASSERT_TRUE(partner.start({"--silent-after", "1"}));
   EXPECT_EQ(zt({"ls"}).status, 3);
+}
+
+TEST_F(Zt, ALineInUseIsRefusedAtOnceNamingItsHolder) {
+  partner.folder("Disk");
+  ASSERT_TRUE(partner.start());
+  std::string locks = partner.dir + "/locks";
+  fs::create_directory(locks);
+  setenv("ZTMAC_LOCK_DIR", locks.c_str(), 1);
+  // This process takes COM1 as ztmac does; zt on the same line is refused.
+  uartReset();
+  ASSERT_EQ(biosSerialPortWord(0), UART_COM1_BASE);
+  size_t mark = partner.mark();
+  ZtRun r = zt({"ls"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, "zt: " + partner.comPath + ": in use by PID " + std::to_string(getpid()) + "\n");
+  EXPECT_EQ(partner.mark(), mark) << "nothing reached the partner";
+  // Given back, the line serves zt, which leaves no lock file behind.
+  uartReset();
+  r = zt({"ls"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Disk:\n");
+  EXPECT_TRUE(fs::is_empty(locks));
 }
 
 // A line that hangs up or goes silent in the middle of the second file:
@@ -409,44 +370,6 @@ void hostileAnswer(uint8_t request, Answer* a) {
   if (request == 0x03 && a->type == 0x03) swapHeaderName(a);
 }
 
-// The partner's engine on a pseudo-terminal of this process, with its
-// answers passed through hostileAnswer; zt is pointed at the other end.
-class HostilePartner {
- public:
-  explicit HostilePartner(const std::string& root) {
-    master = posix_openpt(O_RDWR | O_NOCTTY);
-    grantpt(master);
-    unlockpt(master);
-    slavePath = ptsname(master);
-    holder = open(slavePath.c_str(), O_RDWR | O_NOCTTY);
-    termios t;
-    tcgetattr(holder, &t);
-    cfmakeraw(&t);
-    tcsetattr(holder, TCSANOW, &t);
-    std::memset(&partnerOptions, 0, sizeof partnerOptions);
-    rootCopy = root;
-    partnerOptions.root = rootCopy.c_str();
-    partnerOptions.baud = 57600;
-    wireRequestFilter = unswapSelectedName;
-    wireAnswerFilter = hostileAnswer;
-    worker = std::thread([this] { runPartner(master); });
-  }
-  ~HostilePartner() {
-    partnerStop();
-    worker.join();
-    wireRequestFilter = nullptr;
-    wireAnswerFilter = nullptr;
-    close(holder);
-    close(master);
-  }
-  std::string slavePath;
-
- private:
-  int master = -1, holder = -1;
-  std::string rootCopy;
-  std::thread worker;
-};
-
 // Every path below dir with its contents (files) or "/" (directories).
 std::map<std::string, std::string> snapshot(const std::string& dir) {
   std::map<std::string, std::string> all;
@@ -473,7 +396,7 @@ TEST_F(Zt, AHostilePartnerCannotWriteOutsideHostDir) {
   std::string hostDir = host + "/a/b/c";
   fs::create_directories(hostDir);
   std::map<std::string, std::string> before = snapshot(partner.dir);
-  HostilePartner hostile(partner.root);
+  HostilePartner hostile(partner.root, unswapSelectedName, hostileAnswer);
   const std::vector<std::string> safe = {":..:..:out", ":etc:passwd", "hdr", "plain"};
   for (const char* form : {"--text", "--macbinary", "--newer"}) {
     fs::remove_all(hostDir);

@@ -52,6 +52,7 @@ const ModuleOption OPTIONS[] = {
     {"/V", 0x0100, nullptr, nullptr},
     {"/P=", 0x0008, exceptionListName, EXCEPTION_LIST_DEFAULT},
     {"/F=", 0x0200, definitionListName, DEFINITION_LIST_DEFAULT},
+    {"/U8", 0x0400, nullptr, nullptr},
 };
 
 uint8_t *inputBuffer = nullptr;

@@ -23,6 +23,7 @@ enum ModuleOptionBit : uint16_t {
   OPTION_NO_PROGRESS = 0x0080,     // "/N": no progress display
   OPTION_V = 0x0100,               // "/V": accepted, no effect
   OPTION_DEFINITIONS = 0x0200,     // "/F=": the definition list was named
+  OPTION_UTF8 = 0x0400,            // "/U8": a text writer writes UTF-8 with LF line ends
 };
 
 enum ModuleRole {

@@ -11,6 +11,7 @@
 #include "modules/common/frame.h"
 #include "modules/common/input.h"
 #include "modules/common/output.h"
+#include "modules/common/utf8.h"
 #include "platform/codepage.h"
 #include "platform/modmemory.h"
 
@@ -21,7 +22,7 @@ constexpr uint8_t TAB = 0x09;
 constexpr uint8_t LF = 0x0A;
 constexpr uint8_t FF = 0x0C;
 constexpr uint8_t HYPHEN = '-';
-constexpr uint8_t LINE_END[2] = {0x0D, 0x0A};
+constexpr uint8_t CRLF[2] = {0x0D, 0x0A};
 constexpr long NOTES_START = 4096;
 
 // What the writer makes of each code.
@@ -83,6 +84,9 @@ struct Sink {
 };
 
 struct WriterState {
+  bool utf8;  // "/U8": UTF-8 with LF line ends, else code page 437 with CR LF
+  const uint8_t *lineEnd;
+  int lineEndLength;
   Sink sink;
   Sink bodySink;  // the body's while a footnote is collected
   bool inNote;
@@ -123,12 +127,14 @@ int appendNote(const uint8_t *bytes, int count) {
   return 1;
 }
 
+int emitLineEnd();
+
 // Writes count bytes (at least 1) to the body or the footnote being collected.
 int emit(const uint8_t *bytes, int count) {
   if (state.header == HEADER_DISCARD) return 1;
   if (state.header == HEADER_OPEN) {
     state.header = HEADER_TEXT;
-    if (!state.sink.atLineStart && !emit(LINE_END, 2)) return 0;
+    if (!state.sink.atLineStart && !emitLineEnd()) return 0;
   }
   int ok = state.inNote ? appendNote(bytes, count) : writeOutputBytes(bytes, count);
   state.sink.last = bytes[count - 1];
@@ -138,10 +144,30 @@ int emit(const uint8_t *bytes, int count) {
 
 inline int emitByte(uint8_t byte) { return emit(&byte, 1); }
 
+int emitLineEnd() { return emit(state.lineEnd, state.lineEndLength); }
+
+// A character by its Unicode value, in UTF-8.
+int emitUtf8(uint32_t value) {
+  uint8_t bytes[UTF8_MAX_BYTES];
+  int n = utf8Encode(value, bytes);
+  if (n == 0) {
+    state.dropped = true;
+    return 1;
+  }
+  return emit(bytes, n);
+}
+
+// A byte of the text: code page 437, so in UTF-8 a byte above 7Fh is the
+// character it stands for there.
+inline int emitTextByte(uint8_t c) {
+  return state.utf8 && c >= 0x80 ? emitUtf8(CP437_UNICODE[c]) : emitByte(c);
+}
+
 inline bool isCharacter(uint8_t c) { return c >= 0x20; }
 
 // Copies characters straight from the input buffer into the output buffer,
-// as far as both reach, while body text is written.
+// as far as both reach, while body text is written (in UTF-8 only those
+// below 80h, which stand for themselves there).
 void copyTextRun() {
   if (state.inNote || state.header != HEADER_NONE) return;
   const uint8_t *in = inputNext;
@@ -149,7 +175,10 @@ void copyTextRun() {
   size_t room = static_cast<size_t>(outputLimit - out);
   size_t avail = static_cast<size_t>(inputLimit - in);
   const uint8_t *stop = in + (avail < room ? avail : room);
-  while (in < stop && isCharacter(*in)) *out++ = *in++;
+  if (state.utf8)
+    while (in < stop && isCharacter(*in) && *in < 0x80) *out++ = *in++;
+  else
+    while (in < stop && isCharacter(*in)) *out++ = *in++;
   if (out != outputNext) {
     state.sink.last = out[-1];
     state.sink.atLineStart = false;
@@ -158,7 +187,7 @@ void copyTextRun() {
   outputNext = out;
 }
 
-int showInText(uint8_t byte) { return emitByte(shownParameterByte(byte)); }
+int showInText(uint8_t byte) { return emitTextByte(shownParameterByte(byte)); }
 
 // A code plain text cannot express: shown in the text ("/PC"), listed
 // ("/PE", "/P="), or dropped.
@@ -174,8 +203,16 @@ int unhandledCode() {
   return scanCodeParameters(&code, nullptr);
 }
 
-// The character of a UCS code in code page 437; dropped when it has none.
+// The character of a UCS code in UTF-8, or in code page 437; dropped when
+// it has none there.
 int unicodeCharacter(int value) {
+  if (state.utf8) {
+    if (value < 0x20 || (value >= 0x80 && value <= 0x9F)) {
+      state.dropped = true;
+      return 1;
+    }
+    return emitUtf8(static_cast<uint32_t>(value));
+  }
   uint8_t c = value >= 0x20 && value < 0x7F ? static_cast<uint8_t>(value)
                                             : cp437FromUnicode(static_cast<uint32_t>(value));
   if (value <= 0 || c < 0x20) {
@@ -197,7 +234,7 @@ int footnoteStart() {
 }
 
 int footnoteEnd() {
-  int ok = state.sink.atLineStart || emit(LINE_END, 2);
+  int ok = state.sink.atLineStart || emitLineEnd();
   state.inNote = false;
   state.sink = state.bodySink;
   return ok;
@@ -206,7 +243,7 @@ int footnoteEnd() {
 int applyAction(TextAction action) {
   switch (action) {
     case TEXT_TAB: return emitByte(TAB);
-    case TEXT_LINE_END: return emit(LINE_END, 2);
+    case TEXT_LINE_END: return emitLineEnd();
     case TEXT_SOFT_BLANK:
       return state.sink.atLineStart || state.sink.last == BLANK || emitByte(BLANK);
     case TEXT_PAGE: return emitByte(FF);
@@ -218,7 +255,7 @@ int applyAction(TextAction action) {
         state.dropped = true;
         return 1;
       }
-      return emitByte(code.text[0][0]);
+      return emitTextByte(code.text[0][0]);
     case TEXT_HEADER:
       state.header = state.discardNext ? HEADER_DISCARD : HEADER_OPEN;
       state.discardNext = false;
@@ -226,7 +263,7 @@ int applyAction(TextAction action) {
     case TEXT_HEADER_END: {
       bool wrote = state.header == HEADER_TEXT;
       state.header = HEADER_NONE;
-      return !wrote || state.sink.atLineStart || emit(LINE_END, 2);
+      return !wrote || state.sink.atLineStart || emitLineEnd();
     }
     case TEXT_HEADER_EMPTY: state.discardNext = true; return 1;
     case TEXT_FOOTNOTE: return footnoteStart();
@@ -250,14 +287,17 @@ int writeNotes() {
   if (state.inNote && !footnoteEnd()) return 0;
   if (noteLength == 0) return 1;
   state.header = HEADER_NONE;
-  if (!state.sink.atLineStart && !emit(LINE_END, 2)) return 0;
-  return emit(LINE_END, 2) && writeOutputBytes(noteBytes, static_cast<int>(noteLength));
+  if (!state.sink.atLineStart && !emitLineEnd()) return 0;
+  return emitLineEnd() && writeOutputBytes(noteBytes, static_cast<int>(noteLength));
 }
 
 }  // namespace
 
 int txtwConvert() {
   state = WriterState{};
+  state.utf8 = (moduleOptions & OPTION_UTF8) != 0;
+  state.lineEnd = state.utf8 ? CRLF + 1 : CRLF;
+  state.lineEndLength = state.utf8 ? 1 : 2;
   state.sink.atLineStart = true;
   freeNotes();
   int ok = 1;
@@ -269,7 +309,7 @@ int txtwConvert() {
       break;
     }
     if (isCharacter(c))
-      ok = emitByte(c);
+      ok = emitTextByte(c);
     else if (c == CTL_ESC)
       ok = handleCode();
     else

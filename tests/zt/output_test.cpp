@@ -69,6 +69,7 @@ TEST(ZtOutput, AWriteErrorOnStandardOutputEndsWithExitOne) {
   }
   // A partner that does not answer keeps its own code.
   partner.stop();
+  ASSERT_TRUE(partner.start({"--silent-after", "1"}));
   Ended e = ztWithOutput(full, {"--port", partner.comPath, "ls"}, errPath);
   EXPECT_EQ(e.status, 3) << e.err;
   close(full);

@@ -6,10 +6,12 @@
 // by wp3read, written by wp3write (from the intermediate file wp3read made of
 // it), read by wpd2text. txtwrite and rtfwrite convert that intermediate
 // file, and their figures are megabytes of it per second; txtread reads a
-// generated 20 MB text file, megabytes of the text per second.
+// generated 20 MB text file, megabytes of the text per second. Then a real
+// document, repeated to 20 MB, beside iconv on the same bytes.
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 
 #include "modules/common/exitcode.h"
@@ -35,6 +38,8 @@ namespace {
 constexpr size_t DOCUMENT_BYTES = 20u << 20;
 constexpr int RUNS = 3;
 constexpr const char *WPD2TEXT = "/usr/bin/wpd2text";
+constexpr const char *ICONV = "/usr/bin/iconv";
+constexpr const char *TORTURE = "/usr/share/doc/wp2latex/examples/torture4.wp";
 
 std::string bytes(std::initializer_list<int> values) {
   std::string s;
@@ -115,14 +120,15 @@ void copyFile(const char *from, const char *to) {
   fs::copy_file(from, to, fs::copy_options::overwrite_existing);
 }
 
-// Seconds of one in-process module run; exits when it fails.
-double runModule(int role, int (*convert)(), const char *document) {
+// Seconds of one in-process module run; exits when it fails (the warning
+// 12 counts as a failure unless warned is set).
+double runModule(int role, int (*convert)(), const char *document, bool warned = false) {
   std::string a = "bench", d = document, o1 = "/N", o2 = "/B";
   char *argv[] = {a.data(), d.data(), o1.data(), o2.data(), nullptr};
   auto start = std::chrono::steady_clock::now();
   int code = moduleRun(4, argv, WP3R_FORMAT_NAME, role, convert);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (code != EXIT_OK) {
+  if (code != EXIT_OK && !(warned && code == EXIT_DROPPED)) {
     std::fprintf(stderr, "module run failed with exit code %d\n", code);
     std::exit(1);
   }
@@ -137,6 +143,68 @@ double runWpd2text(const char *document) {
   int status = std::system(command.c_str());
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+// Seconds iconv takes to turn the file from code page 437 into UTF-8,
+// written into a file beside it as a module writes its output; -1 when it
+// is missing or fails.
+double runIconv(const char *file) {
+  std::string command = std::string(ICONV) + " -f IBM437 -t UTF-8 " + file + " >ICONV.OUT";
+  auto start = std::chrono::steady_clock::now();
+  int status = std::system(command.c_str());
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  fs::remove("ICONV.OUT");
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+double best(double a, double b) { return a < 0 ? b : b < 0 || a < b ? a : b; }
+
+// A real document nobody here wrote, wp2latex's WordPerfect 4.x torture
+// test, repeated to 20 MB: wp3read on it and rtfwrite on its intermediate
+// file, each beside iconv converting the same bytes (the figure "_to_iconv"
+// is iconv's time over the module's: 1 or more, the module is as fast).
+void realDocument() {
+  if (!fs::exists(TORTURE)) {
+    std::printf("wp3read.real: skipped (install wp2latex)\n");
+    return;
+  }
+  std::ifstream in(TORTURE, std::ios::binary);
+  std::string one((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  {
+    std::ofstream out("REAL.WP", std::ios::binary);
+    for (size_t written = 0; written < DOCUMENT_BYTES; written += one.size()) out << one;
+  }
+  double megabytes = static_cast<double>(fs::file_size("REAL.WP")) / 1e6;
+  double readBest = 1e9, iconvDocument = -1;
+  // Each program writes a new file (the one of the run before is removed
+  // outside the timing, as iconv's is), so that neither pays for freeing
+  // an old one.
+  for (int i = 0; i < RUNS; i++) {
+    fs::remove("QVL99INT.TMP");
+    readBest = std::min(readBest, runModule(MODULE_FROM, wp3rConvert, "REAL.WP", true));
+    iconvDocument = best(iconvDocument, runIconv("REAL.WP"));
+  }
+  copyFile("QVL99INT.TMP", "REAL.TMP");
+  double intermediateMegabytes = static_cast<double>(fs::file_size("REAL.TMP")) / 1e6;
+  double rtfBest = 1e9, iconvIntermediate = -1;
+  for (int i = 0; i < RUNS; i++) {
+    copyFile("REAL.TMP", "QVL99INT.TMP");
+    fs::remove("REAL.RTF");
+    rtfBest = std::min(rtfBest, runModule(MODULE_TO, rtfwConvert, "REAL.RTF", true));
+    iconvIntermediate = best(iconvIntermediate, runIconv("REAL.TMP"));
+  }
+  std::printf("wp3read.real: %.0f MB/s\n", megabytes / readBest);
+  std::printf("wp3read.real_intermediate: %.2f x the document\n",
+              intermediateMegabytes / megabytes);
+  std::printf("rtfwrite.real: %.0f MB/s\n", intermediateMegabytes / rtfBest);
+  if (iconvDocument > 0 && iconvIntermediate > 0) {
+    std::printf("iconv.real: %.0f MB/s\n", megabytes / iconvDocument);
+    std::printf("wp3read.real_to_iconv: %.2f x\n", iconvDocument / readBest);
+    std::printf("rtfwrite.real_to_iconv: %.2f x\n", iconvIntermediate / rtfBest);
+  } else {
+    std::printf("iconv.real: failed\n");
+  }
+  for (const char *name : {"REAL.WP", "REAL.TMP", "REAL.RTF", "QVL99INT.TMP"}) fs::remove(name);
 }
 
 }  // namespace
@@ -193,6 +261,7 @@ int main() {
     std::printf("wpd2text: failed (%s)\n",
                 fs::exists(WPD2TEXT) ? "document rejected" : "install libwpd-tools");
   }
+  realDocument();
   fs::current_path(fs::temp_directory_path());
   fs::remove_all(dir);
   return 0;

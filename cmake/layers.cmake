@@ -35,11 +35,13 @@ function(ztmac_program name main lib)
   endif()
 endfunction()
 
-# ztmac_alias(PROGRAM FILENAME): a copy of PROGRAM under another file name.
+# ztmac_alias(PROGRAM FILENAME): a copy of PROGRAM under another file name,
+# installed with the translator modules (the names ztmac looks for).
 function(ztmac_alias prog fname)
   if(TARGET ${prog})
     add_custom_command(TARGET ${prog} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${prog}>
               ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${fname})
+    install(PROGRAMS ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${fname} DESTINATION ${ZTMAC_MODULE_DIR})
   endif()
 endfunction()

@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr const char* PARTNER_VERSION = "2.00";
+
 const char USAGE[] =
     "usage: macpartner --root DIR (--pty | --device PATH) [options]\n"
     "\n"
@@ -38,6 +40,7 @@ const char USAGE[] =
     "                      PC sees DSR)\n"
     "  --baud N            line speed: 9600, 19200, 38400 or 57600 (default 57600)\n"
     "  --help              show this text\n"
+    "  --version           show the version\n"
     "\n"
     "Tests and benchmarks:\n"
     "  --pace              deliver bytes at the line speed in both directions\n"
@@ -64,6 +67,8 @@ const char USAGE[] =
     "                      stored this run: later data is refused as disk full,\n"
     "                      while the free space reported stays as it was\n"
     "  --refuse-writes     treat every volume as locked\n"
+    "  --refuse-after N    as --fill-after, the data refused as by a locked\n"
+    "                      volume\n"
     "\n"
     "Stop it with SIGINT or SIGTERM. Exit status 0 when stopped or hung up,\n"
     "1 when the root, the log or the line cannot be opened, another program\n"
@@ -149,6 +154,7 @@ int parseArguments(int argc, char** argv, Command* cmd) {
                 {"--hangup-after", &partnerOptions.hangupAfter},
                 {"--free-kb", &partnerOptions.freeLimitKb},
                 {"--fill-after", &partnerOptions.fillAfter},
+                {"--refuse-after", &partnerOptions.refuseAfter},
                 {"--baud", &partnerOptions.baud}};
   for (int i = 1; i < argc; i++) {
     const char* a = argv[i];
@@ -172,7 +178,10 @@ int parseArguments(int argc, char** argv, Command* cmd) {
     }
     if (strcmp(a, "--help") == 0) {
       fputs(USAGE, stdout);
-      exit(0);
+      exit(fflush(stdout) == 0 ? 0 : 1);
+    } else if (strcmp(a, "--version") == 0) {
+      printf("macpartner %s\n", PARTNER_VERSION);
+      exit(fflush(stdout) == 0 ? 0 : 1);
     } else if (strcmp(a, "--pty") == 0) {
       cmd->pty = true;
     } else if (strcmp(a, "--pace") == 0) {

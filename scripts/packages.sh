@@ -12,7 +12,8 @@ BUILD_PACKAGES="build-essential:c++ build-essential:make cmake:cmake pkg-config:
 libncurses-dev bsdutils:script libwpd-dev librevenge-dev"
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev tmux:tmux clang:clang++ libclang-rt-dev
 clang-format:clang-format
-libwpd-tools:wpd2text wp2latex:wp2latex macutils:macsave unrtf:unrtf libreoffice-writer-nogui"
+libwpd-tools:wpd2text wp2latex:wp2latex macutils:macsave unrtf:unrtf libreoffice-writer-nogui
+groff-base:groff bash-completion dpkg-dev:dpkg-shlibdeps lintian:lintian"
 
 # uninstalled_packages PACKAGE[:COMMAND]...: the packages dpkg does not
 # have installed, once each; without dpkg, those whose command is missing.

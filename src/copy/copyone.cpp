@@ -78,7 +78,13 @@ int askTargetName(const char* source, char* target) {
 // or the file cannot fit. *beyondFigure: the file is larger than the
 // figure, which only said "at least".
 int targetHasRoom(uint32_t size, int fromPc, int* beyondFigure) {
-  if (!refreshFreeSpace()) return 0;
+  // Only the target side's figure counts: a copy to the PC asks the partner
+  // nothing here.
+  if (fromPc) {
+    if (!refreshFreeSpace()) return 0;
+  } else {
+    queryPcFreeSpace(0);
+  }
   uint32_t room = fromPc ? macFreeBytes : pcFreeBytes;
   if (freeSpaceRefuses(size, room, fromPc)) {
     resultCode = ERR_DISK_FULL;
@@ -177,9 +183,9 @@ int copyOnce(const char* source, const char* target, uint32_t size, uint16_t dat
   if (kept == RESULT_OK && verifyCopies && fromPc && !verifyMacTarget(source, target, date, time))
     kept = resultCode;
   if (!fromPc && kept == RESULT_OK) stampPcTarget(target, date, time);
-  // A failed PC target never took the place of its name; the Macintosh
-  // target is removed, as the partner may hold part of it.
-  if (kept != RESULT_OK && fromPc) removeFile(target, 0);
+  // A failed PC target never took the place of its name; on the Macintosh
+  // what the copy wrote is removed (a file it was to replace stays).
+  if (kept != RESULT_OK && fromPc) removeMacTarget(target);
   resultCode = kept;
   return resultCode == RESULT_OK;
 }
@@ -237,9 +243,11 @@ void checkDateRange(uint16_t date) {
 }
 
 void stampPcTarget(const char* name, uint16_t date, uint16_t time) {
-  char path[COPY_NAME_BYTES];
+  // The file a copy has just written, by the name it was written under: no
+  // search along PATH, which would cost a look at every folder of it for
+  // each file received (and could stamp another file of that name).
   int handle = 0;
-  if (!findOnPath(name, path, sizeof path) || !dosOpen(path, DOS_OPEN_READWRITE, &handle)) return;
+  if (!dosOpen(name, DOS_OPEN_READWRITE, &handle)) return;
   setFileStamp(handle, time, date);
   dosClose(handle);
 }

@@ -58,7 +58,8 @@ int freeSpaceRefuses(uint32_t size, uint32_t room, int toMac);
 // resultCode 0 when date passes the Copy Date Range (dateRangeOp against
 // copyDate, unsigned packed dates), else 1.
 void checkDateRange(uint16_t date);
-// Gives a PC file (found with findOnPath) the packed DOS date and time.
+// Gives the PC file of that name (as the copy wrote it: not searched along
+// PATH) the packed DOS date and time.
 void stampPcTarget(const char* name, uint16_t date, uint16_t time);
 // Deletes a file on the PC (pcSide) or in the current Macintosh folder
 // (current folder, select, delete: each only if the one before worked).

@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/state.h"
 #include "platform/dosfs.h"
+#include "platform/install.h"
 
 namespace {
 
@@ -35,14 +36,10 @@ int markerAt(int handle, uint32_t offset, const char* marker, int length) {
          std::memcmp(found, marker, static_cast<size_t>(length)) == 0;
 }
 
-}  // namespace
-
-int findOnPath(const char* name, char* result, int size) {
-  if (size > 0) result[0] = '\0';
-  if (isNormalFile(name)) return copyIfFits(name, result, size);
-  static char path[PATH_VALUE_BYTES];
-  if (!dosGetPath(path, sizeof path)) return 0;
-  const char* element = path;
+// Looks for name in each element of a ";"-separated folder list, from the
+// left; 1 with the first path found in result.
+int inFolders(const char* list, const char* name, char* result, int size) {
+  const char* element = list;
   for (;;) {
     const char* end = std::strchr(element, ';');
     size_t length = end ? static_cast<size_t>(end - element) : std::strlen(element);
@@ -56,6 +53,17 @@ int findOnPath(const char* name, char* result, int size) {
     if (!end) return 0;
     element = end + 1;
   }
+}
+
+}  // namespace
+
+int findOnPath(const char* name, char* result, int size) {
+  if (size > 0) result[0] = '\0';
+  if (isNormalFile(name)) return copyIfFits(name, result, size);
+  static char folders[PATH_VALUE_BYTES];
+  if (dosGetPath(folders, sizeof folders) && inFolders(folders, name, result, size)) return 1;
+  return installGetFolders(folders, sizeof folders) && folders[0] != '\0' &&
+         inFolders(folders, name, result, size);
 }
 
 int getFileStamp(int handle, uint16_t* time, uint16_t* date) {
@@ -98,10 +106,27 @@ int saveSettings(const char* name, uint32_t offset, const void* source, int leng
 }
 
 int saveSettingsRecord() {
-  if (!locateSettingsBlock()) {
-    resultCode = ERR_SETTINGS_NOT_SAVED;
-    return 0;
+  char found[SAVE_PATH_BYTES];
+  if (findOnPath(PROGRAM_FILE_NAME, found, sizeof found) && installFileIsUsersOwn(found)) {
+    if (!locateSettingsBlock()) {
+      resultCode = ERR_SETTINGS_NOT_SAVED;
+      return 0;
+    }
+    if (!saveSettings(PROGRAM_FILE_NAME, settingsBlockOffset, &settings.baudCode,
+                      SETTINGS_WORDS_BYTES))
+      return 0;
+    // A record kept for the user would otherwise stand in for this one.
+    userSettingsRemove();
+    return 1;
   }
-  return saveSettings(PROGRAM_FILE_NAME, settingsBlockOffset, &settings.baudCode,
-                      SETTINGS_WORDS_BYTES);
+  if (userSettingsWrite(&settings.baudCode, SETTINGS_WORDS_BYTES)) return 1;
+  resultCode = ERR_SETTINGS_NOT_SAVED;
+  return 0;
+}
+
+int loadUserSettings() {
+  SettingsBlock kept = settings;
+  if (!userSettingsRead(&kept.baudCode, SETTINGS_WORDS_BYTES) || !settingsValid(kept)) return 0;
+  settings = kept;
+  return 1;
 }

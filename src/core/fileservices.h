@@ -39,8 +39,14 @@ int locateSettingsBlock();
 // a running program cannot be written in place). 1; 0 with resultCode 22 (not found, read-only, no
 // marker at offset, or any write failure), the file unchanged.
 int saveSettings(const char* name, uint32_t offset, const void* source, int length);
-// Saves the current settings words into the program file found under
-// PROGRAM_FILE_NAME: saveSettings with settingsBlockOffset and the 36 bytes
-// from baudCode on. 1; 0 with resultCode 22 (also when the file found is
-// another build, whose block lies elsewhere).
+// Saves the current settings words: into the program file found under
+// PROGRAM_FILE_NAME when that file is the user's own and may be written
+// (saveSettings with settingsBlockOffset and the 36 bytes from baudCode on;
+// the per-user record is then removed), else into the per-user record of
+// platform/install.h. 1; 0 with resultCode 22 (also when the program file
+// found is another build, whose block lies elsewhere).
 int saveSettingsRecord();
+// Puts the per-user record, when there is one and every word of it is in
+// range, in place of the program file's record. 1 when it did; 0 with the
+// settings unchanged.
+int loadUserSettings();

@@ -80,3 +80,15 @@ void formatCopyDate() {
   putTwoDigits(copyDateText + 6, ((date >> 9) + 1980) % 100);
   copyDateText[8] = 0;
 }
+
+int settingsValid(const SettingsBlock& block) {
+  const uint16_t yesNo[] = {block.convertCrLf,      block.convertToAscii, block.copyNewerOnly,
+                            block.confirmOverwrite, block.removeSnow,     block.transferMethod,
+                            block.convertIntlChars};
+  for (uint16_t word : yesNo)
+    if (word > 1) return 0;
+  return block.baudCode <= 3 && block.commPort <= 1 && block.creatorIndex < CREATOR_COUNT &&
+         block.dateRangeOp <= 5 && block.sortBy <= 4 && block.loLightAttr <= 0xFF &&
+         block.hiLightAttr <= 0xFF && block.barAttr <= 0xFF && block.fromTranslator >= -1 &&
+         block.toTranslator >= -1;
+}

@@ -1,7 +1,9 @@
 // The settings record: all user options, one record in the program's
 // initialised data, so that the executable file carries the marker and the
 // 36 bytes of words after it; Save rewrites those bytes in the file and they
-// become the next start's defaults. Nothing is read from disk at start-up.
+// become the next start's defaults. A program file that is not the user's
+// to rewrite keeps the words in a per-user record instead, which start-up
+// reads in place of the file's (core/fileservices.h).
 //
 // To find the block in a file, compare with settings.marker (the running
 // copy); never write the marker text as a literal anywhere else, or the file
@@ -42,6 +44,12 @@ extern SettingsBlock settings;
 // every Yes/No No, Name sort, Text, no copy date, colours LoLight 7, HiLight
 // 7, background 0); the marker and the two translator indexes are kept.
 void settingsFactoryValues(SettingsBlock* block);
+
+// 1 when every option word of the block lies in its range (the Yes/No
+// words 0 or 1, the codes and indexes within their lists, the attributes
+// below 256, the translator indexes -1 or more); the copy date is not
+// checked, as the form shows any.
+int settingsValid(const SettingsBlock& block);
 
 // Makes attributes from three colours 0-7, as the block holds them.
 uint16_t loLightFromColours(int loLight, int background);

@@ -9,20 +9,19 @@
 // the root of its drive.
 void logPcDirectory(char *path);
 
-// The folder path of a Log answer in the Macintosh pane into path
-// (PATH_BYTES): macPath followed by the answer unless the answer begins
-// with ":", then a ":" unless it ends with one. 0 when it does not fit the
-// 255 characters macPath keeps, or a relative answer meets a macPath that
-// is only part of the partner's path (macPathCut): such a path is refused
-// whole, never sent cut.
-int macFolderPath(const char *answer, char *path);
-
 // Checks the link and sets linkUp. Up: changes the partner's folder to the
 // path ("" refreshes, ":" volume level, else a folder; a failure is shown
 // with showError), lists the folder the partner is really in and redraws the
 // drive/volume lines. Down: empties and blanks the Macintosh pane. Then
 // redraws the pane.
 void logMacFolder(const char *path);
+
+// Before a command acts on the Macintosh pane: asks the partner for its
+// current folder (08h). 1 when it is the folder the pane lists. Otherwise
+// (the partner restarted or moved meanwhile) the pane is listed again
+// where the partner is, and 0 is returned with resultCode 27; a request
+// that fails leaves its code, the pane following the link. Shows nothing.
+int macPaneIsCurrent();
 
 // Reloads one pane without moving it; the active pane keeps its window top
 // and bar index (the main loop clamps them to the new count).

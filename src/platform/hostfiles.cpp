@@ -156,6 +156,84 @@ void hostSetCleanupPath(const char* path) {
   cleanupPath[sizeof cleanupPath - 1] = '\0';
 }
 
+int hostMakeTempFile(char* path, int size) {
+  const char* dir = std::getenv("TMPDIR");
+  std::string pattern = std::string(dir && dir[0] == '/' ? dir : "/tmp") + "/zt-XXXXXX";
+  if (pattern.size() >= static_cast<size_t>(size)) return 0;
+  std::memcpy(path, pattern.c_str(), pattern.size() + 1);
+  int fd = mkstemp(path);
+  if (fd < 0) return failed();
+  close(fd);
+  return 1;
+}
+
+namespace {
+
+// Copies from one descriptor to another until the end of the first.
+int pump(int in, int out) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return failed();
+    if (n == 0) return 1;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = write(out, buffer + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        if (w == 0) errno = ENOSPC;
+        return failed();
+      }
+      done += w;
+    }
+  }
+}
+
+}  // namespace
+
+int hostFileToStdout(const char* path) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return failed();
+  int ok = pump(fd, 1);
+  close(fd);
+  return ok;
+}
+
+int hostStdinToFile(const char* path) {
+  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return failed();
+  int ok = pump(0, fd);
+  if (close(fd) != 0 && ok) ok = failed();
+  return ok;
+}
+
+int hostAskTerminal(const char* question) {
+  FILE* tty = std::fopen("/dev/tty", "r+");
+  if (tty == nullptr) return 0;
+  std::fputs(question, tty);
+  std::fflush(tty);
+  char answer[16] = "";
+  int yes =
+      std::fgets(answer, sizeof answer, tty) != nullptr && (answer[0] == 'y' || answer[0] == 'Y');
+  std::fclose(tty);
+  return yes;
+}
+
+int hostMakeDirs(const char* path) {
+  std::string p = path;
+  for (size_t at = 1; at <= p.size(); ++at) {
+    if (at < p.size() && p[at] != '/') continue;
+    std::string part = p.substr(0, at);
+    if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return failed();
+  }
+  struct stat st;
+  if (stat(path, &st) != 0) return failed();
+  if (!S_ISDIR(st.st_mode)) {
+    errno = ENOTDIR;
+    return failed();
+  }
+  return 1;
+}
 int hostRealPath(const char* path, char* out, int capacity) {
   char resolved[PATH_MAX];
   if (realpath(path, resolved) == nullptr) return failed();

@@ -69,3 +69,19 @@ int hostStopRequested();
 void hostIgnoreBrokenPipe();
 // The file a second interrupt removes; nullptr for none. The text is copied.
 void hostSetCleanupPath(const char* path);
+
+// Makes a new empty file for this process's own use in $TMPDIR (else /tmp),
+// mode 0600, its path in path (size bytes). 1; 0 when it cannot.
+int hostMakeTempFile(char* path, int size);
+// Copies a whole file to standard output, or standard input into a file
+// (created or emptied). 1; 0 on a read or write error (hostErrorText says
+// which).
+int hostFileToStdout(const char* path);
+int hostStdinToFile(const char* path);
+// Asks a question on the controlling terminal and reads its answer: 1 for
+// an answer that begins with y or Y; 0 for any other, or without a
+// terminal.
+int hostAskTerminal(const char* question);
+// Makes a directory and every missing directory above it (mode 0777
+// before the umask). 1 when it exists as a directory afterwards.
+int hostMakeDirs(const char* path);

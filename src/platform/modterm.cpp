@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -116,6 +117,14 @@ int askTerminalCursor(int *row, int *column) {
 }
 
 }  // namespace
+
+int modStartedByZtmac() { return std::getenv(VIDEO_FD_VARIABLE) != nullptr; }
+
+void modTellStandardError(const char *text) {
+  std::fputs(text, stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
 
 int modScreenOpen() {
   if (videoAttachShared())

@@ -16,6 +16,13 @@ enum ModScreenKind {
   MODSCREEN_TERMINAL = 2,  // ANSI escapes on standard output
 };
 
+// 1 when ZTMAC started the module (its screen is named in the environment):
+// the module's user then reads its messages on ZTMAC's screen, not on
+// standard error.
+int modStartedByZtmac();
+// Writes one line (text and a line feed) to standard error.
+void modTellStandardError(const char *text);
+
 // Chooses the screen as above and returns its kind.
 int modScreenOpen();
 // Uses the given kind instead of choosing (MODSCREEN_VIDEO then draws into

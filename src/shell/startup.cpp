@@ -6,6 +6,7 @@
 
 #include "copy/copyscreen.h"
 #include "copy/verify.h"
+#include "core/fileservices.h"
 #include "core/settings.h"
 #include "core/state.h"
 #include "files/lists.h"
@@ -69,6 +70,7 @@ int verifySettingOn() {
 // Ctrl-Break state to keep. The DOS services here are always of a version
 // above 2.00, so that check cannot fail.
 void startProgram(int argc, const char* const* argv) {
+  loadUserSettings();
   takeTerminal();
   serialPort.portIndex = settings.commPort;
   saveVideoState(&startupVideoState);

@@ -27,11 +27,12 @@ const char USAGE[] =
     "  ZTMAC_VERIFY=on         read every copy back and copy again what differs\n"
     "  ZTMAC_DRIVE_A ... _G    host folders of the drives A: to G:\n"
     "                          (C: is / unless ZTMAC_DRIVE_C says otherwise)\n"
-    "  PATH                    where the translator modules and ztmac's own\n"
-    "                          file (for saving the settings) are found\n"
+    "  PATH                    where CONFIG.ZTM, the modules and ztmac's own\n"
+    "                          file are found (then the installation's folders)\n"
+
     "  TERM, LANG, LC_ALL, LC_CTYPE  the terminal type and the screen's locale\n"
     "\n"
-    "More in README.md at the top of the ZTMAC source folder.\n";
+    "More in ztmac(1) and README.md.\n";
 
 // Answers --help and --version on standard output; 1 when it did.
 int answeredInformation(int argc, char** argv) {

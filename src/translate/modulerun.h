@@ -7,11 +7,12 @@
 
 #include "translate/translators.h"
 
-constexpr int16_t MODULE_RESULT_OPEN_FAILED = 1;  // the document cannot be opened
-constexpr int16_t MODULE_RESULT_WARNING = 12;     // converted, possibly with errors
-constexpr int16_t MODULE_RESULT_DOS_ERROR = 13;   // ended by a signal, or a code above 15
-constexpr int16_t MODULE_RESULT_NOT_FOUND = 14;   // not on the PATH, or it could not start
-constexpr int MODULE_RESULT_COUNT = 16;
+constexpr int16_t MODULE_RESULT_OPEN_FAILED = 1;     // the document cannot be opened
+constexpr int16_t MODULE_RESULT_WARNING = 12;        // converted, possibly with errors
+constexpr int16_t MODULE_RESULT_DOS_ERROR = 13;      // ended by a signal, or a code above 16
+constexpr int16_t MODULE_RESULT_NOT_FOUND = 14;      // not on the PATH, or it could not start
+constexpr int16_t MODULE_RESULT_LATER_VERSION = 16;  // WordPerfect 5.0 or later: another module
+constexpr int MODULE_RESULT_COUNT = 17;
 extern const char* const moduleResultTexts[MODULE_RESULT_COUNT];
 
 // Runs the module "QVL" + the entry's code + suffix ("F.EXE" or "T.EXE"),

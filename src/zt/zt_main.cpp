@@ -20,6 +20,11 @@ namespace {
 int openLine() {
   setenv("ZTMAC_COM1", ztOptions.port, 1);
   setenv("ZTMAC_COM2", "/nonexistent/zt-second-port", 1);
+  if (ztOptions.dsrIgnored) {
+    setenv("ZTMAC_DSR", "ignore", 1);
+  } else {
+    unsetenv("ZTMAC_DSR");
+  }
   if (biosSerialPortWord(0) == 0) {
     int holder = uartPortHolder(0);
     if (holder != 0) {

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "zt/ztconfig.h"
+#include "zt/ztmacroman.h"
+
 ZtOptions ztOptions;
 
 namespace {
@@ -17,31 +20,50 @@ struct CommandUse {
 
 // Every command, its operands and what it does.
 const CommandUse COMMANDS[] = {
-    {"ls", 0, 1, "zt ls [-l] [MACPATH]",
-     "Lists the mounted volumes, or the entries of a folder (or one file).\n"
-     "  -l  with kind, size, date and time\n"},
-    {"get", 2, -1, "zt get [-r] MACPATH... HOSTDIR",
-     "Receives Macintosh files (with -r, folder trees) into HOSTDIR.\n"
+    {"ls", 0, 1, "zt ls [-l | --json] [MACPATH]",
+     "Lists the mounted volumes, or the entries of a folder (or one file, or\n"
+     "the files that match a wild card in the last part of the path).\n"
+     "  -l      kind, type, creator, data and resource fork sizes, date and time\n"
+     "  --json  one JSON object a line: name, kind, type, creator, data, rsrc,\n"
+     "          modified\n"},
+    {"get", 2, -1, "zt get [-r] MACPATH... HOSTDIR|HOSTFILE|-",
+     "Receives Macintosh files (with -r, folder trees) into HOSTDIR; one file\n"
+     "to a new name HOSTFILE, or to standard output with \"-\". The last part\n"
+     "of a MACPATH may hold wild cards (quote them): ? is any one character,\n"
+     "everything from the first * on is any, and case counts.\n"
      "Without --text or --macbinary each file is read as a MacBinary stream:\n"
      "when it has no resource fork and a type of TEXT, ???? or none, its data\n"
      "fork alone is written under its own name, otherwise the whole stream as\n"
-     "NAME.bin. A \"/\" in a Macintosh name becomes \":\" on the host.\n"
-     "  -r  whole folders, depth first\n"},
-    {"put", 2, -1, "zt put [-r] HOSTPATH... MACFOLDER",
-     "Sends host files (with -r, directory trees) into a Macintosh folder.\n"
+     "NAME.bin (a name that ends in .bin already keeps it). A \"/\" in a\n"
+     "Macintosh name becomes \":\" on the host.\n"
+     "  -r  whole folders, depth first\n"
+     "  -n  never replace an existing file   -i  ask before replacing one\n"},
+    {"put", 2, -1, "zt put [-r] HOSTPATH...|- MACFOLDER|MACFOLDER:NEWNAME",
+     "Sends host files (with -r, directory trees) into a Macintosh folder; one\n"
+     "file to a new name, or standard input (\"-\") to MACFOLDER:NAME.\n"
      "A file that is a MacBinary stream (by its size and header) is sent as\n"
-     "one, without its .bin suffix; --text sends every file as plain data.\n"
-     "A \":\" in a host name becomes \"/\"; names longer than 31 characters\n"
-     "are refused before anything is sent.\n"
-     "  -r  whole directories, depth first\n"},
+     "one, under the name its header carries; --text sends every file as plain\n"
+     "data. A \":\" in a host name becomes \"/\"; names longer than 31\n"
+     "characters, or with a character that Macintosh Roman lacks, are refused\n"
+     "before anything is sent.\n"
+     "  -r  whole directories, depth first\n"
+     "  -n  never replace an existing file   -i  ask before replacing one\n"
+     "  --type TYPE --creator CREATOR  the Macintosh file type and creator\n"},
+    {"cat", 1, 1, "zt cat MACPATH",
+     "Writes the data fork of a Macintosh file to standard output.\n"},
+    {"mv", 2, 2, "zt mv MACPATH NEWNAME",
+     "Renames a Macintosh file or folder within its folder (the Macintosh\n"
+     "renames in place: a name in another folder is refused).\n"},
     {"mkdir", 1, 1, "zt mkdir MACPATH", "Creates a Macintosh folder.\n"},
     {"rm", 1, 1, "zt rm [-r] MACPATH",
-     "Removes a Macintosh file or empty folder.\n"
+     "Removes a Macintosh file or empty folder (or those that match a wild\n"
+     "card in the last part of the path).\n"
      "  -r  a folder with everything in it, asking nothing\n"},
     {"eject", 1, 1, "zt eject VOLUME", "Ejects a Macintosh volume.\n"},
     {"df", 0, 0, "zt df", "Shows the free space of each mounted volume.\n"},
     {"backup", 2, 2, "zt backup VOLUME HOSTDIR",
-     "Receives a whole volume into HOSTDIR: get -r --macbinary of its contents.\n"},
+     "Receives a whole volume into HOSTDIR (made when missing): get -r\n"
+     "--macbinary of its contents, folders with their dates.\n"},
     {"restore", 2, 2, "zt restore HOSTDIR VOLUME[:FOLDER]",
      "Sends what backup wrote back: put -r of the contents of HOSTDIR, so that\n"
      "forks, types, creators and dates come back as they were.\n"},
@@ -61,7 +83,13 @@ const char OPTIONS_TEXT[] =
     "                  is made again, up to three times, then counts as failed\n"
     "  --dry-run       say what would be copied, copy nothing\n"
     "  --quiet         nothing but errors\n"
+    "  -n, -i          never replace an existing target; ask before it\n"
     "  --help, --version\n"
+    "Environment and settings: ZTMAC_COM1 (the default line), ZTMAC_DSR=ignore\n"
+    "(DSR counts as on); $XDG_CONFIG_HOME/ztmac/zt.conf (else\n"
+    "~/.config/ztmac/zt.conf) sets port, baud, dsr and the options above\n"
+    "(\"crlf = yes\") over the environment; the command line wins over both.\n"
+    "TMPDIR holds what standard input and output pass through (default /tmp).\n"
     "Exit status: 0 every file moved, 1 some failed, 2 a usage error, 3 the\n"
     "partner does not answer or another program holds the line,\n"
     "4 the serial device cannot be opened, 130 interrupted (Ctrl-C or SIGTERM).\n";
@@ -98,14 +126,31 @@ int takeFlag(const char* arg) {
       {"--version", &ztOptions.version, 1},
       {"-r", &ztOptions.recursive, 1},
       {"-l", &ztOptions.longList, 1},
+      {"--json", &ztOptions.json, 1},
+      {"-n", &ztOptions.noClobber, 1},
+      {"-i", &ztOptions.interactive, 1},
   };
   for (const Flag& f : flags) {
     if (std::strcmp(arg, f.name) == 0) {
+      if (f.field == &ztOptions.form) {
+        if (ztOptions.formGiven && ztOptions.form != f.value)
+          return usageError("--text and --macbinary do not go together", "") - 1;
+        ztOptions.formGiven = 1;
+      }
       *f.field = f.value;
       return 1;
     }
   }
   return 0;
+}
+
+// --type and --creator: four characters (Macintosh Roman).
+int takeCode(const char* option, const char* value, char* out) {
+  char mac[16];
+  if (!utf8ToMacRoman(value, mac, sizeof mac) || std::strlen(mac) != 4)
+    return usageError(option, " needs four characters");
+  std::memcpy(out, mac, 5);
+  return 1;
 }
 
 int takeBaud(const char* value) {
@@ -135,19 +180,29 @@ int parseZtOptions(int argc, char** argv) {
   std::memset(&ztOptions, 0, sizeof ztOptions);
   const char* com1 = std::getenv("ZTMAC_COM1");
   ztOptions.port = com1 && *com1 ? com1 : "/dev/ttyS0";
+  const char* dsr = std::getenv("ZTMAC_DSR");
+  ztOptions.dsrIgnored = dsr != nullptr && std::strcmp(dsr, "ignore") == 0;
+  if (!readZtConfig()) return 0;
+  ztOptions.formGiven = 0;
   int onlyOperands = 0;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     const char* value = nullptr;
     if (!onlyOperands && arg[0] == '-' && arg[1] != '\0') {
+      int flag = 0;
       if (std::strcmp(arg, "--") == 0) {
         onlyOperands = 1;
-      } else if (takeFlag(arg)) {
+      } else if ((flag = takeFlag(arg)) != 0) {
+        if (flag < 0) return 0;
       } else if ((value = valueOf("--port", argc, argv, &i)) != nullptr) {
         if (*value == '\0') return usageError("--port needs a device", "");
         ztOptions.port = value;
       } else if ((value = valueOf("--baud", argc, argv, &i)) != nullptr) {
         if (!takeBaud(value)) return 0;
+      } else if ((value = valueOf("--type", argc, argv, &i)) != nullptr) {
+        if (!takeCode("--type", value, ztOptions.type)) return 0;
+      } else if ((value = valueOf("--creator", argc, argv, &i)) != nullptr) {
+        if (!takeCode("--creator", value, ztOptions.creator)) return 0;
       } else {
         return usageError("unknown option ", arg);
       }
@@ -162,6 +217,11 @@ int parseZtOptions(int argc, char** argv) {
       ztOptions.operand[ztOptions.operandCount++] = arg;
     }
   }
+  // A type alone keeps the creator unknown, a creator alone the type.
+  if (ztOptions.type[0] != '\0' && ztOptions.creator[0] == '\0')
+    std::memcpy(ztOptions.creator, "????", 5);
+  if (ztOptions.creator[0] != '\0' && ztOptions.type[0] == '\0')
+    std::memcpy(ztOptions.type, "????", 5);
   return 1;
 }
 
@@ -176,8 +236,14 @@ int checkZtOperands() {
   int recursiveCommand = std::strcmp(c->name, "get") == 0 || std::strcmp(c->name, "put") == 0 ||
                          std::strcmp(c->name, "rm") == 0;
   if (ztOptions.recursive && !recursiveCommand) return usageError("-r does not go with ", c->name);
-  if (ztOptions.longList && std::strcmp(c->name, "ls") != 0)
-    return usageError("-l goes with ls only", "");
+  if ((ztOptions.longList || ztOptions.json) && std::strcmp(c->name, "ls") != 0)
+    return usageError("-l and --json go with ls only", "");
+  if (ztOptions.longList && ztOptions.json) return usageError("-l or --json, not both", "");
+  int replacing = std::strcmp(c->name, "get") == 0 || std::strcmp(c->name, "put") == 0;
+  if ((ztOptions.noClobber || ztOptions.interactive) && !replacing)
+    return usageError("-n and -i go with get and put", "");
+  if (ztOptions.type[0] != '\0' && std::strcmp(c->name, "put") != 0)
+    return usageError("--type and --creator go with put", "");
   return 1;
 }
 

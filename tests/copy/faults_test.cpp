@@ -135,7 +135,7 @@ TEST(LongReadBlock, FailsTheCopyWithBlockTransferError) {
     script.push_back(take(bytes));
     for (const PeerStep& s : answer(type, data)) script.push_back(s);
   };
-  request(4, 0x08, {0x00, 0x41, 'V', ':'});
+  // A read names the file at once (no 08h before the select).
   request(4 + 20, 0x00, select);
   request(5, 0x01, {0x00});
   request(4, 0x03, Bytes(513, 'x'));

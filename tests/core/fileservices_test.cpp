@@ -44,6 +44,7 @@ class FileServices : public ::testing::Test {
     saved = fs::current_path();
     savedPath = getenv("PATH") ? getenv("PATH") : "";
     setenv("ZTMAC_DRIVE_D", root.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
     fs::current_path(root / "work");
     dosInitDrives();
     savedSettings = settings;
@@ -55,6 +56,7 @@ class FileServices : public ::testing::Test {
     fs::current_path(saved);
     fs::remove_all(root);
     unsetenv("ZTMAC_DRIVE_D");
+    unsetenv("XDG_CONFIG_HOME");
     dosInitDrives();
   }
   void setPath(const std::string& value) { setenv("PATH", value.c_str(), 1); }
@@ -186,36 +188,103 @@ TEST_F(SaveSettings, EveryFailureIsErrorTwentyTwo) {
   EXPECT_FALSE(
       saveSettings(PROGRAM_FILE_NAME, markerOffset + 1, &settings.baudCode, SETTINGS_WORDS_BYTES));
   EXPECT_EQ(resultCode, ERR_SETTINGS_NOT_SAVED);
-  // A read-only program file.
-  resultCode = 0;
-  fs::permissions(program, fs::perms(0555));
-  EXPECT_FALSE(saveSettingsRecord());
-  EXPECT_EQ(resultCode, ERR_SETTINGS_NOT_SAVED);
   // Another build, whose block lies elsewhere.
   resultCode = 0;
-  fs::permissions(program, fs::perms(0755));
   writeFile(program, "padding!" + original);
   EXPECT_FALSE(saveSettingsRecord());
   EXPECT_EQ(resultCode, ERR_SETTINGS_NOT_SAVED);
   EXPECT_TRUE(readFile(program) == "padding!" + original);
+  EXPECT_FALSE(fs::exists(root / "config" / "ztmac" / "settings"));
+  // No folder for the per-user record (a file stands where it would go).
+  fs::permissions(program, fs::perms(0555));
+  writeFile(root / "config", "");
+  EXPECT_FALSE(saveSettingsRecord());
+  EXPECT_EQ(resultCode, ERR_SETTINGS_NOT_SAVED);
+}
+
+// A program file the user may not rewrite (read-only, in an installation,
+// or not found at all) keeps it as it was: the words go to the per-user
+// record, which a start reads in place of the file's; a save into a file
+// the user owns removes that record again.
+TEST_F(SaveSettings, AProgramFileNotTheUsersOwnLeavesTheWordsInTheUserRecord) {
+  fs::path record = root / "config" / "ztmac" / "settings";
+  struct Case {
+    const char* what;
+    void (*prepare)(const fs::path& program, const fs::path& root);
+  } cases[] = {
+      {"read-only",
+       [](const fs::path& p, const fs::path&) { fs::permissions(p, fs::perms(0555)); }},
+      {"not found", [](const fs::path& p, const fs::path&) { fs::remove(p); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root / "config");
+    if (fs::exists(program)) fs::permissions(program, fs::perms(0755));
+    writeFile(program, original);
+    fs::permissions(program, fs::perms(0755));
+    c.prepare(program, root);
+    SettingsBlock before = settings;
+    settings.baudCode = 2;
+    settings.sortBy = 3;
+    settings.toTranslator = 4;
+    resultCode = 0;
+    ASSERT_TRUE(saveSettingsRecord());
+    EXPECT_EQ(resultCode, 0);
+    if (fs::exists(program)) {
+      EXPECT_TRUE(readFile(program) == original);
+    }
+    ASSERT_TRUE(fs::exists(record));
+    EXPECT_EQ(fs::file_size(record), static_cast<uintmax_t>(SETTINGS_WORDS_BYTES));
+    EXPECT_EQ(fs::status(record).permissions() & fs::perms::all, fs::perms(0600));
+    EXPECT_EQ(fs::status(root / "config" / "ztmac").permissions() & fs::perms::all,
+              fs::perms(0700));
+    settings = before;
+    ASSERT_TRUE(loadUserSettings());
+    EXPECT_EQ(settings.baudCode, 2);
+    EXPECT_EQ(settings.sortBy, 3);
+    EXPECT_EQ(settings.toTranslator, 4);
+    EXPECT_EQ(std::memcmp(settings.marker, before.marker, SETTINGS_MARKER_BYTES), 0);
+    settings = before;
+  }
+  // The user's own program file again: saved into, the record removed.
   writeFile(program, original);
-  // Found along PATH under a path of more than 79 characters.
-  resultCode = 0;
-  fs::path deep = root;
-  for (int i = 0; i < 13; ++i)
-    deep /= "dir" + std::to_string(10 + i);  // D:\DIR10\...\DIR22\ZTMAC: 86
-  fs::create_directories(deep);
-  fs::copy_file(program, deep / "ztmac");
-  setPath(deep.string());
-  EXPECT_FALSE(saveSettingsRecord());
-  EXPECT_EQ(resultCode, ERR_SETTINGS_NOT_SAVED);
-  EXPECT_TRUE(readFile(deep / "ztmac") == original);
-  // Not in the current directory nor along PATH.
-  resultCode = 0;
-  setPath((root / "bin2").string());
-  EXPECT_FALSE(saveSettingsRecord());
-  EXPECT_EQ(resultCode, ERR_SETTINGS_NOT_SAVED);
-  EXPECT_TRUE(readFile(program) == original);
+  fs::permissions(program, fs::perms(0755));
+  settings.baudCode = 3;
+  ASSERT_TRUE(saveSettingsRecord());
+  EXPECT_FALSE(readFile(program) == original);
+  EXPECT_FALSE(fs::exists(record));
+}
+
+// A record that is not one (another length, a word out of range) is passed
+// over at start-up: the program file's words stay.
+TEST_F(FileServices, ARecordOutOfRangeOrOfAnotherLengthIsNotRead) {
+  fs::create_directories(root / "config" / "ztmac");
+  fs::path record = root / "config" / "ztmac" / "settings";
+  SettingsBlock good = settings;
+  good.baudCode = 1;
+  std::string words(reinterpret_cast<const char*>(&good.baudCode), SETTINGS_WORDS_BYTES);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int read;
+  } cases[] = {
+      {"whole", words, 1},
+      {"short", words.substr(0, SETTINGS_WORDS_BYTES - 1), 0},
+      {"long", words + "x", 0},
+      {"empty", "", 0},
+      {"baud out of range", std::string("\x04\x00", 2) + words.substr(2), 0},
+      {"sort out of range", words.substr(0, 16) + std::string("\x05\x00", 2) + words.substr(18), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(record, c.bytes);
+    SettingsBlock before = settings;
+    EXPECT_EQ(loadUserSettings(), c.read);
+    EXPECT_EQ(settings.baudCode, c.read ? 1 : before.baudCode);
+    settings = before;
+  }
+  fs::remove(record);
+  EXPECT_FALSE(loadUserSettings());
 }
 
 TEST_F(SaveSettings, TheCopyInTheCurrentDirectoryIsTheOneChanged) {

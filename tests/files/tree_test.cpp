@@ -16,6 +16,7 @@
 #include "../link/partner_link.h"
 #include "core/settings.h"
 #include "core/state.h"
+#include "files/paneside.h"
 #include "link/linkcheck.h"
 #include "link/requests.h"
 #include "platform/dosfs.h"
@@ -88,7 +89,7 @@ class PcTree : public ::testing::Test {
   // A scan of drive C: from nothing.
   Rows scan() {
     std::strcpy(treeRoot, "C:");
-    treeSeparator = '\\';
+    treeSide = &pcSide;
     buildTree();
     return gridText();
   }
@@ -462,7 +463,7 @@ class MacTree : public ::testing::Test {
   }
   void scan() {
     std::strcpy(treeRoot, "Disk");
-    treeSeparator = ':';
+    treeSide = &macSide;
     ASSERT_EQ(buildTree(), 1);
     ASSERT_EQ(changeMacFolder("Disk:"), 1);  // where the scan left the partner
   }
@@ -519,15 +520,30 @@ TEST_F(MacTree, EscDuringTheFirstScanLeavesNoTree) {
   EXPECT_STREQ(macPath, "Disk:");
 }
 
+// Change-volume shows the other volume's tree but logs nothing: Q goes
+// back to the folder last logged, and a folder of the same name on the
+// other volume is not marked as the logged one.
 TEST_F(MacTree, ChangeVolumeAndAnUnknownOne) {
   scan();
+  partner.folder("Other/Letters");
+  ASSERT_EQ(changeMacFolder("Disk:Letters:"), 1);
   keyboardPushText("CNowhere\r");
-  keyboardPushText("COther\r");
-  keyboardPushText("xQ");  // the rescan's one look at the keyboard takes the x
+  keyboardPushText("Cother\r");  // the partner's spelling is "Other"
+  keyboardPushText("xxQ");       // the rescan looks at the keyboard once per folder
   treeCommand();
   EXPECT_STREQ(treeRoot, "Other");
-  EXPECT_EQ(gridText(), (Rows{"LStuff"}));
-  EXPECT_STREQ(macPath, "Other:");
+  EXPECT_EQ(gridText(), (Rows{"+Letters", "LStuff"}));
+  EXPECT_EQ(treeLogged.row, TREE_ELSEWHERE.row);
+  EXPECT_STREQ(macPath, "Disk:Letters:");
+  // Logged there with L, Q stays in the new volume's folder.
+  scan();
+  ASSERT_EQ(changeMacFolder("Disk:Letters:"), 1);
+  keyboardPushText("COther\rxx");
+  keyboardPush(0x5000);  // Down: Letters
+  keyboardPushText("LQ");
+  treeCommand();
+  EXPECT_STREQ(macPath, "Other:Letters:");
+  EXPECT_EQ(treeLogged.row, 0);
 }
 
 }  // namespace

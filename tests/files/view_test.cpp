@@ -34,7 +34,7 @@ TEST_F(View, MacintoshLinesEndInCrAndTheTopBitIsCleared) {
   std::string shown = viewToDone();
   const std::string done = "Done. Press any key\n";
   EXPECT_EQ(shown, "one\ntwo\nAb1\n" + std::string(20, '\n') + done);
-  EXPECT_EQ(partner.codesSince(mark), (Strings{"08", "00", "01", "03", "02"}));
+  EXPECT_EQ(partner.codesSince(mark), (Strings{"00", "01", "03", "02"}));
   // The same bytes on the PC come as they are: a lone CR only returns.
   pcWrite("NOTE", "one\rtwo\r\n\xC1\xE2");
   ASSERT_GE(onPc("NOTE"), 0);
@@ -107,7 +107,7 @@ TEST_F(View, PauseResumeAndEsc) {
   EXPECT_EQ(viewCommand(), 1);
   EXPECT_EQ(seen, (Strings{"x", "x", std::string(11, 'x')}));
   // One block read of six, then the close.
-  EXPECT_EQ(partner.codesSince(mark), (Strings{"08", "00", "01", "03", "02"}));
+  EXPECT_EQ(partner.codesSince(mark), (Strings{"00", "01", "03", "02"}));
 }
 
 TEST_F(View, RefusalsAndAnEmptyPane) {

@@ -3,7 +3,8 @@
 // intermediate file it wrote, all through the whole module frame. Any text
 // must convert (exit 0, or 12 when it held control bytes) into a file that
 // both writers take whole: only text and well-formed codes, so neither ends
-// with a syntax error or drops a byte. Text without control bytes, line ends
+// with a syntax error or drops a byte (wp3write but a character its
+// extended characters lack). Text without control bytes, line ends
 // in CR LF and Ctrl-Z must come back from txtwrite byte for byte: code page
 // 437 as it was; UTF-8 (a byte-order mark, or valid UTF-8 with a character
 // above 7Fh) from txtwrite "/U8" without the mark and with LF line ends.
@@ -19,6 +20,7 @@
 #include "modules/common/exitcode.h"
 #include "modules/common/frame.h"
 #include "modules/common/utf8.h"
+#include "modules/common/wpcharset.h"
 #include "modules/txtread/reader.h"
 #include "modules/txtwrite/writer.h"
 #include "modules/wp3write/writer.h"
@@ -63,6 +65,20 @@ bool cleanUtf8(const uint8_t *data, size_t size) {
     i += static_cast<size_t>(n);
   }
   return true;
+}
+
+// 1 when the UTF-8 text holds a character WordPerfect's extended set lacks.
+bool lacksCharacter(const uint8_t *data, size_t size) {
+  for (size_t i = 0; i < size;) {
+    uint32_t value;
+    size_t left = size - i;
+    int n = utf8Decode(data + i, left < 4 ? static_cast<int>(left) : 4, &value);
+    uint8_t c;
+    if (n == 0) return true;
+    if (value >= 0x80 && !wpExtendedFromUnicode(value, &c)) return true;
+    i += static_cast<size_t>(n);
+  }
+  return false;
 }
 
 // The text with each CR LF as LF alone.
@@ -141,6 +157,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (whole) check(readAll("OUT.TXT") == std::string(reinterpret_cast<const char *>(data), size));
   }
   copyFile("KEEP.TMP", "QVL99INT.TMP");
-  check(runTo(wp3wConvert, "OUT.WP") == EXIT_OK);
+  // wp3write holds every character of code page 437; a UTF-8 character
+  // that WordPerfect's extended set lacks is left out with the warning.
+  int written = runTo(wp3wConvert, "OUT.WP");
+  check(written == EXIT_OK || (written == EXIT_DROPPED && utf8 && lacksCharacter(text, length)));
   return 0;
 }

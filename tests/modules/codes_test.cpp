@@ -86,7 +86,11 @@ TEST(Codes, DecimalParameters) {
       {"1\x1f"
        "2",
        1},
-      {"4294967297", 1},
+      // Past the range a number stops at its limit, with its sign.
+      {"4294967297", 99999999},
+      {"-2147483648", -99999999},
+      {"99999999", 99999999},
+      {"100000000", 99999999},
   };
   for (const Case &c : cases) EXPECT_EQ(decimalOf(c.text), c.value) << c.text;
   EXPECT_EQ(decimalOf("-3") & 0xFF, 0xFD);
@@ -142,6 +146,26 @@ TEST(Codes, OpeningCodes) {
   expected += "\x1e";
   EXPECT_EQ(std::string(reinterpret_cast<const char *>(openingCodes), openingCodesLength),
             expected);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Codes, TheHashTableAgreesWithTheHalvingSearch) {
+  // Every name of blanks, digits and capitals, and bytes no name holds.
+  const std::string symbols = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ~a\x1e\xc1\xff";
+  int found = 0;
+  for (char a : symbols)
+    for (char b : symbols)
+      for (char c : symbols) {
+        const uint8_t name[3] = {static_cast<uint8_t>(a), static_cast<uint8_t>(b),
+                                 static_cast<uint8_t>(c)};
+        int number = codeNumber(name);
+        ASSERT_EQ(number, codeNumberBySearch(name)) << a << b << c;
+        found += number != CODE_UNKNOWN;
+      }
+  EXPECT_EQ(found, CODE_COUNT);
 }
 
 }  // namespace

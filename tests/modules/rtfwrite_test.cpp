@@ -73,6 +73,17 @@ TEST_F(RtfWrite, CharacterAndParagraphFormatting) {
            code("HFX", {"3", "01"}) + "Body",
        "{\\header\\pard\\plain Page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par}\r\n"
        "{\\footer\\pard\\plain Foot\\par}\r\n\\pard Body}\r\n"},
+      {"flush right and centred text in a header, a page number code",
+       code("HF2", {"00", "3", "10", "74", "0", "02"}) + code("CTX", {"0", "43", "40"}) + "Page " +
+           code("PGN") + code("ECT") + code("HNL") + "Title" + code("AFR", {"10", "77", "70"}) +
+           "Chapter" + code("HFX", {"3", "02"}) + "p" + code("PGN"),
+       "{\\header\\pard\\plain \\qc Page {\\field{\\*\\fldinst PAGE}{\\fldrslt "
+       "1}}\\par\r\n\\pard\\plain Title\\tqr\\tx9216\\tab Chapter\\par}\r\n"
+       "\\pard p{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}}\r\n"},
+      {"indents past the page are held within it",
+       code("LRT", {"2147483647", "2147483647"}) + code("STM", {"-2147483648"}) + "x" +
+           code("STM", {"99999999999999999999"}) + "y",
+       "\\pard\\ri23040 x\\li46080\\ri23040 y}\r\n"},
       {"a footnote",
        "See" + code("FTN", {"1", "2", "4", "5"}) + "the " + code("BBT") + "note" + code("EFT") +
            ".",
@@ -100,6 +111,17 @@ TEST_F(RtfWrite, DocumentMarginsAndFonts) {
       "\\pard \\f1 a\\f2 b\\f1 c}\r\n");
 }
 
+TEST_F(RtfWrite, FontsFoundAcrossTheBlocksOfTheFileScan) {
+  // The file is scanned for fonts in blocks of 64 KB: a font code that
+  // starts in one block and ends in the next is found at every split.
+  const std::string sft = code("SFT", {"Arial"});
+  for (int before = 1; before <= 7; before++) {
+    std::string out;
+    ASSERT_EQ(writeRtf(std::string((1 << 16) - before, 'x') + sft + "y", &out), EXIT_OK);
+    EXPECT_NE(out.find("{\\f1\\fnil\\fcharset0 Arial;}"), std::string::npos) << before;
+  }
+}
+
 TEST_F(RtfWrite, UnhandledCodesListedOrShown) {
   const std::string doc = "a" + code("BKP", {"1", "{"}) + "b";
   std::string out;
@@ -115,6 +137,16 @@ TEST_F(RtfWrite, DroppedAndBroken) {
   std::string out;
   EXPECT_EQ(writeRtf("a" + bytes({0x07}) + "b", &out), EXIT_DROPPED);
   EXPECT_EQ(body(out), "\\pard ab}\r\n");
+  // A WWW that carries the byte RS: that control byte, left out, and no end
+  // of the code.
+  EXPECT_EQ(writeRtf("a" + codeRaw("WWW", "\x1e") + codeRaw("WWW", "~") + "b", &out), EXIT_DROPPED);
+  EXPECT_EQ(body(out), "\\pard a~b}\r\n");
+  // Text in a header announced as empty is left out with the warning too.
+  EXPECT_EQ(writeRtf("a" + code("HFD") + code("HF2", {"00", "3", "10", "74", "0", "02"}) + "lost" +
+                         code("HFX", {"3", "02"}),
+                     &out),
+            EXIT_DROPPED);
+  EXPECT_EQ(body(out), "\\pard a}\r\n");
   EXPECT_EQ(writeRtf("a\x1b\x1d"
                      "BBT",
                      &out),

@@ -135,13 +135,20 @@ TEST_F(TextOracle, Wpd2textAndTxtwriteGiveTheSameWords) {
 }
 
 TEST_F(TextOracle, TextComesBackThroughWordPerfect) {
-  std::string text = "First line\r\n\r\n\tTabbed { and } \\ ~\x7f\r\nafter a page\x0cnext\r\nlast";
+  // International characters, box drawing and Greek of code page 437
+  // travel as WordPerfect's extended characters.
+  std::string text =
+      "First line caf\x82 \xce \xe4\xe3\r\n\r\n\tTabbed { and } \\ ~\x7f\r\nafter a "
+      "page\x0cnext\r\nlast";
   std::string intermediate, doc, back;
   ASSERT_EQ(readText(text, &intermediate), EXIT_OK);
   ASSERT_EQ(writeDocument(intermediate, &doc), EXIT_OK);
   int status = -1;
-  commandOutput(std::string(WPD2TEXT) + " OUT.WP >/dev/null 2>&1", &status);
+  std::string seen = commandOutput(std::string(WPD2TEXT) + " OUT.WP 2>/dev/null", &status);
   EXPECT_EQ(status, 0) << "wpd2text refuses the document";
+  // (libwpd's table reads 82h as "ë" where IBM's and the C library's have
+  // "é"; the text comes back as "é" below all the same.)
+  EXPECT_NE(seen.find(" ╬ Σπ"), std::string::npos) << seen;
   fs::rename("OUT.WP", "DOC.WP");
   back = fromWordPerfect(txtwConvert, "OUT.TXT");
   EXPECT_EQ(shown(back), shown(text));

@@ -36,6 +36,8 @@ TEST_F(TxtWrite, TextAndLayoutCodes) {
       {"UCS characters in code page 437",
        code("UCS", {"233"}) + code("UCS", {"9608"}) + code("UCS", {"65"}), bytes({0x82, 0xDB, 'A'}),
        EXIT_OK},
+      {"the value 0 is a blank, as the PC shows 00h", "a" + code("UCS", {"0"}) + "b", "a b",
+       EXIT_OK},
       {"a UCS character code page 437 lacks is dropped with the warning",
        "a" + code("UCS", {"8364"}) + "b", "ab", EXIT_DROPPED},
       {"characters above 7F stand for themselves", bytes({0x82, 0x9C}), bytes({0x82, 0x9C}),
@@ -121,6 +123,15 @@ TEST_F(TxtWrite, UnhandledCodesListedOrShown) {
   EXPECT_EQ(out, "ab<BBT> c<BKP1|2>|> ");
   ASSERT_EQ(writeText(doc, &out), EXIT_OK);
   EXPECT_EQ(out, "abc");
+}
+
+TEST_F(TxtWrite, PageNumberCode) {
+  std::string out;
+  ASSERT_EQ(writeText(code("HF2", {"00", "3", "10", "74", "0", "02"}) + "Page " + code("PGN") +
+                          code("HFX", {"3", "02"}) + "x",
+                      &out),
+            EXIT_OK);
+  EXPECT_EQ(out, "Page #\r\nx");
 }
 
 TEST_F(TxtWrite, BrokenIntermediateFile) {

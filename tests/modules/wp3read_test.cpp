@@ -29,12 +29,11 @@ TEST_F(Wp3Read, DocumentsBecomeCodes) {
       {"two-letter name", bytes({0x8D}), code("FN ")},
       {"single bytes at the ends of the table", bytes({0x03, 0x15, 0x80, 0xB0, 0xBF}),
        code("MG5") + code("MG4") + code("NOP") + code("ETP") + code("HLD")},
-      {"a function without an entry comes whole, at its length or up to the same byte",
-       bytes({0xE1, 0xE1, 0xE1, 0xE1, 0x06, 0xE1, 0xE2, 'a', 0x0A, 0xE2, 0xE5, 0x01, 0xE5}) + "x",
-       codeRaw("HEX", "E1") + codeRaw("HEX", "E1") + codeRaw("HEX", "E1") + codeRaw("HEX", "E1") +
-           codeRaw("HEX", "06") + codeRaw("HEX", "E1") + codeRaw("HEX", "E2") +
-           codeRaw("HEX", "61") + codeRaw("HEX", "0A") + codeRaw("HEX", "E2") +
-           codeRaw("HEX", "E5") + codeRaw("HEX", "01") + codeRaw("HEX", "E5") + "x"},
+      {"a function without an entry comes whole in one code, at its length or up to the "
+       "same byte",
+       bytes({0xE4, 0xE4, 0x01, 0x02, 0x03, 0xE4, 0xE9, 'a', 0x0A, 0xE9, 0xE5, 0x01, 0xE5}) + "x",
+       codeRaw("HEX", "E4E4010203E4") + codeRaw("HEX", "E9610AE9") + codeRaw("HEX", "E501E5") +
+           "x"},
       {"bytes without an entry are HEX, what follows is read again",
        bytes({0xE5, 'A', 0x00, 0x8E, 0xB1, 0xFF, 0x16}),
        codeRaw("HEX", "E5") + "A" + codeRaw("HEX", "00") + codeRaw("HEX", "8E") +

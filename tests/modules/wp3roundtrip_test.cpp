@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "modules/common/grouplength.h"
 #include "platform/modfile.h"
 #include "wp3_support.h"
 
@@ -36,16 +37,21 @@ std::string unchangedDocument() {
     if (single) d += bytes({b}) + "t";
   }
   // Functions without a code, whole: at the length the format gives them
-  // (the closing byte among the parameters too), or up to the next same
-  // byte.
+  // (the closing byte among the parameters too), or, for one of variable
+  // length, up to the next same byte.
   d += bytes({0xE1, 0xE1, 0xE1, 0xE1, 0x0A, 0xE1, 0xE1, 0xC0, 0xE1, 0xE1, 0x06, 0xE1});
   d += bytes({0xE2, 0x01, 0x1B, 0x1E}) + "note" + bytes({0x8D, 0xC0, 0xE2});
-  d += bytes({0xF1}) + std::string(104, '\x05') + bytes({0xF1, 0xE5, 0x01, 0xE5, 0xFE, 0xFE});
+  d += bytes({0xF1}) + std::string(104, '\x05') + bytes({0xF1, 0xFE, 0xFE});
   // Margins, spacing and the other decimal lists (0xCD aside: it comes
   // back as 0xDE).
+  // Each at the length WordPerfect gives it (0xDC and 0xDF have none).
   for (int b : {0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7, 0xC8, 0xCB, 0xD3, 0xD4, 0xD5, 0xD6,
-                0xD9, 0xDA, 0xDB, 0xDC, 0xDF})
-    d += bytes({b, 0x0A, 0x00, 0xFF, b});
+                0xD9, 0xDA, 0xDB, 0xDC, 0xDF}) {
+    int length = wpFunctionLength(static_cast<uint8_t>(b));
+    d += static_cast<char>(b);
+    for (int i = 0; i < (length > 0 ? length - 2 : 3); i++) d += "\x0a\x00\xff\x01"[i % 4];
+    d += static_cast<char>(b);
+  }
   // The document code: 22 bytes, the twelfth at most 5.
   d += bytes({0xDD});
   for (int i = 0; i < 22; i++) d += static_cast<char>(i == 11 ? 5 : 0x30 + i);
@@ -53,11 +59,11 @@ std::string unchangedDocument() {
   // A tab set and the other hex lists.
   d += bytes({0xC9});
   for (int i = 0; i < 40; i++) d += static_cast<char>(i * 7);
-  d += bytes({0xC9, 0xCF, 0x01, 0xFE, 0xCF, 0xD7, 0x02, 0xD7, 0xD8, 0xD8});
+  d += bytes({0xC9, 0xCF, 0xFE, 0xCF, 0xD7, 0x02, 0xD7, 0xD8, 0x01, 0xFE, 0xD8});
   // A temporary margin ended by 0xDE, with text in between.
   d += bytes({0xCC, 0x05, 0x00, 0xCC}) + "indented" + bytes({0xDE, 0x05, 0x00, 0xDE});
   // Even values where the reader halves: CEP, STP, and SFL's second and fourth.
-  d += bytes({0xCA, 0x06, 0xCA, 0xCE, 0x0A, 0x14, 0xCE, 0xD0, 0x01, 0x02, 0x03, 0x04, 0x05, 0xD0});
+  d += bytes({0xCA, 0x06, 0xCA, 0xCE, 0x0A, 0x14, 0xCE, 0xD0, 0x01, 0x02, 0x03, 0x04, 0xD0});
   // The two bytes of LRT.
   d += bytes({0xE0, 0x05, 0x47, 0xE0});
   // Super- and subscript runs.
@@ -169,6 +175,10 @@ TEST_F(Wp3RoundTrip, WhatTheTwoModulesChange) {
       {"odd values lose their lowest bit", bytes({0xCA, 0x07, 0xCA, 0xD0, 1, 3, 5, 7, 0xD0}),
        bytes({0xCA, 0x06, 0xCA, 0xD0, 1, 2, 5, 6, 0xD0})},
       {"0xCD comes back as 0xDE", bytes({0xCD, 1, 2, 0xCD}), bytes({0xDE, 1, 2, 0xDE})},
+      // WordPerfect gives 0xE5 23 bytes: held at 3 it would spoil the
+      // document after it.
+      {"a function of fixed length at another length comes back without its own bytes",
+       "a" + bytes({0xE5, 0x01, 0xE5}) + "b", "a" + bytes({0x01}) + "b"},
       {"a function without a code that does not end comes back without its first byte",
        "a" + bytes({0xE5, 0x01, 0xE1, 'x', 0xE1}) + "b",
        "a" + bytes({0x01, 0xE1, 'x', 0xE1}) + "b"},

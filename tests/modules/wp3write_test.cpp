@@ -24,7 +24,8 @@ std::string hf1(const std::string &definition, const std::string &halved) {
 
 TEST_F(Wp3Write, CodesBecomeFunctions) {
   const std::string stm = code("STM", {"1"});
-  const std::string stmBytes = bytes({0xCC, 0x01, 0xCC});
+  // STM carries two bytes in WordPerfect: the missing one is 0.
+  const std::string stmBytes = bytes({0xCC, 0x01, 0x00, 0xCC});
   std::vector<std::string> dc22;
   std::string dcBytes = bytes({0xDD});
   for (int i = 0; i < 22; i++) {
@@ -63,25 +64,30 @@ TEST_F(Wp3Write, CodesBecomeFunctions) {
       {"run ended by another code", code("SPS") + "a" + code("TAB"), bytes({0xBC, 'a', 0x09})},
       {"STP doubles", code("STP", {"3", "4"}), bytes({0xCE, 0x06, 0x08, 0xCE})},
       {"CEP doubles", code("CEP", {"5"}), bytes({0xCA, 0x0A, 0xCA})},
-      {"doubling keeps eight bits of any number", code("STP", {"1431655765", "200"}),
+      {"doubling keeps eight bits of the number", code("STP", {"341", "200"}),
        bytes({0xCE, 0xAA, 0x90, 0xCE})},
-      {"SFL doubles the second and fourth", code("SFL", {"1", "2", "3", "4", "5"}),
-       bytes({0xD0, 1, 4, 3, 8, 5, 0xD0})},
-      {"decimal list, low eight bits", code("RSM", {"10", "74", "-3", "300", "+7"}),
-       bytes({0xC0, 10, 74, 0xFD, 0x2C, 7, 0xC0})},
-      {"a long run of leading zeros", code("RSM", {std::string(70, '0') + "7"}),
-       bytes({0xC0, 7, 0xC0})},
+      {"a number past the range is read at its limit", code("STP", {"1431655765", "0"}),
+       bytes({0xCE, 0xFE, 0x00, 0xCE})},
+      {"SFL doubles the second and fourth, a fifth has no place",
+       code("SFL", {"1", "2", "3", "4", "5"}), bytes({0xD0, 1, 4, 3, 8, 0xD0})},
+      {"decimal list, low eight bits, at the function's length",
+       code("RSM", {"10", "74", "-3", "300", "+7"}), bytes({0xC0, 10, 74, 0xFD, 0x2C, 0xC0})},
+      {"a long run of leading zeros; missing numbers are 0",
+       code("RSM", {std::string(70, '0') + "7"}), bytes({0xC0, 7, 0, 0, 0, 0xC0})},
+      {"a list of variable length leaves out its own byte", code("INV", {"1", "223", "2"}),
+       bytes({0xDF, 1, 2, 0xDF})},
       {"PCD and INV share 0xDF", code("PCD", {"1"}) + code("INV"),
        bytes({0xDF, 1, 0xDF, 0xDF, 0xDF})},
       {"hex list", code("STB", {"0A", "FF", "00"}) + code("SPC", {"7F"}),
-       bytes({0xC9, 0x0A, 0xFF, 0x00, 0xC9, 0xCF, 0x7F, 0xCF})},
+       bytes({0xC9, 0x0A, 0xFF}) + std::string(38, '\0') + bytes({0xC9, 0xCF, 0x7F, 0xCF})},
       {"DC: 22 numbers, the twelfth at most 5", dcCode, dcBytes},
       {"DC: missing numbers are 0xFF", code("DC ", {"1", "2"}),
        bytes({0xDD, 1, 2}) + std::string(20, '\xff') + bytes({0xDD})},
       {"bytes alone, parameters skipped",
        code("TAB", {"x"}) + code("BHP") + code("EHP") + code("PHS") + code("OPL") + code("HHC") +
-           code("EFT"),
-       bytes({0x09, 0x9E, 0x9F, 0x20, 0x0D, 0xA9, 0xD2})},
+           code("PGN"),
+       bytes({0x09, 0x9E, 0x9F, 0x20, 0x0D, 0xA9, 0x02})},
+      {"EFT without a footnote writes nothing", "a" + code("EFT") + "b", "ab"},
       {"EPS and EBS alone write nothing", code("EPS") + code("EBS"), ""},
       {"MG0", code("MG0", {"ab", "c"}), bytes({0x06}) + "abc^"},
       {"MG3 with a nested code", codeRaw("MG3", "a" + code("TAB") + "b\x1f"),
@@ -102,6 +108,16 @@ TEST_F(Wp3Write, CodesBecomeFunctions) {
        bytes({0xD1, 0x05, 0x06, 0xFF, 0xFF, 12, 72, 'F', 0xFF, 0x08, 0xAB, 0xD1})},
       {"HFD leaves the empty header out",
        "a" + code("HFD") + hf1("03", "4") + code("HFX", {"2", "02"}) + "b", "ab"},
+      {"inside a header no byte stands that would end it early",
+       hf1("02", "3") + "a" + code("UCS", {"9572"}) + code("RSM", {"209", "1", "2", "3"}) +
+           code("HFX", {"3", "02"}),
+       bytes({0xD1, 0x02, 0x06, 0xFF, 0xFF, 0x0A, 0x4A, 'a', 0xC0, 0, 1, 2, 3, 0xC0, 0xFF, 0x06,
+              0x02, 0xD1}),
+       EXIT_DROPPED},
+      {"a code between HFD and its header keeps its byte",
+       "a" + code("HFD") + code("RSM", {"1", "2", "3", "4"}) + hf1("03", "4") +
+           code("HFX", {"2", "02"}) + "b",
+       "a" + bytes({0xC0, 1, 2, 3, 4, 0xC0}) + "b"},
       {"skip list", code("SOD", {"1"}) + codeRaw("RUL", "x" + code("TAB")) + code("DIF"), ""},
       {"skip list under /PC", code("WS4", {"1"}), "", EXIT_OK, {"/PC", "/N"}},
       {"unhandled code, no option", "a" + code("BKP", {"1", "2"}) + "b", "ab"},
@@ -120,6 +136,12 @@ TEST_F(Wp3Write, CodesBecomeFunctions) {
        codeRaw("HEX", "E1") + codeRaw("HEX", "E1") + codeRaw("HEX", "E1") + codeRaw("HEX", "E1") +
            codeRaw("HEX", "41") + codeRaw("HEX", "E1") + "x",
        bytes({0xE1, 0xE1, 0xE1, 0xE1, 0x41, 0xE1}) + "x"},
+      {"a whole function in one HEX code comes back as it came",
+       codeRaw("HEX", "E4E4010203E4") + codeRaw("HEX", "E9610AE9") + "x",
+       bytes({0xE4, 0xE4, 0x01, 0x02, 0x03, 0xE4, 0xE9, 'a', 0x0A, 0xE9}) + "x"},
+      {"one HEX code that is no whole function is taken byte by byte",
+       codeRaw("HEX", "E50141E5") + codeRaw("HEX", "C0") + codeRaw("HEX", "01C0") + "y",
+       bytes({0x01, 0x41, 0x01}) + "y"},
       {"single-byte functions come back, 0xFF alone does not",
        codeRaw("HEX", "8E") + codeRaw("HEX", "01") + codeRaw("HEX", "FF"), bytes({0x8E, 0x01})},
       {"a function that is not whole loses its first byte, the rest is read again",
@@ -138,7 +160,26 @@ TEST_F(Wp3Write, CodesBecomeFunctions) {
        "abc", EXIT_DROPPED},
       {"ESC without GS", "a\x1bX", "", EXIT_SYNTAX},
       {"HNL with a parameter", code("HNL", {"1"}), "", EXIT_SYNTAX},
-      {"FTN with five numbers", code("FTN", {"1", "2", "3", "4", "5"}), "", EXIT_SYNTAX},
+      {"hex bytes after the four numbers: a footnote of WordPerfect 4.x",
+       code("FTN", {"512", "1", "3", "4", "00", "04", "00", "00", "01"}) + "N" + code("EFT"),
+       bytes({0xE2, 0x00, 0x04, 0x00, 0x00, 0x01, 0xFF, 3, 4, 'N', 0xE2})},
+      {"a footnote inside a footnote is passed over",
+       code("FTN", {"1", "2", "4", "5"}) + "a" + code("FTN", {"1", "2", "4", "5"}) + "b" +
+           code("EFT") + "c" + code("EFT"),
+       bytes({0xD2, 1, 2, 0xFF, 4, 5}) + "ab" + bytes({0xD2}) + "c"},
+      {"a footnote and a header left open are closed at the end",
+       hf1("02", "3") + "H" + code("FTN", {"1", "2", "4", "5"}) + "N",
+       bytes({0xD1, 0x02, 0x06, 0xFF, 0xFF, 0x0A, 0x4A, 'H', 0xD2, 1,
+              2,    0xFF, 4,    5,    'N',  0xD2, 0xFF, 0,   0,    0xD1})},
+      {"a header inside a header is passed over, an HFX without one too",
+       code("HFX", {"1", "02"}) + hf1("02", "3") + "a" + hf1("02", "3") + "b" +
+           code("HFX", {"3", "02"}),
+       bytes({0xD1, 0x02, 0x06, 0xFF, 0xFF, 0x0A, 0x4A, 'a', 'b', 0xFF, 0x06, 0x02, 0xD1})},
+      {"bytes that would open a function are left out of merge names, scripts and WWW",
+       code("MG0", {"a\xc4"
+                    "b"}) +
+           code("SPS") + "x\xd1" + code("EPS") + codeRaw("WWW", "\xc0"),
+       bytes({0x06, 'a', 'b', '^', 0xBC, 'x'}), EXIT_DROPPED},
       {"code without its RS at the end",
        "\x1b\x1d"
        "TAB",
@@ -211,7 +252,7 @@ TEST_F(Wp3Write, CodeTableAndSkipList) {
     handled += wp3wCodes[n].rule != WP3W_UNHANDLED;
     skipped += wp3wSkipped[n];
   }
-  EXPECT_EQ(handled, 64 + 22 + 4 + 22);
+  EXPECT_EQ(handled, 64 + 22 + 4 + 24);
   EXPECT_EQ(skipped, 19);
   EXPECT_EQ(wp3wCodes[CODE_BHP].byte, 0x9E);
   EXPECT_EQ(wp3wCodes[CODE_EHP].byte, 0x9F);

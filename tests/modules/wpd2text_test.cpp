@@ -150,14 +150,21 @@ TEST_F(Wpd2Text, RealDocumentsComeThrough) {
   }
 }
 
-TEST_F(Wpd2Text, RejectsAGroupOfTheWrongLength) {
+TEST_F(Wpd2Text, ReadsCodesOfTheWrongLengthFromAForeignFile) {
   // The check the oracle makes: STP carries two bytes in WordPerfect, so a
-  // document with three is refused whole.
+  // document with three would be refused whole. wp3write writes every
+  // function of fixed length at its length, whatever the intermediate file
+  // holds; a footnote left open is closed (wpd2text shows no footnote
+  // text, but an open one would make it refuse the document).
   std::string out;
-  ASSERT_EQ(writeDocument(readerOpening() + "ok" + code("STP", {"1", "2", "3"}), &out), EXIT_OK);
-  int status = 0;
-  EXPECT_EQ(textOf("OUT.WP", &status), "");
-  EXPECT_NE(status, 0);
+  ASSERT_EQ(
+      writeDocument(readerOpening() + "ok" + code("STP", {"1", "2", "3"}) + " then " +
+                        code("RSM", {"10"}) + "more" + code("FTN", {"1", "2", "4", "5"}) + "note",
+                    &out),
+      EXIT_OK);
+  int status = -1;
+  EXPECT_EQ(wordsOf(textOf("OUT.WP", &status)), (std::vector<std::string>{"ok", "then", "more"}));
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace

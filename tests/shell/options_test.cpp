@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -265,10 +266,13 @@ TEST_F(Options, RestoreAnsweredNoChangesNothing) {
 }
 
 // Enter with the command cursor on Save saves; with no program file to be
-// found, error 22 is shown and the form stays applied.
+// found and no place for the per-user record, error 22 is shown and the
+// form stays applied.
 TEST_F(Options, SaveWithoutTheProgramFileIsErrorTwentyTwo) {
   char tmpl[] = "/tmp/options-XXXXXX";
   fs::path dir = mkdtemp(tmpl);
+  std::ofstream(dir / "blocked") << "a file, not a folder";
+  setenv("XDG_CONFIG_HOME", (dir / "blocked").c_str(), 1);
   fs::path here = fs::current_path();
   std::string path = getenv("PATH") ? getenv("PATH") : "";
   fs::current_path(dir);
@@ -281,6 +285,7 @@ TEST_F(Options, SaveWithoutTheProgramFileIsErrorTwentyTwo) {
   fs::current_path(here);
   setenv("PATH", path.c_str(), 1);
   fs::remove_all(dir);
+  unsetenv("XDG_CONFIG_HOME");
   EXPECT_EQ(resultCode, ERR_SETTINGS_NOT_SAVED);
   EXPECT_EQ(headlessBeeps(), 1);
   EXPECT_EQ(settings.creatorIndex, 1);

@@ -34,6 +34,8 @@ session_begin() {
   holder=${holder:-}
   partner=${partner:-}
   export LC_ALL=C.UTF-8
+  # Saved settings land in the work folder, never in the user's own.
+  export XDG_CONFIG_HOME="$work/.config"
   trap session_cleanup EXIT
   trap 'exit 130' INT
   trap 'exit 143' TERM

@@ -2,7 +2,8 @@
 # zt on a terminal: the progress bar of a file on standard error while it
 # moves (name, bytes, percentage, rate, time left), its finished line and
 # the total; without a terminal, and with --quiet on one, nothing but the
-# exit status. macpartner paces the line so that the bar can be watched.
+# exit status; -i asking before it replaces a file. macpartner paces the
+# line so that the bar can be watched.
 # $1 is the folder of the programs.
 set -u
 bin=$(cd "${1:?usage: zt_test.sh BIN_DIR}" && pwd)
@@ -46,5 +47,27 @@ status=$?
 [ "$status" = 0 ] || fail "without a terminal: exit $status"
 [ -s "$work/n.err" ] && fail "without a terminal, stderr holds: $(cat "$work/n.err")"
 [ -f "$work/n/small.txt" ] || fail "without a terminal the file did not arrive"
+
+# -i asks on the terminal before it replaces a file: n keeps it, y replaces.
+printf 'mine' >"$work/q/small.txt"
+keys t "clear" Enter
+sleep 0.5
+text t "$zt --quiet -i get Disk:small.txt $work/q; echo EXIT=\$?"
+keys t Enter
+wait_for t "replace $work/q/small.txt? (y/n)" 50
+text t "n"
+keys t Enter
+wait_exit t
+[ "$(cat "$work/q/small.txt")" = mine ] || fail "-i with n replaced the file"
+keys t "clear" Enter
+sleep 0.5
+text t "$zt --quiet -i get Disk:small.txt $work/q; echo EXIT=\$?"
+keys t Enter
+wait_for t "? (y/n)" 50
+text t "y"
+keys t Enter
+wait_exit t
+[ "$(cat "$work/q/small.txt")" = "$(printf 'small\r\n')" ] ||
+  [ "$(cat "$work/q/small.txt")" = "$(printf 'small\r')" ] || fail "-i with y did not replace the file"
 
 session_end

@@ -264,6 +264,25 @@ TEST_F(Xlate, FailingReaderLeavesNoIntermediateFile) {
   EXPECT_FALSE(fs::exists(work / "GONE.TXT"));
 }
 
+TEST_F(Xlate, LaterWordPerfectNamesTheTranslatorThatReadsIt) {
+  // wp3read refuses a document of WordPerfect 5.0 or later (FF "WPC"); the
+  // message names the format and module that read it, and nothing is left.
+  writeFile(work / "NEW.WP", std::string("\xff"
+                                         "WPC\x10\0\0\0\x01\x0a") +
+                                 "text");
+  choose("WordPerfect 3.0", "text (plain)");
+  select("NEW.WP");
+  openProgressScreen();
+  EXPECT_EQ(translateFile(1), 0);
+  EXPECT_EQ(resultCode, MODULE_RESULT_LATER_VERSION);
+  EXPECT_NE(screenText().find("\nNEW.WP: Error WordPerfect 5 or later: use \"wordperfect all\" "
+                              "(WPD)"),
+            std::string::npos)
+      << screenText();
+  EXPECT_FALSE(fs::exists(work / "QVL99INT.TMP"));
+  EXPECT_FALSE(fs::exists(work / "NEW.TXT"));
+}
+
 TEST_F(Xlate, RefusedWithoutAChoiceAndOnDirectories) {
   writeFile(work / "A.DOC", "x");
   fs::create_directory(work / "SUB");

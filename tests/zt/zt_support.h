@@ -46,12 +46,16 @@ class Zt : public ::testing::Test {
   void SetUp() override {
     host = partner.dir + "/host";
     fs::create_directory(host);
+    // Every run reads the settings file of the test, never the user's.
+    envPrefix = "env XDG_CONFIG_HOME=" + quoted(partner.dir + "/config") + " ";
   }
-  ZtRun zt(const std::vector<std::string>& args) {
-    std::string cmd = quoted(std::string(ZTMAC_BIN_DIR) + "/zt");
+  ZtRun zt(const std::vector<std::string>& args) { return ztWith(args, "/dev/null"); }
+  // zt with its standard input from a file (and envPrefix before it).
+  ZtRun ztWith(const std::vector<std::string>& args, const std::string& input) {
+    std::string cmd = envPrefix + quoted(std::string(ZTMAC_BIN_DIR) + "/zt");
     for (const std::string& a : args) cmd += " " + quoted(a);
-    cmd +=
-        " >" + quoted(partner.dir + "/out") + " 2>" + quoted(partner.dir + "/err") + " </dev/null";
+    cmd += " >" + quoted(partner.dir + "/out") + " 2>" + quoted(partner.dir + "/err") + " <" +
+           quoted(input);
     int raw = std::system(cmd.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readAll(partner.dir + "/out"),
             readAll(partner.dir + "/err")};
@@ -71,6 +75,7 @@ class Zt : public ::testing::Test {
   }
   MacPartner partner;
   std::string host;
+  std::string envPrefix;  // "env NAME=VALUE ... " for every run, when set
 };
 
 // zt started in the background with its output in files of dir, as a

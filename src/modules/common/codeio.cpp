@@ -46,6 +46,30 @@ int writeHexCode(uint8_t byte) {
   return writeOutputBytes(code, 8);
 }
 
+int writeHexBytesCode(uint8_t first, const uint8_t *bytes, int count) {
+  static const char DIGITS[] = "0123456789ABCDEF";
+  uint8_t block[256];
+  const uint8_t start[5] = {CTL_ESC, CTL_GS, 'H', 'E', 'X'};
+  if (!writeOutputBytes(start, 5)) return 0;
+  int n = 0;
+  block[n++] = static_cast<uint8_t>(DIGITS[first >> 4]);
+  block[n++] = static_cast<uint8_t>(DIGITS[first & 15]);
+  for (int i = 0; i < count; i++) {
+    if (n == sizeof block) {
+      if (!writeOutputBytes(block, n)) return 0;
+      n = 0;
+    }
+    block[n++] = static_cast<uint8_t>(DIGITS[bytes[i] >> 4]);
+    block[n++] = static_cast<uint8_t>(DIGITS[bytes[i] & 15]);
+  }
+  if (n == sizeof block) {
+    if (!writeOutputBytes(block, n)) return 0;
+    n = 0;
+  }
+  block[n++] = CTL_RS;
+  return writeOutputBytes(block, n);
+}
+
 int writeRawCode(uint8_t byte) {
   const uint8_t code[7] = {CTL_ESC, CTL_GS, 'W', 'W', 'W', byte, CTL_RS};
   return writeOutputBytes(code, 7);
@@ -104,12 +128,12 @@ int readDecimalParameterCounted(int *value, int *length, uint8_t *ender) {
     if (digits && count == 0 && (byte == '+' || byte == '-'))
       negative = byte == '-';
     else if (digits && byte >= '0' && byte <= '9')
-      magnitude = magnitude * 10 + (byte - '0');
+      magnitude = addDecimalDigit(magnitude, byte);
     else
       digits = false;
     count++;
   }
-  *value = static_cast<int>(negative ? 0u - magnitude : magnitude);
+  *value = negative ? -static_cast<int>(magnitude) : static_cast<int>(magnitude);
   *length = count;
   return 1;
 }

@@ -18,6 +18,9 @@ int writeHexParameter(int value);
 int writeTextParameter(const uint8_t *text, int length);
 // The whole HEX code for byte (its two digits carry no US).
 int writeHexCode(uint8_t byte);
+// One HEX code for a whole function of the source: first, then count bytes,
+// each as two hex digits, no US.
+int writeHexBytesCode(uint8_t first, const uint8_t *bytes, int count);
 // The whole WWW code passing byte unchanged (one raw byte, no US).
 int writeRawCode(uint8_t byte);
 // The opening codes of a FROM module (DID 12, RSM, STB).

@@ -59,11 +59,44 @@ static_assert(strictlySorted(), "code names must be unique");
 static_assert(CODE_NAMES[CODE_DID - 1][0] == 'D' && CODE_NAMES[CODE_DID - 1][2] == 'D');
 static_assert(CODE_NAMES[CODE_FN - 1][2] == ' ' && CODE_NAMES[CODE_HM - 1][2] == ' ');
 
+// In front of the halving search: a table of the names by a hash of their
+// bytes (open addressing), built at compile time, so that the codes of a
+// long file are found in a step or two.
+constexpr int HASH_SLOTS = 1024;
+
+constexpr int nameHash(uint8_t a, uint8_t b, uint8_t c) {
+  return static_cast<int>((a * 1009u + b * 31u + c) % HASH_SLOTS);
+}
+
+constexpr std::array<int16_t, HASH_SLOTS> buildHash() {
+  std::array<int16_t, HASH_SLOTS> slots{};
+  for (int n = 1; n <= CODE_COUNT; n++) {
+    const char *name = CODE_NAMES[n - 1];
+    int at = nameHash(static_cast<uint8_t>(name[0]), static_cast<uint8_t>(name[1]),
+                      static_cast<uint8_t>(name[2]));
+    while (slots[at] != 0) at = (at + 1) % HASH_SLOTS;
+    slots[at] = static_cast<int16_t>(n);
+  }
+  return slots;
+}
+
+constexpr std::array<int16_t, HASH_SLOTS> HASHED = buildHash();
+
 }  // namespace
 
 const std::array<CodeEntry, CODE_COUNT> codesByName = SORTED;
 
 int codeNumber(const uint8_t *name) {
+  for (int at = nameHash(name[0], name[1], name[2]); HASHED[at] != 0; at = (at + 1) % HASH_SLOTS) {
+    const char *known = CODE_NAMES[HASHED[at] - 1];
+    if (static_cast<uint8_t>(known[0]) == name[0] && static_cast<uint8_t>(known[1]) == name[1] &&
+        static_cast<uint8_t>(known[2]) == name[2])
+      return HASHED[at];
+  }
+  return CODE_UNKNOWN;
+}
+
+int codeNumberBySearch(const uint8_t *name) {
   const char text[CODE_NAME_LENGTH] = {static_cast<char>(name[0]), static_cast<char>(name[1]),
                                        static_cast<char>(name[2])};
   int low = 0;
@@ -93,9 +126,9 @@ int parseDecimal(const uint8_t *text, int length) {
     i++;
   }
   uint32_t value = 0;
-  for (; i < length && text[i] >= '0' && text[i] <= '9'; i++) value = value * 10 + (text[i] - '0');
-  if (negative) value = 0u - value;
-  return static_cast<int>(value);
+  for (; i < length && text[i] >= '0' && text[i] <= '9'; i++)
+    value = addDecimalDigit(value, text[i]);
+  return negative ? -static_cast<int>(value) : static_cast<int>(value);
 }
 
 int hexDigitValue(uint8_t c) { return c < 0x40 ? c - 0x30 : c - 0x37; }

@@ -264,6 +264,11 @@ enum CodeNumber : int {
   CODE_DID = 241,
 };
 
+// The UCS value 0: the character 00h of a PC character set, which the PC
+// shows as a blank. A text writer writes a blank for it; a WordPerfect
+// writer puts 00h back.
+constexpr int UCS_BLANK_NUL = 0;
+
 // One code name (three bytes plus NUL) with its number.
 struct CodeEntry {
   char name[CODE_NAME_LENGTH + 1];
@@ -276,15 +281,30 @@ extern const std::array<CodeEntry, CODE_COUNT> codesByName;
 // Number of the code whose name is exactly the three bytes at name (halving
 // search); CODE_UNKNOWN (-1) when they name no code.
 int codeNumber(const uint8_t *name);
+// The same by the halving search of the sorted list alone (codeNumber finds
+// the name through a hash table first; the two always agree).
+int codeNumberBySearch(const uint8_t *name);
 
 // Name of code number (three characters and NUL); "~~~" when number is not
 // a code number.
 const char *codeName(int number);
 
+// Decimal parameters are read within -DECIMAL_LIMIT..DECIMAL_LIMIT: a longer
+// number stops at the limit, so that no reader's arithmetic on a value can
+// overflow. The limit holds every value the format carries (bytes, columns,
+// Unicode values).
+constexpr uint32_t DECIMAL_LIMIT = 99999999;
+
+// The magnitude after one more decimal digit, held at DECIMAL_LIMIT.
+inline uint32_t addDecimalDigit(uint32_t magnitude, uint8_t digit) {
+  magnitude = magnitude * 10 + (digit - '0');
+  return magnitude > DECIMAL_LIMIT ? DECIMAL_LIMIT : magnitude;
+}
+
 // Value of a decimal parameter: an optional "+" or "-", then digits up to the
 // first byte that is not a digit or the end of the length bytes. No digits
-// give 0. Overlong numbers wrap modulo 2^32, so the low eight bits of the
-// result are always those of the written number.
+// give 0. Within the limit the low eight bits of the result are those of the
+// written number; a longer number gives the limit (with its sign).
 int parseDecimal(const uint8_t *text, int length);
 
 // Value of one hex digit as readers of the format take it: a byte below 0x40

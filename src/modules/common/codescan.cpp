@@ -36,6 +36,7 @@ int rawParameter(ScannedCode *code, int (*show)(uint8_t)) {
   code->length[0] = 1;
   code->value[0] = c;
   code->count = 1;
+  code->trailing = true;
   if (show != nullptr && !show(c)) return 0;
   if (!get(&c)) return 0;
   return c == CTL_RS ? 1 : moduleFail(EXIT_SYNTAX);
@@ -47,6 +48,7 @@ int scanCodeName(ScannedCode *code) { return readCodeName(code->name, &code->num
 
 int scanCodeParameters(ScannedCode *code, int (*show)(uint8_t)) {
   code->count = 0;
+  code->trailing = false;
   if (code->number == CODE_WWW) return rawParameter(code, show);
   int kept = 0;
   int depth = 0;
@@ -63,6 +65,7 @@ int scanCodeParameters(ScannedCode *code, int (*show)(uint8_t)) {
       continue;
     }
     if (c == CTL_RS) {
+      code->trailing = kept > 0;
       if (kept > 0) endParameter(code, &kept);
       return 1;
     }
@@ -77,4 +80,13 @@ int scanCodeParameters(ScannedCode *code, int (*show)(uint8_t)) {
     else if (kept < SCAN_TEXT && code->count < SCAN_PARAMETERS)
       code->text[code->count][kept++] = c;
   }
+}
+
+int replayCodeParameters(const ScannedCode *code, int (*show)(uint8_t)) {
+  for (int i = 0; i < code->count; i++) {
+    for (int k = 0; k < code->length[i]; k++)
+      if (!show(code->text[i][k])) return 0;
+    if ((i < code->count - 1 || !code->trailing) && !show(CTL_US)) return 0;
+  }
+  return 1;
 }

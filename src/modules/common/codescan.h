@@ -15,6 +15,7 @@ struct ScannedCode {
   int value[SCAN_PARAMETERS];   // each parameter read as a decimal number
   int length[SCAN_PARAMETERS];  // bytes kept of each
   uint8_t text[SCAN_PARAMETERS][SCAN_TEXT];
+  bool trailing;  // the last parameter ended at the RS, without a US
 };
 
 // After an ESC: reads the GS and the name into code (readCodeName). 1, or 0
@@ -27,3 +28,8 @@ int scanCodeName(ScannedCode *code);
 // every parameter byte (US included) goes to it as read and each nested code
 // as one ">". 1, or 0 with the exit code (EXIT_SYNTAX: WWW without its RS).
 int scanCodeParameters(ScannedCode *code, int (*show)(uint8_t));
+
+// Gives the parameters kept in code to show once more, as
+// scanCodeParameters gave them: each one's bytes and its US (none after a
+// last one that ended at the RS). 1, or 0 when show fails.
+int replayCodeParameters(const ScannedCode *code, int (*show)(uint8_t));

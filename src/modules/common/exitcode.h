@@ -16,6 +16,7 @@ enum ModuleExitCode {
   EXIT_ARGUMENTS = 9,          // exactly one option argument
   EXIT_DISK_FULL = 10,         // a write to the output wrote no bytes
   EXIT_DROPPED = 12,           // finished, but characters were dropped
+  EXIT_LATER_VERSION = 16,     // a WordPerfect 5.0 or later document, which another module reads
   EXIT_VERSION = 255,          // answer to the "?" version query
 };
 

@@ -173,6 +173,24 @@ int settleOutput(int ok, int role) {
   return ok;
 }
 
+const char MODULE_HELP_FROM[] =
+    "Usage: %s %s [/B | /N] [/T=FILE] [/D] [OPTION]\n"
+    "Reads a document (%.*s) into the intermediate file\n"
+    "%s (or /T=FILE).\n"
+    "  /B  progress bar below the cursor      /N  no progress\n"
+    "  /D  delete the document once converted\n"
+    "  ?   print the module's version and exit with 255\n"
+    "Exit status 0 converted, 12 converted with a warning, 1-11 failed.\n";
+const char MODULE_HELP_TO[] =
+    "Usage: %s %s [/B | /N] [/T=FILE] [/PE | /PC] [OPTION]\n"
+    "Writes a document (%.*s) from the intermediate file\n"
+    "%s (or /T=FILE).\n"
+    "  /B  progress bar below the cursor      /N  no progress\n"
+    "  /PE list what cannot be carried in EXCEPT.LST\n"
+    "  /PC write what cannot be carried into the document\n"
+    "  ?   print the module's version and exit with 255\n"
+    "Exit status 0 converted, 12 converted with a warning, 1-11 failed.\n";
+
 }  // namespace
 
 int parseModuleArguments(int argc, char **argv) {
@@ -263,7 +281,27 @@ void freeModuleBuffers() {
   inputBuffer = outputFirst = outputSecond = nullptr;
 }
 
+int answerModuleInformation(int argc, char **argv, const char *formatName, int role) {
+  if (argc != 2) return 0;
+  const char *slash = std::strrchr(argv[0], '/');
+  const char *program = slash ? slash + 1 : argv[0];
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::printf("%s: %s%s\n", program, VERSION_TEXT, formatName);
+  } else if (std::strcmp(argv[1], "--help") == 0) {
+    const char *what = role == MODULE_FROM ? "DOCUMENT" : "OUTPUT";
+    int length = static_cast<int>(std::strlen(formatName));
+    while (length > 0 && formatName[length - 1] == ' ') length--;
+    std::printf(role == MODULE_FROM ? MODULE_HELP_FROM : MODULE_HELP_TO, program, what, length,
+                formatName, INTERMEDIATE_DEFAULT);
+  } else {
+    return 0;
+  }
+  moduleExitCode = std::fflush(stdout) == 0 ? EXIT_OK : EXIT_WRITE;
+  return 1;
+}
+
 int moduleRun(int argc, char **argv, const char *formatName, int role, int (*convert)()) {
+  if (answerModuleInformation(argc, argv, formatName, role)) return moduleExitCode;
   if (!parseModuleArguments(argc, argv)) return moduleExitCode;
   if (answerVersionQuery(formatName)) return moduleExitCode;
   dosInitDrives();  // the current directory is where the module was started

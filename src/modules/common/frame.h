@@ -63,6 +63,10 @@ extern int moduleBufferSize;
 // Returns the exit code for main (the version query gives 255 and prints
 // "QUORVEL Module version = " and formatName on standard output).
 int moduleRun(int argc, char **argv, const char *formatName, int role, int (*convert)());
+// A module given "--help" or "--version" alone prints its usage or version
+// on standard output: 1 with moduleExitCode 0 (4 when standard output
+// fails); 0 for any other command line, which it leaves alone.
+int answerModuleInformation(int argc, char **argv, const char *formatName, int role);
 
 // The pieces of moduleRun, in its order.
 

@@ -94,7 +94,7 @@ int outputWriteSlow(uint8_t byte) {
   return 1;
 }
 
-int writeOutputBytes(const uint8_t *bytes, int count) {
+int writeOutputBytesSlow(const uint8_t *bytes, int count) {
   while (count > 0) {
     int room = static_cast<int>(outputLimit - outputNext);
     if (room == 0) {

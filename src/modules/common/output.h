@@ -34,8 +34,19 @@ inline int writeOutputByte(uint8_t byte) {
   return outputWriteSlow(byte);
 }
 
-// Appends count bytes: 1, or 0 with the exit code of a failed write.
-int writeOutputBytes(const uint8_t *bytes, int count);
+// Slow path of writeOutputBytes (never call it directly).
+int writeOutputBytesSlow(const uint8_t *bytes, int count);
+
+// Appends count bytes: 1, or 0 with the exit code of a failed write. A few
+// bytes with room for them (a code, a parameter) are copied here.
+inline int writeOutputBytes(const uint8_t *bytes, int count) {
+  if (count <= 16 && outputLimit - outputNext >= count) {
+    for (int i = 0; i < count; i++) outputNext[i] = bytes[i];
+    outputNext += count;
+    return 1;
+  }
+  return writeOutputBytesSlow(bytes, count);
+}
 
 // Removes the last byte of the output and stores it in *byte: 1; 0 when the
 // output is empty (*byte untouched) or a read-back fails (EXIT_WRITE).

@@ -63,8 +63,15 @@ void rtfwGatherFonts(const char *hostPath) {
     const uint8_t *end = block + n;
     while (at < end) {
       if (m.matched == 0) {
-        at = static_cast<const uint8_t *>(std::memchr(at, CTL_ESC, static_cast<size_t>(end - at)));
-        if (at == nullptr) break;
+        // The next whole start in the block; else only its last bytes can
+        // begin one that the next block ends.
+        const void *found = memmem(at, static_cast<size_t>(end - at), SFT_START, 5);
+        if (found == nullptr) {
+          at = end - at > 4 ? end - 4 : at;
+          while (at < end) feed(&m, *at++);
+          break;
+        }
+        at = static_cast<const uint8_t *>(found);
       }
       feed(&m, *at++);
     }

@@ -1,6 +1,7 @@
 #include "modules/rtfwrite/writer.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -49,6 +50,7 @@ enum RtfAction : uint8_t {
   RTF_FOOTNOTE,      // FTN
   RTF_FOOTNOTE_END,  // EFT
   RTF_FONT,          // SFT
+  RTF_PAGE_NUMBER,   // PGN
 };
 
 struct CodeAction {
@@ -91,6 +93,7 @@ constexpr CodeAction HANDLED[] = {
     {CODE_FTN, RTF_FOOTNOTE, nullptr},
     {CODE_EFT, RTF_FOOTNOTE_END, nullptr},
     {CODE_SFT, RTF_FONT, nullptr},
+    {CODE_PGN, RTF_PAGE_NUMBER, nullptr},
     {CODE_BBT, RTF_WORD, "\\b "},
     {CODE_EBT, RTF_WORD, "\\b0 "},
     {CODE_BUL, RTF_WORD, "\\ul "},
@@ -141,6 +144,7 @@ struct Paragraph {
   bool right;
   bool pageBefore;
   bool lastBlank;  // the last character written was a blank
+  bool text;       // something has been written into it
   int scripts;     // super- and subscript groups open
 };
 
@@ -173,15 +177,40 @@ inline int put(const char *text) {
                           static_cast<int>(std::strlen(text)));
 }
 
+// A control word with its number; RTF numbers are 32-bit signed, so a value
+// beyond them is written at their limit.
 int putNumber(const char *word, long value) {
-  char text[48];
-  int n = std::snprintf(text, sizeof text, "%s%ld", word, value);
-  return writeOutputBytes(reinterpret_cast<const uint8_t *>(text), n);
+  if (value > INT32_MAX) value = INT32_MAX;
+  if (value < -INT32_MAX) value = -INT32_MAX;
+  uint8_t text[48];
+  int n = 0;
+  while (*word != 0 && n < 32) text[n++] = static_cast<uint8_t>(*word++);
+  n += formatDecimal(text + n, static_cast<int>(value));
+  return writeOutputBytes(text, n);
 }
 
 // \uN and its stand-in "?" for readers that do not know \u.
+// The words of the characters met last, one per slot of the value's low
+// bits, so that a document's repeated characters are written at once.
+struct UnicodeWord {
+  int value;  // -1: empty
+  uint8_t length;
+  uint8_t text[15];
+};
+UnicodeWord unicodeWords[256];
+
 int unicodeWord(int u) {
-  return putNumber("\\u", u > 32767 ? u - 65536 : u) && writeOutputByte('?');
+  UnicodeWord &w = unicodeWords[u & 0xFF];
+  if (w.value != u) {
+    const uint8_t start[2] = {'\\', 'u'};
+    w.text[0] = start[0];
+    w.text[1] = start[1];
+    int n = 2 + formatDecimal(w.text + 2, u > 32767 ? u - 65536 : u);
+    w.text[n++] = '?';
+    w.length = static_cast<uint8_t>(n);
+    w.value = u;
+  }
+  return writeOutputBytes(w.text, w.length);
 }
 
 int writeDocumentFormat() {
@@ -232,36 +261,53 @@ int openParagraph() {
 
 inline int content() { return state.paragraph.open || openParagraph(); }
 
-// One character of code page 437: itself, escaped, or by its Unicode value.
-int character(uint8_t c) {
+// The page number (PGN, and "#" in header text): a PAGE field.
+int pageNumber() {
   if (state.discarding) return 1;
   if (!content()) return 0;
+  state.paragraph.lastBlank = false;
+  state.paragraph.text = true;
+  return put("{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}");
+}
+
+int leftOutByte(uint8_t c);
+
+// One character of code page 437: itself, escaped, or by its Unicode value.
+// Control bytes are left out (and listed); so is text inside a header that
+// HFD announced as empty.
+int character(uint8_t c) {
+  if (state.discarding) {
+    state.dropped = true;
+    return 1;
+  }
+  if (c < 0x20) return leftOutByte(c);
+  if (!content()) return 0;
   state.paragraph.lastBlank = c == ' ';
-  if (c == '#' && state.place == PLACE_HEADER)  // the page number
-    return put("{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}");
+  state.paragraph.text = true;
+  if (c == '#' && state.place == PLACE_HEADER) return pageNumber();
   if (PLAIN[c]) return writeOutputByte(c);
   if (c == '\\' || c == '{' || c == '}') {
     const uint8_t escaped[2] = {'\\', c};
     return writeOutputBytes(escaped, 2);
-  }
-  if (c < 0x20) {
-    state.dropped = true;
-    return 1;
   }
   return unicodeWord(CP437_UNICODE[c]);
 }
 
 // A character by its Unicode value (UCS); a value beyond the 16 bits RTF
 // counts in is written as its surrogate pair.
+int leftOutCode();
+
 int unicodeCharacter(long value) {
-  if (state.discarding) return 1;
-  if (value < 0x20 || value > 0x10FFFF || (value >= 0xD800 && value < 0xE000)) {
+  if (state.discarding) {
     state.dropped = true;
     return 1;
   }
+  if (value == UCS_BLANK_NUL) value = ' ';
+  if (value < 0x20 || value > 0x10FFFF || (value >= 0xD800 && value < 0xE000)) return leftOutCode();
   if (value < 0x7F) return character(static_cast<uint8_t>(value));
   if (!content()) return 0;
   state.paragraph.lastBlank = false;
+  state.paragraph.text = true;
   if (value > 0xFFFF) {
     long v = value - 0x10000;
     return unicodeWord(static_cast<int>(0xD800 + (v >> 10))) &&
@@ -280,7 +326,10 @@ void copyTextRun() {
   size_t avail = static_cast<size_t>(inputLimit - in);
   const uint8_t *stop = in + (avail < room ? avail : room);
   while (in < stop && PLAIN[*in]) *out++ = *in++;
-  if (out != outputNext) state.paragraph.lastBlank = out[-1] == ' ';
+  if (out != outputNext) {
+    state.paragraph.lastBlank = out[-1] == ' ';
+    state.paragraph.text = true;
+  }
   inputNext = in;
   outputNext = out;
 }
@@ -346,14 +395,30 @@ int setSpacing() {
   return putNumber("\\sl", lines * SINGLE_SPACING) && put("\\slmult1 ");
 }
 
+// An indent in columns, within the width of the tab map: one beyond it has
+// no place on the page, and the arithmetic on it stays small.
+int boundColumns(int value) {
+  return value < -TAB_COLUMNS ? -TAB_COLUMNS : value > TAB_COLUMNS ? TAB_COLUMNS : value;
+}
+
 int setIndent(int left, int right) {
-  state.indent = left;
-  state.indentRight = right;
+  state.indent = boundColumns(left);
+  state.indentRight = boundColumns(right);
   if (!state.paragraph.open) return 1;
   long li = static_cast<long>(state.left - state.docLeft + state.indent + state.indentLeft);
   long ri = static_cast<long>(state.docRight - state.right + state.indentRight);
   return putNumber("\\li", li * RTFW_COLUMN_TWIPS) && putNumber("\\ri", ri * RTFW_COLUMN_TWIPS) &&
          put(" ");
+}
+
+// Centred or flush-right text in a header or footer: the whole line when
+// it starts the line, else a tab stop of that kind (centred in the text
+// width, or at its right end) and a tab, so that the text before it stays.
+int headerAlign(bool *flag, const char *word, const char *tabKind, int divisor) {
+  if (state.discarding) return 1;
+  if (!state.paragraph.text) return paragraphWord(flag, word);
+  long width = static_cast<long>(state.docRight - state.docLeft) * RTFW_COLUMN_TWIPS;
+  return put(tabKind) && putNumber("\\tx", width / divisor) && put("\\tab ");
 }
 
 // Enters a header, footer or footnote group: its own paragraphs.
@@ -404,6 +469,38 @@ int font() {
 
 int showInText(uint8_t byte) { return character(shownParameterByte(byte)); }
 
+// A character RTF cannot hold (the code scanned): left out, and the run
+// ends with 12; shown in the text ("/PC") or listed ("/PE", "/P=") as an
+// unhandled code is.
+int leftOutCode() {
+  state.dropped = true;
+  if (moduleOptions & OPTION_CODES_AS_TEXT) {
+    int ok = character('<');
+    for (int i = 0; ok && i < CODE_NAME_LENGTH; i++) ok = character(code.name[i]);
+    return ok && replayCodeParameters(&code, showInText) && character('>') && character(' ');
+  }
+  if ((moduleOptions & OPTION_EXCEPTION_LIST) && exceptionListIsOpen())
+    return exceptionRecordStart(outputPosition(), code.name) &&
+           replayCodeParameters(&code, exceptionRecordByte) && exceptionRecordEnd();
+  return 1;
+}
+
+// A control byte standing as text: left out as leftOutCode, shown as the
+// HEX code that would carry it.
+int leftOutByte(uint8_t c) {
+  static const uint8_t HEX[CODE_NAME_LENGTH] = {'H', 'E', 'X'};
+  uint8_t digits[2];
+  formatHexByte(digits, c);
+  state.dropped = true;
+  if (moduleOptions & OPTION_CODES_AS_TEXT)
+    return character('<') && character('H') && character('E') && character('X') &&
+           character(digits[0]) && character(digits[1]) && character('>') && character(' ');
+  if ((moduleOptions & OPTION_EXCEPTION_LIST) && exceptionListIsOpen())
+    return exceptionRecordStart(outputPosition(), HEX) && exceptionRecordByte(digits[0]) &&
+           exceptionRecordByte(digits[1]) && exceptionRecordEnd();
+  return 1;
+}
+
 // A code RTF cannot express: shown in the text ("/PC"), listed ("/PE",
 // "/P="), or dropped.
 int unhandledCode() {
@@ -415,6 +512,15 @@ int unhandledCode() {
   if ((moduleOptions & OPTION_EXCEPTION_LIST) && exceptionListIsOpen()) {
     return exceptionRecordStart(outputPosition(), code.name) &&
            scanCodeParameters(&code, exceptionRecordByte) && exceptionRecordEnd();
+  }
+  // Dropped: when its RS stands in the buffer with no code nested before
+  // it, the parameters are passed over at once.
+  const auto *rs = static_cast<const uint8_t *>(
+      std::memchr(inputNext, CTL_RS, static_cast<size_t>(inputLimit - inputNext)));
+  if (rs != nullptr && code.number != CODE_WWW &&
+      std::memchr(inputNext, CTL_ESC, static_cast<size_t>(rs - inputNext)) == nullptr) {
+    inputNext = rs + 1;
+    return 1;
   }
   return scanCodeParameters(&code, nullptr);
 }
@@ -431,15 +537,20 @@ int applyAction(const Entry &e) {
       if (p.open && !endParagraph()) return 0;
       state.paragraph.pageBefore = true;
       return 1;
-    case RTF_CENTRE: return state.place != PLACE_BODY || paragraphWord(&p.centre, "\\qc ");
-    case RTF_RIGHT: return state.place != PLACE_BODY || paragraphWord(&p.right, "\\qr ");
+    case RTF_CENTRE:
+      if (state.place == PLACE_HEADER) return headerAlign(&p.centre, "\\qc ", "\\tqc", 2);
+      return state.place != PLACE_BODY || paragraphWord(&p.centre, "\\qc ");
+    case RTF_RIGHT:
+      if (state.place == PLACE_HEADER) return headerAlign(&p.right, "\\qr ", "\\tqr", 1);
+      return state.place != PLACE_BODY || paragraphWord(&p.right, "\\qr ");
+    case RTF_PAGE_NUMBER: return pageNumber();
     case RTF_MARGINS: setMargins(); return 1;
     case RTF_TABS: setTabs(); return 1;
     case RTF_SPACING: return setSpacing();
     case RTF_INDENT: return setIndent(code.count > 0 ? code.value[0] : 0, state.indentRight);
     case RTF_INDENT_END: return setIndent(0, state.indentRight);
     case RTF_INDENT_BOTH:
-      state.indentLeft = code.count > 0 ? code.value[0] : 0;
+      state.indentLeft = boundColumns(code.count > 0 ? code.value[0] : 0);
       return setIndent(state.indent, code.count > 1 ? code.value[1] : 0);
     case RTF_CHARACTER: return code.count == 0 || unicodeCharacter(code.value[0]);
     case RTF_RAW: return character(code.text[0][0]);
@@ -464,7 +575,49 @@ int applyAction(const Entry &e) {
 }
 
 // One code whose ESC has been read.
+// The most common codes read straight from the input buffer when they
+// stand whole in it: a handled code without parameters (ESC GS name RS) and
+// a UCS code of a few digits. 1 when taken (the action's result in *ok),
+// else 0 with nothing read.
+int quickCode(int *ok) {
+  const uint8_t *in = inputNext;
+  long avail = inputLimit - in;
+  if (avail < 5 || in[0] != CTL_GS) return 0;
+  if (in[4] == CTL_RS) {
+    int number = codeNumber(in + 1);
+    const Entry &e = ENTRIES[number > 0 ? number : 0];
+    // WWW's byte is no parameter: an RS there is the byte it carries.
+    if (e.action == RTF_UNHANDLED || number == CODE_WWW) return 0;
+    std::memcpy(code.name, in + 1, CODE_NAME_LENGTH);
+    code.number = number;
+    code.count = 0;
+    code.trailing = false;
+    inputNext += 5;
+    *ok = applyAction(e);
+    return 1;
+  }
+  if (in[1] != 'U' || in[2] != 'C' || in[3] != 'S') return 0;
+  int digits = 0;
+  long value = 0;
+  while (4 + digits < avail && digits < 7 && in[4 + digits] >= '0' && in[4 + digits] <= '9')
+    value = value * 10 + (in[4 + digits++] - '0');
+  if (digits == 0 || 6 + digits > avail || in[4 + digits] != CTL_US || in[5 + digits] != CTL_RS)
+    return 0;
+  std::memcpy(code.name, in + 1, CODE_NAME_LENGTH);
+  code.number = CODE_UCS;
+  code.count = 1;
+  code.trailing = false;
+  code.length[0] = digits;
+  code.value[0] = static_cast<int>(value);
+  std::memcpy(code.text[0], in + 4, static_cast<size_t>(digits));
+  inputNext += 6 + digits;
+  *ok = unicodeCharacter(value);
+  return 1;
+}
+
 int handleCode() {
+  int ok;
+  if (quickCode(&ok)) return ok;
   if (!scanCodeName(&code)) return 0;
   const Entry &e = ENTRIES[code.number > 0 ? code.number : 0];
   if (e.action == RTF_UNHANDLED) return unhandledCode();
@@ -510,6 +663,7 @@ int writeEnd() {
 
 int rtfwConvert() {
   state = WriterState{};
+  for (UnicodeWord &w : unicodeWords) w.value = -1;
   tabWordsLeft = -1;
   state.left = state.docLeft = DEFAULT_LEFT;
   state.right = state.docRight = DEFAULT_RIGHT;
@@ -529,7 +683,7 @@ int rtfwConvert() {
     else if (c >= 0x20)
       ok = character(c);
     else
-      ok = 1, state.dropped = true;
+      ok = leftOutByte(c);
     if (!ok) return 0;
   }
   if (!writeEnd()) return 0;

@@ -42,6 +42,7 @@ enum TextAction : uint8_t {
   TEXT_HEADER_EMPTY,  // HFD
   TEXT_FOOTNOTE,      // FTN
   TEXT_FOOTNOTE_END,  // EFT
+  TEXT_PAGE_NUMBER,   // PGN: "#", as in header text
 };
 
 struct CodeAction {
@@ -59,7 +60,7 @@ constexpr CodeAction HANDLED[] = {
     {CODE_SHL, TEXT_QUIET},        {CODE_SHP, TEXT_QUIET},        {CODE_UCS, TEXT_CHARACTER},
     {CODE_WWW, TEXT_RAW},          {CODE_HF1, TEXT_HEADER},       {CODE_HF2, TEXT_HEADER},
     {CODE_HFX, TEXT_HEADER_END},   {CODE_HFD, TEXT_HEADER_EMPTY}, {CODE_FTN, TEXT_FOOTNOTE},
-    {CODE_EFT, TEXT_FOOTNOTE_END},
+    {CODE_EFT, TEXT_FOOTNOTE_END}, {CODE_PGN, TEXT_PAGE_NUMBER},
 };
 
 constexpr std::array<TextAction, CODE_COUNT + 1> makeActions() {
@@ -131,7 +132,11 @@ int emitLineEnd();
 
 // Writes count bytes (at least 1) to the body or the footnote being collected.
 int emit(const uint8_t *bytes, int count) {
-  if (state.header == HEADER_DISCARD) return 1;
+  if (state.header == HEADER_DISCARD) {
+    // Text in a header that HFD announced as empty.
+    state.dropped = true;
+    return 1;
+  }
   if (state.header == HEADER_OPEN) {
     state.header = HEADER_TEXT;
     if (!state.sink.atLineStart && !emitLineEnd()) return 0;
@@ -203,22 +208,50 @@ int unhandledCode() {
   return scanCodeParameters(&code, nullptr);
 }
 
-// The character of a UCS code in UTF-8, or in code page 437; dropped when
+// A character plain text cannot hold (the code scanned): left out, and the
+// run ends with 12; shown in the text ("/PC") or listed ("/PE", "/P=") as
+// an unhandled code is.
+int leftOutCode() {
+  state.dropped = true;
+  if (moduleOptions & OPTION_CODES_AS_TEXT)
+    return emitByte('<') && emit(code.name, CODE_NAME_LENGTH) &&
+           replayCodeParameters(&code, showInText) && emitByte('>') && emitByte(BLANK);
+  if ((moduleOptions & OPTION_EXCEPTION_LIST) && exceptionListIsOpen())
+    return exceptionRecordStart(outputPosition(), code.name) &&
+           replayCodeParameters(&code, exceptionRecordByte) && exceptionRecordEnd();
+  return 1;
+}
+
+// A control byte standing as text (or passed by WWW): left out as
+// leftOutCode, shown as the HEX code that would carry it.
+int leftOutByte(uint8_t c) {
+  static const uint8_t HEX[CODE_NAME_LENGTH] = {'H', 'E', 'X'};
+  uint8_t shown[2];
+  formatHexByte(shown, c);
+  state.dropped = true;
+  if (moduleOptions & OPTION_CODES_AS_TEXT)
+    return emitByte('<') && emit(HEX, CODE_NAME_LENGTH) && emit(shown, 2) && emitByte('>') &&
+           emitByte(BLANK);
+  if ((moduleOptions & OPTION_EXCEPTION_LIST) && exceptionListIsOpen())
+    return exceptionRecordStart(outputPosition(), HEX) && exceptionRecordByte(shown[0]) &&
+           exceptionRecordByte(shown[1]) && exceptionRecordEnd();
+  return 1;
+}
+
+// The character of a UCS code in UTF-8, or in code page 437; left out when
 // it has none there.
 int unicodeCharacter(int value) {
+  if (value == UCS_BLANK_NUL) value = ' ';
   if (state.utf8) {
-    if (value < 0x20 || (value >= 0x80 && value <= 0x9F)) {
-      state.dropped = true;
-      return 1;
-    }
-    return emitUtf8(static_cast<uint32_t>(value));
+    uint8_t bytes[UTF8_MAX_BYTES];
+    int n = value < 0x20 || (value >= 0x80 && value <= 0x9F)
+                ? 0
+                : utf8Encode(static_cast<uint32_t>(value), bytes);
+    return n == 0 ? leftOutCode() : emit(bytes, n);
   }
   uint8_t c = value >= 0x20 && value < 0x7F ? static_cast<uint8_t>(value)
                                             : cp437FromUnicode(static_cast<uint32_t>(value));
-  if (value <= 0 || c < 0x20) {
-    state.dropped = true;
-    return 1;
-  }
+  if (value <= 0 || c < 0x20) return leftOutCode();
   return emitByte(c);
 }
 
@@ -251,11 +284,8 @@ int applyAction(TextAction action) {
     case TEXT_HYPHEN: return emitByte(HYPHEN);
     case TEXT_CHARACTER: return code.count == 0 || unicodeCharacter(code.value[0]);
     case TEXT_RAW:
-      if (code.text[0][0] < 0x20) {
-        state.dropped = true;
-        return 1;
-      }
-      return emitTextByte(code.text[0][0]);
+      return code.text[0][0] < 0x20 ? leftOutByte(code.text[0][0]) : emitTextByte(code.text[0][0]);
+    case TEXT_PAGE_NUMBER: return emitByte('#');
     case TEXT_HEADER:
       state.header = state.discardNext ? HEADER_DISCARD : HEADER_OPEN;
       state.discardNext = false;
@@ -313,7 +343,7 @@ int txtwConvert() {
     else if (c == CTL_ESC)
       ok = handleCode();
     else
-      state.dropped = true;
+      ok = leftOutByte(c);
     if (!ok) break;
   }
   ok = ok && writeNotes();

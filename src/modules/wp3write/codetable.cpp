@@ -68,7 +68,6 @@ constexpr CodeByte BYTE_ALONE[] = {
     {CODE_ETP, 0xB0},
     {CODE_HLU, 0xBE},
     {CODE_HLD, 0xBF},
-    {CODE_EFT, 0xD2},
     {CODE_MG1, 0x0E},
     {CODE_MG2, 0x14},
     {CODE_MG4, 0x15},
@@ -77,6 +76,7 @@ constexpr CodeByte BYTE_ALONE[] = {
     {CODE_MGA, 0x11},
     {CODE_MGB, 0x12},
     {CODE_MGC, 0x13},
+    {CODE_PGN, 0x02},  // the page number of WordPerfect 4.x header text
     // EPS and EBS write nothing: they only end a super- or subscript run.
     {CODE_EPS, WP3W_NO_BYTE},
     {CODE_EBS, WP3W_NO_BYTE},
@@ -111,15 +111,17 @@ constexpr CodeRule OWN_RULE[] = {
     {CODE_MG3, 0x10, WP3W_MERGE_TEXT},
     {CODE_MG6, 0x0F, WP3W_MERGE_TEXT},
     {CODE_MG9, 0x07, WP3W_MERGE_TEXT},
-    {CODE_FTN, 0xD2, WP3W_FOOTNOTE},
+    {CODE_FTN, WP3W_NO_BYTE, WP3W_FOOTNOTE},
+    {CODE_EFT, WP3W_NO_BYTE, WP3W_NOTE_END},
+    {CODE_UCS, WP3W_NO_BYTE, WP3W_CHARACTER},
     {CODE_LRT, 0xE0, WP3W_LRT},
     {CODE_SFL, 0xD0, WP3W_SFL},
     {CODE_STP, 0xCE, WP3W_DOUBLED},
     {CODE_CEP, 0xCA, WP3W_DOUBLED},
     {CODE_DC, 0xDD, WP3W_DC},
     {CODE_WWW, WP3W_NO_BYTE, WP3W_RAW},
-    {CODE_HF1, 0xD1, WP3W_HEADER},
-    {CODE_HF2, 0xD1, WP3W_HEADER},
+    {CODE_HF1, WP3W_NO_BYTE, WP3W_HEADER},
+    {CODE_HF2, WP3W_NO_BYTE, WP3W_HEADER},
     {CODE_HFX, WP3W_NO_BYTE, WP3W_HEADER_END},
     {CODE_HFD, WP3W_NO_BYTE, WP3W_HEADER_EMPTY},
     {CODE_HEX, WP3W_NO_BYTE, WP3W_HEX_BYTE},
@@ -154,10 +156,10 @@ constexpr int countHandled() {
   for (const Wp3wCode &c : CODES) n += c.rule != WP3W_UNHANDLED;
   return n;
 }
-// 64 byte-alone codes (EPS and EBS among them), 22 decimal, 4 hex and 22
+// 64 byte-alone codes (EPS and EBS among them), 22 decimal, 4 hex and 24
 // own-rule codes, no code twice.
 static_assert(sizeof BYTE_ALONE / sizeof BYTE_ALONE[0] == 64);
-static_assert(countHandled() == 64 + 22 + 4 + 22);
+static_assert(countHandled() == 64 + 22 + 4 + 24);
 
 constexpr bool skipListDisjoint() {
   for (int code : SKIP_LIST)

@@ -29,6 +29,8 @@ enum Wp3wRule : uint8_t {
   WP3W_HEADER_END,     // HFX
   WP3W_HEADER_EMPTY,   // HFD: leave the next header or footer out
   WP3W_HEX_BYTE,       // HEX: a function without a code, put back when whole
+  WP3W_CHARACTER,      // UCS: an extended character of WordPerfect 4.x
+  WP3W_NOTE_END,       // EFT: the closing byte of the footnote or endnote open
 };
 
 constexpr int WP3W_NO_BYTE = -1;

@@ -12,6 +12,7 @@
 #include "modules/common/input.h"
 #include "modules/common/nesting.h"
 #include "modules/common/output.h"
+#include "modules/common/wpcharset.h"
 #include "modules/wp3write/codetable.h"
 #include "modules/wp3write/namelookup.h"
 #include "platform/modmemory.h"
@@ -26,8 +27,11 @@ constexpr uint8_t SUPERSCRIPT = 0xBC;
 constexpr uint8_t SUBSCRIPT = 0xBD;
 constexpr uint8_t PAGE_NUMBER = 0x0E;  // "#" inside a header or footer
 constexpr uint8_t MERGE_NAME_END = '^';
-constexpr uint8_t FOOTNOTE_GAP = 0xFF;  // after the second footnote number
-constexpr uint8_t HEADER_GAP = 0xFF;    // twice after the first header number
+constexpr uint8_t FOOTNOTE_BYTE = 0xD2;
+constexpr uint8_t NOTE_BYTE = 0xE2;      // a footnote or endnote of WordPerfect 4.x
+constexpr int NOTE_HEAD_CAPACITY = 512;  // bytes of a 4.x note before its margins
+constexpr uint8_t FOOTNOTE_GAP = 0xFF;   // after the second footnote number
+constexpr uint8_t HEADER_GAP = 0xFF;     // twice after the first header number
 constexpr uint8_t HEADER_TEXT_END = 0xFF;
 constexpr uint8_t HEADER_BYTE = 0xD1;
 constexpr uint8_t DC_MISSING = 0xFF;
@@ -43,6 +47,12 @@ struct WriterState {
   bool discard;      // HFD seen: leave the next header or footer out
   bool dropped;      // a byte of the text could not be placed
   uint8_t lastText;  // the last character other than a blank the text loop wrote
+  uint8_t note;      // the closing byte of the footnote open (0xD2, 0xE2), 0 when none
+  uint64_t kept;     // the output up to here holds a function's bytes: never taken back
+  // The header and the note open, innermost last ('H', 'N'): each closes
+  // only as the innermost, and what is open at the end is closed there.
+  uint8_t open[2];
+  int openCount;
 };
 
 WriterState state;
@@ -58,6 +68,14 @@ int expectRs() {
   uint8_t c;
   if (!get(&c)) return 0;
   return c == CTL_RS ? 1 : moduleFail(EXIT_SYNTAX);
+}
+
+// A code's name shown in the document ("/PC"): a byte that is no text
+// would open a function there and is shown as "?".
+int showName(const uint8_t *name) {
+  for (int i = 0; i < CODE_NAME_LENGTH; i++)
+    if (!writeOutputByte(isCodeText(name[i]) ? name[i] : '?')) return 0;
+  return 1;
 }
 
 // How the parameters of an unhandled code are passed over.
@@ -85,7 +103,9 @@ int passParameters(Shown shown) {
         ok = exceptionRecordNested();
       depth++;
     } else if (depth == 0 && shown == SHOW_IN_DOCUMENT) {
-      ok = writeOutputByte(shownParameterByte(c));
+      // A byte that is no text would open a function in the document.
+      uint8_t b = shownParameterByte(c);
+      ok = writeOutputByte(isCodeText(b) ? b : '?');
     } else if (depth == 0 && shown == SHOW_IN_LIST) {
       ok = exceptionRecordByte(c);
     }
@@ -142,13 +162,38 @@ int finishParameters(Parameters *p) { return p->ended || passParameters(SHOW_NOT
 
 inline int put(int value) { return writeOutputByte(static_cast<uint8_t>(value)); }
 
+// A header and a note are functions of variable length, read up to their
+// own byte again: inside them that byte must not stand anywhere else.
+inline bool closesOpen(uint8_t b) {
+  return (state.header && b == HEADER_BYTE) || (state.note != 0 && b == state.note);
+}
+
+// A parameter byte of a function: one that would end the header or note
+// open around it early is written as 0.
+inline int putValue(int value) {
+  auto b = static_cast<uint8_t>(value);
+  return put(closesOpen(b) ? 0 : b);
+}
+
+// 1 when none of the count bytes would end the header or note open early.
+bool fitsOpen(const uint8_t *bytes, int count) {
+  for (int i = 0; i < count; i++)
+    if (closesOpen(bytes[i])) return false;
+  return true;
+}
+
 // Twice value, in the eight bits a byte keeps (any number a file holds).
 inline int doubled(int value) { return (value & 0xFF) << 1; }
 
 // Decimal or hex parameters up to RS, each as a byte (STP and CEP doubled,
-// SFL the second and the fourth doubled), then the closing byte.
+// SFL the second and the fourth doubled), then the closing byte. A function
+// of fixed length gets exactly its parameter bytes: missing ones are 0,
+// further ones are left out. In one of variable length a value equal to the
+// closing byte would end it early and is left out.
 int byteList(Wp3wRule rule, int closing) {
   Parameters p{};
+  int wanted = wpFunctionLength(static_cast<uint8_t>(closing)) - 2;
+  int written = 0;
   for (int index = 0;; index++) {
     int value;
     bool present;
@@ -157,8 +202,12 @@ int byteList(Wp3wRule rule, int closing) {
     if (!present) break;
     if (rule == WP3W_DOUBLED || (rule == WP3W_SFL && (index == 1 || index == 3)))
       value = doubled(value);
-    if (!put(value)) return 0;
+    if (wanted >= 0 ? written >= wanted : (value & 0xFF) == closing) continue;
+    if (!putValue(value)) return 0;
+    written++;
   }
+  for (; written < wanted; written++)
+    if (!put(0)) return 0;
   return put(closing);
 }
 
@@ -167,7 +216,7 @@ int byteList(Wp3wRule rule, int closing) {
 int softReturn(bool wrote) {
   uint8_t b;
   if (wrote && !takeBackOutputByte(&b)) return 0;
-  while (takeBackOutputByte(&b)) {
+  while (outputPosition() > state.kept && takeBackOutputByte(&b)) {
     if (b != BLANK) {
       if (!writeOutputByte(b)) return 0;
       break;
@@ -177,17 +226,69 @@ int softReturn(bool wrote) {
   return put(state.indent ? INDENTED_RETURN : HARD_RETURN) && expectRs();
 }
 
-// MG0: the text of the parameters without the US separators, then "^".
+int leftOutByte(uint8_t c);
+
+int unplacedHex(uint8_t byte);
+
+// The merge name being written: its bytes, so that a function byte in it
+// is written only with the whole function.
+constexpr int MERGE_NAME_CAPACITY = 4096;
+uint8_t mergeNameBytes[MERGE_NAME_CAPACITY];
+
+// Writes the n bytes of a merge name: a function byte (0xC0-0xFF) only as
+// part of a whole function among them, as hexFunction keeps it; one that is
+// not whole is left out as an unplaced function byte.
+int writeMergeName(int n) {
+  const uint8_t *m = mergeNameBytes;
+  for (int i = 0; i < n; i++) {
+    uint8_t b = m[i];
+    int end = i;  // the last byte of the function b opens
+    if (b >= WP_FUNCTION_FIRST && b != 0xFF) {
+      int length = wpFunctionLength(b);
+      if (length > 0)
+        end = i + length - 1 < n && m[i + length - 1] == b ? i + length - 1 : -1;
+      else
+        for (end = i + 1; end < n && m[end] != b; end++) {
+        }
+      if (end >= n) end = -1;
+    } else if (b == 0xFF) {
+      end = -1;
+    }
+    if (end >= 0 && !fitsOpen(m + i, end - i + 1)) end = -1;
+    if (end < 0) {
+      if (!unplacedHex(b)) return 0;
+      continue;
+    }
+    if (!writeOutputBytes(m + i, end - i + 1)) return 0;
+    i = end;
+  }
+  return 1;
+}
+
+// MG0: the text of the parameters without the US separators, then "^". A
+// "^" would end the name early: it is left out, and the run ends with 12. A
+// name longer than the buffer is written a buffer at a time.
 int mergeName() {
+  int n = 0;
   for (;;) {
     uint8_t c;
     if (!get(&c)) return 0;
-    if (c == CTL_RS) return writeOutputByte(MERGE_NAME_END);
-    if (c != CTL_US && !writeOutputByte(c)) return 0;
+    if (c == CTL_RS) return writeMergeName(n) && writeOutputByte(MERGE_NAME_END);
+    if (c == CTL_US) continue;
+    if (c == MERGE_NAME_END) {
+      if (!leftOutByte(c)) return 0;
+      continue;
+    }
+    if (n == MERGE_NAME_CAPACITY) {
+      if (!writeMergeName(n)) return 0;
+      n = 0;
+    }
+    mergeNameBytes[n++] = c;
   }
 }
 
 int handleCode(const uint8_t *nameRead, int numberRead, int *opened);
+int unhandledCode(const uint8_t *name, int number);
 
 // The closing bytes of the merge texts open now, innermost last.
 NestingStack mergeStack;
@@ -235,20 +336,103 @@ int scriptRun(int number) {
     uint8_t c;
     if (!get(&c)) return 0;
     if (c == CTL_ESC) return 1;
-    if (!writeOutputByte(prefix) || !writeOutputByte(c)) return 0;
+    if (!isCodeText(c)) {
+      if (!leftOutByte(c)) return 0;
+    } else if (!writeOutputByte(prefix) || !writeOutputByte(c)) {
+      return 0;
+    }
   }
 }
 
-// FTN after 0xD2: four numbers as bytes, 0xFF after the second, then the RS.
-int footnote() {
+// A byte of a footnote's numbers: a value the function would read as its
+// end (or as the gap before the margins) is written as 0.
+inline int noteValue(int value, uint8_t closing) {
+  uint8_t b = static_cast<uint8_t>(value);
+  return putValue(b == closing || b == FOOTNOTE_GAP ? 0 : b);
+}
+
+// FTN: 0xD2, four numbers as bytes with 0xFF after the second, then the RS.
+// With further hex bytes it is a footnote or endnote of WordPerfect 4.x:
+// 0xE2, those bytes, 0xFF and the third and fourth numbers (the margins).
+// The note's closing byte is kept for its EFT. A note inside a note has no
+// place in the document: it is passed over as an unhandled code.
+int footnote(const uint8_t *name) {
+  if (state.note != 0) return unhandledCode(name, CODE_FTN);
   Parameters p{};
-  for (int i = 0; i < 4; i++) {
+  int numbers[4];
+  for (int &n : numbers) {
+    bool present;
+    if (!nextDecimal(&p, &n, &present)) return 0;
+  }
+  uint8_t head[NOTE_HEAD_CAPACITY];
+  int count = 0;
+  for (;;) {
     int value;
     bool present;
-    if (!nextDecimal(&p, &value, &present) || !put(value)) return 0;
-    if (i == 1 && !put(FOOTNOTE_GAP)) return 0;
+    if (!nextHex(&p, &value, &present)) return 0;
+    if (!present) break;
+    if (count < NOTE_HEAD_CAPACITY && value != FOOTNOTE_GAP && value != NOTE_BYTE &&
+        !closesOpen(static_cast<uint8_t>(value)))
+      head[count++] = static_cast<uint8_t>(value);
   }
-  return p.ended || expectRs();
+  uint8_t closing = count > 0 ? NOTE_BYTE : FOOTNOTE_BYTE;
+  if (!put(closing)) return 0;
+  if (count > 0) {
+    if (!writeOutputBytes(head, count)) return 0;
+  } else if (!noteValue(numbers[0], closing) || !noteValue(numbers[1], closing)) {
+    return 0;
+  }
+  if (!put(FOOTNOTE_GAP) || !noteValue(numbers[2], closing) || !noteValue(numbers[3], closing))
+    return 0;
+  state.note = closing;
+  state.open[state.openCount++] = 'N';
+  state.kept = outputPosition();  // a margin of 32 is no blank of the text
+  return 1;
+}
+
+// EFT: the closing byte of the note open; nothing when none is.
+int noteEnd() {
+  if (state.note == 0 || state.open[state.openCount - 1] != 'N')
+    return passParameters(SHOW_NOTHING);
+  uint8_t closing = state.note;
+  state.note = 0;
+  state.openCount--;
+  return put(closing) && passParameters(SHOW_NOTHING);
+}
+
+// UCS: a character by its Unicode value, written as WordPerfect 4.x's
+// extended character (0xE1, the character, 0xE1) where its set has one;
+// otherwise left out: shown ("/PC") or listed ("/PE", "/P=") as an
+// unhandled code, and the run ends with 12.
+int character(const uint8_t *name) {
+  uint8_t text[PARAMETER_CAPACITY];
+  int length;
+  uint8_t ender;
+  if (!readTextParameter(text, PARAMETER_CAPACITY, &length, &ender)) return 0;
+  Parameters p{ender == CTL_RS};
+  uint8_t c;
+  int value = parseDecimal(text, length);
+  if (length > 0 && value >= 0 && wpExtendedFromUnicode(static_cast<uint32_t>(value), &c) &&
+      !closesOpen(c))
+    return put(WP_EXTENDED_CHARACTER) && put(c) && put(WP_EXTENDED_CHARACTER) &&
+           finishParameters(&p);
+  state.dropped = true;
+  if (moduleOptions & OPTION_CODES_AS_TEXT) {
+    if (!writeOutputByte('<') || !showName(name)) return 0;
+    for (int i = 0; i < length; i++)
+      if (!writeOutputByte(isCodeText(text[i]) ? text[i] : '?')) return 0;
+    return (ender == CTL_RS || writeOutputByte('|')) &&
+           (p.ended || passParameters(SHOW_IN_DOCUMENT)) && writeOutputByte('>') &&
+           writeOutputByte(BLANK);
+  }
+  if ((moduleOptions & OPTION_EXCEPTION_LIST) && exceptionListIsOpen()) {
+    if (!exceptionRecordStart(outputPosition(), name)) return 0;
+    for (int i = 0; i < length; i++)
+      if (!exceptionRecordByte(text[i])) return 0;
+    return (ender == CTL_RS || exceptionRecordByte(CTL_US)) &&
+           (p.ended || passParameters(SHOW_IN_LIST)) && exceptionRecordEnd();
+  }
+  return finishParameters(&p);
 }
 
 // LRT after 0xE0: two numbers as bytes, 0xE0 again, the rest skipped.
@@ -257,7 +441,7 @@ int leftRightTemporary(int byte) {
   for (int i = 0; i < 2; i++) {
     int value;
     bool present;
-    if (!nextDecimal(&p, &value, &present) || !put(value)) return 0;
+    if (!nextDecimal(&p, &value, &present) || !putValue(value)) return 0;
   }
   return put(byte) && finishParameters(&p);
 }
@@ -272,21 +456,33 @@ int documentCode(int byte) {
     if (!nextDecimal(&p, &value, &present)) return 0;
     uint8_t b = present ? static_cast<uint8_t>(value) : DC_MISSING;
     if (present && i == DC_LIMITED && b > DC_LIMIT) b = DC_LIMIT;
-    if (!put(b)) return 0;
+    if (!putValue(b)) return 0;
   }
   return put(byte) && finishParameters(&p);
 }
 
-// WWW: one raw byte passed unchanged.
+// WWW: one raw byte passed unchanged. A byte 0xC0-0xFF would open a
+// function (or stand as none) and spoil the document after it: it is left
+// out, and the run ends with 12.
 int rawByte() {
   uint8_t c;
-  return get(&c) && writeOutputByte(c) && expectRs();
+  if (!get(&c)) return 0;
+  if (c >= WP_FUNCTION_FIRST) return leftOutByte(c) && expectRs();
+  return writeOutputByte(c) && expectRs();
 }
 
-// HF1, HF2 after 0xD1: the definition byte, the first number doubled, 0xFF
-// 0xFF, two more numbers; the reader's extra numbers are skipped. After HFD
-// the empty header or footer is left out: the code and the HFX after it.
-int headerStart() {
+// A byte among a header's numbers: 0xD1 would end the function early and
+// is written as 0.
+inline int headerValue(int value) {
+  uint8_t b = static_cast<uint8_t>(value);
+  return putValue(b == HEADER_BYTE ? 0 : b);
+}
+
+// HF1, HF2: 0xD1, the definition byte, the first number doubled, 0xFF 0xFF,
+// two more numbers; the reader's extra numbers are skipped. After HFD the
+// empty header or footer is left out: the code and the HFX after it. A
+// header inside a header has no place: it is passed over as unhandled.
+int headerStart(const uint8_t *name, int number) {
   if (state.discard) {
     state.discard = false;
     if (!passParameters(SHOW_NOTHING)) return 0;
@@ -296,29 +492,54 @@ int headerStart() {
       if (c == CTL_RS) return 1;
     }
   }
+  if (state.header) return unhandledCode(name, number);
   state.header = true;
+  state.open[state.openCount++] = 'H';
   Parameters p{};
   int value;
   bool present;
-  if (!nextHex(&p, &value, &present) || !put(value)) return 0;
-  if (!nextDecimal(&p, &value, &present) || !put(doubled(value))) return 0;
+  if (!put(HEADER_BYTE) || !nextHex(&p, &value, &present) || !headerValue(value)) return 0;
+  if (!nextDecimal(&p, &value, &present) || !headerValue(doubled(value))) return 0;
   if (!put(HEADER_GAP) || !put(HEADER_GAP)) return 0;
   for (int i = 0; i < 2; i++)
-    if (!nextDecimal(&p, &value, &present) || !put(value)) return 0;
+    if (!nextDecimal(&p, &value, &present) || !headerValue(value)) return 0;
+  state.kept = outputPosition();  // a margin of 32 is no blank of the text
   return finishParameters(&p);
 }
 
-// HFX: ends the header text with 0xFF, the number doubled, the definition
-// byte and 0xD1. Any further numbers the reader carried are skipped.
-int headerEnd() {
+// The end of header text: 0xFF, the number doubled, the definition byte and
+// 0xD1.
+int closeHeader(int lines, int definition) {
   state.header = false;
+  state.openCount--;
+  return put(HEADER_TEXT_END) && headerValue(doubled(lines)) && headerValue(definition) &&
+         put(HEADER_BYTE);
+}
+
+// HFX: ends the header text open (nothing when none is, or a note opened in
+// it is still open). Any further numbers the reader carried are skipped.
+int headerEnd() {
+  if (!state.header || state.open[state.openCount - 1] != 'H') return passParameters(SHOW_NOTHING);
   Parameters p{};
-  int value;
+  int lines, definition;
   bool present;
-  if (!put(HEADER_TEXT_END)) return 0;
-  if (!nextDecimal(&p, &value, &present) || !put(doubled(value))) return 0;
-  if (!nextHex(&p, &value, &present) || !put(value)) return 0;
-  return put(HEADER_BYTE) && finishParameters(&p);
+  if (!nextDecimal(&p, &lines, &present) || !nextHex(&p, &definition, &present)) return 0;
+  return closeHeader(lines, definition) && finishParameters(&p);
+}
+
+// At the end of the input: the note and header still open are closed,
+// innermost first, so that no function stays open.
+int closeOpenFunctions() {
+  while (state.openCount > 0) {
+    if (state.open[state.openCount - 1] == 'H') {
+      if (!closeHeader(0, 0)) return 0;
+    } else {
+      state.openCount--;
+      if (!put(state.note)) return 0;
+      state.note = 0;
+    }
+  }
+  return 1;
 }
 
 // A HEX code's byte that cannot be placed: shown ("/PC") or listed ("/PE",
@@ -339,39 +560,61 @@ int unplacedHex(uint8_t byte) {
   return 1;
 }
 
-// The rest of a HEX code after its name: the byte its two digits carry, then
-// the RS (anything between is passed over).
-int readHexCode(uint8_t *byte) {
-  uint8_t text[PARAMETER_CAPACITY];
-  int length;
-  uint8_t ender;
-  if (!readTextParameter(text, PARAMETER_CAPACITY, &length, &ender)) return 0;
-  if (length >= 2)
-    *byte = static_cast<uint8_t>(parseHexByte(text[0], text[1]));
-  else
-    *byte = length == 1 ? static_cast<uint8_t>(hexDigitValue(text[0]) & 0xFF) : 0;
-  return ender == CTL_RS || passParameters(SHOW_NOTHING);
+// A byte of the text that cannot be placed: left out, and the run ends with
+// 12; shown ("/PC") or listed ("/PE", "/P=") as the HEX code that carries it.
+int leftOutByte(uint8_t c) {
+  state.dropped = true;
+  return unplacedHex(c);
 }
 
-// Puts a HEX code for byte back into the input, to be read next.
-int unreadHexCode(uint8_t byte) {
-  static const char DIGITS[] = "0123456789ABCDEF";
-  const uint8_t code[] = {CTL_ESC,
-                          CTL_GS,
-                          'H',
-                          'E',
-                          'X',
-                          static_cast<uint8_t>(DIGITS[byte >> 4]),
-                          static_cast<uint8_t>(DIGITS[byte & 15]),
-                          CTL_RS};
-  for (int i = static_cast<int>(sizeof code) - 1; i >= 0; i--)
-    if (!pushBackInput(code[i])) return 0;
+// The rest of a HEX code after its name: the bytes its digits carry, two
+// digits each (a last digit alone is a low digit; no digits give the byte
+// 0), at most capacity of them kept, then the RS (anything after a US is
+// passed over). *count gets the bytes kept. 1, or 0 with the exit code.
+int readHexBytes(uint8_t *bytes, int capacity, int *count) {
+  int n = 0, digits = 0;
+  uint8_t high = 0;
+  for (;;) {
+    uint8_t c;
+    if (!get(&c)) return 0;
+    if (c == CTL_RS) break;
+    if (c == CTL_US) {
+      if (!passParameters(SHOW_NOTHING)) return 0;
+      break;
+    }
+    if (digits++ % 2 == 0)
+      high = c;
+    else if (n < capacity)
+      bytes[n++] = parseHexByte(high, c);
+  }
+  if ((digits % 2 == 1 || digits == 0) && n < capacity)
+    bytes[n++] = digits == 0 ? 0 : static_cast<uint8_t>(hexDigitValue(high) & 0xFF);
+  *count = n;
   return 1;
 }
 
-// Reads the next item when it is a HEX code: 1 with its byte, 0 when the
-// next item is something else (left to be read) or the input has ended, -1
-// on a failure.
+// Puts a HEX code for the count bytes back into the input, to be read next.
+int unreadHexBytes(const uint8_t *bytes, int count) {
+  static const char DIGITS[] = "0123456789ABCDEF";
+  if (!pushBackInput(CTL_RS)) return 0;
+  for (int i = count - 1; i >= 0; i--)
+    if (!pushBackInput(static_cast<uint8_t>(DIGITS[bytes[i] & 15])) ||
+        !pushBackInput(static_cast<uint8_t>(DIGITS[bytes[i] >> 4])))
+      return 0;
+  const uint8_t head[] = {CTL_ESC, CTL_GS, 'H', 'E', 'X'};
+  for (int i = static_cast<int>(sizeof head) - 1; i >= 0; i--)
+    if (!pushBackInput(head[i])) return 0;
+  return 1;
+}
+
+inline int unreadHexCode(uint8_t byte) { return unreadHexBytes(&byte, 1); }
+
+// A HEX code of more bytes than one, read by nextHexCode.
+uint8_t *hexMore = nullptr;
+
+// Reads the next item when it is a HEX code of one byte: 1 with its byte, 0
+// when the next item is something else (left to be read) or the input has
+// ended, -1 on a failure.
 int nextHexCode(uint8_t *byte) {
   uint8_t c;
   if (inputAtEnd()) return moduleExitCode == 0 ? 0 : -1;
@@ -380,7 +623,15 @@ int nextHexCode(uint8_t *byte) {
   uint8_t name[CODE_NAME_LENGTH];
   int number;
   if (!wp3wReadCodeName(name, &number)) return -1;
-  if (number == CODE_HEX) return readHexCode(byte) ? 1 : -1;
+  if (number == CODE_HEX) {
+    int n;
+    if (!readHexBytes(hexMore, WP_UNKNOWN_GROUP_MAX + 1, &n)) return -1;
+    if (n == 1) {
+      *byte = hexMore[0];
+      return 1;
+    }
+    return unreadHexBytes(hexMore, n) ? 0 : -1;
+  }
   const uint8_t head[] = {CTL_ESC, CTL_GS, name[0], name[1], name[2]};
   for (int i = static_cast<int>(sizeof head) - 1; i >= 0; i--)
     if (!pushBackInput(head[i])) return -1;
@@ -392,36 +643,61 @@ constexpr int HEX_GROUP_CAPACITY = WP_UNKNOWN_GROUP_MAX + 1;
 uint8_t *hexGroup = nullptr;
 
 // How many of the n bytes of hexGroup form the function its first byte b
-// opens, found as the reader found it: at the length the format gives b
-// when its closing byte stands there, else at the next b. 0 while more
-// bytes are needed (more: further ones may come), -1 when they form none.
+// opens: a function of fixed length at the length the format gives it, when
+// its closing byte stands there; one of variable length at the next b. 0
+// while more bytes are needed (more: further ones may come), -1 when they
+// form none (a function the reader carried at another length among them).
+int groupEndIn(int n, bool more);
+
 int groupEnd(int n, bool more) {
+  int end = groupEndIn(n, more);
+  // Whole, but holding the byte that ends the header or note around it.
+  return end > 0 && !fitsOpen(hexGroup, end) ? -1 : end;
+}
+
+int groupEndIn(int n, bool more) {
   uint8_t b = hexGroup[0];
-  int length = wpUnknownLength(b);
+  int length = wpFunctionLength(b);
   if (length > 0 && n < length && more) return 0;
   if (length > 0 && n >= length && hexGroup[length - 1] == b) return length;
+  // A function of fixed length is whole only at its length: written at
+  // another one, it would spoil the document after it.
+  if (length > 0) return -1;
   for (int i = 1; i < n; i++)
     if (hexGroup[i] == b) return i + 1;
   return more && n < HEX_GROUP_CAPACITY ? 0 : -1;
 }
 
-// HEX: the byte of a function without a code. A single-byte function (below
-// 0x20, 0x80-0xBF) is written back. A function byte 0xC0-0xFE comes with the
-// HEX codes of its parameters and its closing byte, as the reader groups
-// them: the whole function is written back exactly as it came; a function
-// byte whose function is not whole is left out, for a part of a function
-// would spoil the document after it. 0xFF alone is no function and is left
-// out.
+// HEX: a function without a code. One code may carry a whole function (the
+// reader's form), or its function byte alone: a byte below 0xC0 (a
+// single-byte function, or text) is written back; a function byte 0xC0-0xFE
+// comes with the
+// HEX codes of its parameters and its closing byte. The whole function is
+// written back exactly as it came; a function byte whose function is not
+// whole is left out, for a part of a function would spoil the document
+// after it. 0xFF alone is no function and is left out.
 int hexFunction() {
-  uint8_t b;
-  if (!readHexCode(&b)) return 0;
-  if (b < 0x20 || (b >= 0x80 && b < 0xC0)) return put(b);
-  if (b == 0xFF) return unplacedHex(b);
   if (hexGroup == nullptr &&
       (hexGroup = static_cast<uint8_t *>(modMemoryTake(HEX_GROUP_CAPACITY))) == nullptr)
     return moduleFail(EXIT_MEMORY);
-  hexGroup[0] = b;
-  int n = 1;
+  if (hexMore == nullptr &&
+      (hexMore = static_cast<uint8_t *>(modMemoryTake(HEX_GROUP_CAPACITY))) == nullptr)
+    return moduleFail(EXIT_MEMORY);
+  int n;
+  if (!readHexBytes(hexGroup, HEX_GROUP_CAPACITY, &n)) return 0;
+  uint8_t b = hexGroup[0];
+  if (n > 1) {
+    // A whole function in one code, as the reader carries one; anything
+    // else is taken byte by byte, as HEX codes of one byte each.
+    if (b >= WP_FUNCTION_FIRST && b != 0xFF && groupEnd(n, false) == n)
+      return writeOutputBytes(hexGroup, n);
+    for (int i = n - 1; i >= 0; i--)
+      if (!unreadHexCode(hexGroup[i])) return 0;
+    return 1;
+  }
+  if (b < WP_FUNCTION_FIRST) return put(b);  // no function to find: the byte as it came
+  if (b == 0xFF) return unplacedHex(b);
+  n = 1;
   int end;
   for (;;) {
     int got = n < HEX_GROUP_CAPACITY ? nextHexCode(&hexGroup[n]) : 0;
@@ -443,8 +719,8 @@ int hexFunction() {
 int unhandledCode(const uint8_t *name, int number) {
   if (number > 0 && wp3wSkipped[number]) return passParameters(SHOW_NOTHING);
   if (moduleOptions & OPTION_CODES_AS_TEXT) {
-    return writeOutputByte('<') && writeOutputBytes(name, CODE_NAME_LENGTH) &&
-           passParameters(SHOW_IN_DOCUMENT) && writeOutputByte('>') && writeOutputByte(BLANK);
+    return writeOutputByte('<') && showName(name) && passParameters(SHOW_IN_DOCUMENT) &&
+           writeOutputByte('>') && writeOutputByte(BLANK);
   }
   if ((moduleOptions & OPTION_EXCEPTION_LIST) && exceptionListIsOpen()) {
     return exceptionRecordStart(outputPosition(), name) && passParameters(SHOW_IN_LIST) &&
@@ -454,7 +730,7 @@ int unhandledCode(const uint8_t *name, int number) {
 }
 
 // The rule of a handled code whose table byte (if any) has been written.
-int applyRule(const Wp3wCode &code, int number, bool wrote) {
+int applyRule(const Wp3wCode &code, const uint8_t *name, int number, bool wrote) {
   switch (code.rule) {
     case WP3W_DECIMAL:
       if (number == CODE_STM)
@@ -470,11 +746,13 @@ int applyRule(const Wp3wCode &code, int number, bool wrote) {
     case WP3W_SPACE: return put(state.lastText == '.' ? HARD_SPACE : BLANK) && expectRs();
     case WP3W_MERGE_NAME: return mergeName();
     case WP3W_MERGE_TEXT: return mergeText(code.byte);
-    case WP3W_FOOTNOTE: return footnote();
+    case WP3W_FOOTNOTE: return footnote(name);
+    case WP3W_NOTE_END: return noteEnd();
+    case WP3W_CHARACTER: return character(name);
     case WP3W_LRT: return leftRightTemporary(code.byte);
     case WP3W_DC: return documentCode(code.byte);
     case WP3W_RAW: return rawByte();
-    case WP3W_HEADER: return headerStart();
+    case WP3W_HEADER: return headerStart(name, number);
     case WP3W_HEADER_END: return headerEnd();
     case WP3W_HEADER_EMPTY: state.discard = true; return expectRs();
     case WP3W_HEX_BYTE: return hexFunction();
@@ -499,13 +777,15 @@ int handleCode(const uint8_t *nameRead, int numberRead, int *opened) {
   for (;;) {
     const Wp3wCode &code = wp3wCodes[number > 0 ? number : 0];
     if (code.rule == WP3W_UNHANDLED) return unhandledCode(name, number);
-    bool wrote = code.byte != WP3W_NO_BYTE && !state.discard;
+    // HFD leaves out only the header or footer it announces: a code between
+    // them keeps its byte, which its parameters need.
+    bool wrote = code.byte != WP3W_NO_BYTE;
     if (wrote && !put(code.byte)) return 0;
     if (code.rule == WP3W_MERGE_TEXT && opened != nullptr) {
       *opened = code.byte;
       return 1;
     }
-    if (code.rule != WP3W_SCRIPT) return applyRule(code, number, wrote);
+    if (code.rule != WP3W_SCRIPT) return applyRule(code, name, number, wrote);
     if (!scriptRun(number) || !wp3wReadCodeName(name, &number)) return 0;
   }
 }
@@ -585,10 +865,7 @@ int blankAndNext(bool *ended) {
   }
   // A byte that is no text is dropped after a blank as anywhere else:
   // passed on, it would open a function that swallows the text after it.
-  if (c != CTL_ESC && !isCodeText(c)) {
-    state.dropped = true;
-    return writeOutputByte(BLANK);
-  }
+  if (c != CTL_ESC && !isCodeText(c)) return writeOutputByte(BLANK) && leftOutByte(c);
   if (c != CTL_ESC) return writeOutputByte(BLANK) && textCharacter(c);
   uint8_t name[CODE_NAME_LENGTH];
   int number;
@@ -616,10 +893,11 @@ int convertAll() {
     else if (c == CTL_ESC)
       ok = handleCode(nullptr, 0, nullptr);
     else
-      state.dropped = true;
+      ok = leftOutByte(c);
     if (!ok) return 0;
     if (ended) break;
   }
+  if (!closeOpenFunctions()) return 0;
   if (state.dropped) moduleDroppedCharacters = 1;
   return 1;
 }
@@ -633,6 +911,7 @@ int wp3wConvert() {
   int ok = convertAll();
   nestingStop(&mergeStack);
   modMemoryGive(hexGroup);
-  hexGroup = nullptr;
+  modMemoryGive(hexMore);
+  hexGroup = hexMore = nullptr;
   return ok;
 }

@@ -27,6 +27,15 @@ LoopState startLoop(uint16_t source, uint16_t target) {
   return {source, target, source != MAC_HANDLE, 0, PROGRESS_BLOCK, 0};
 }
 
+// Hands one byte to the target file, or to copySink.
+void handOn(uint16_t target, uint8_t byte) {
+  if (target == SINK_HANDLE) {
+    copySink(byte);
+  } else {
+    putTransferByte(byte, target);
+  }
+}
+
 // Before each byte: at a 128-byte boundary the next block number and the
 // stop question. 1 while the copy goes on.
 int nextByteAllowed(LoopState* s) {
@@ -45,10 +54,10 @@ int nextByteAllowed(LoopState* s) {
 // Hands c on with the line ends of the target side.
 void putLineEnds(LoopState* s, int c) {
   if (s->toMac) {
-    if (c != LF || !s->afterCr) putTransferByte(static_cast<uint8_t>(c), s->target);
+    if (c != LF || !s->afterCr) handOn(s->target, static_cast<uint8_t>(c));
   } else {
-    if (s->afterCr && c != LF) putTransferByte(LF, s->target);
-    putTransferByte(static_cast<uint8_t>(c), s->target);
+    if (s->afterCr && c != LF) handOn(s->target, LF);
+    handOn(s->target, static_cast<uint8_t>(c));
   }
   s->afterCr = c == CR;
 }
@@ -56,7 +65,7 @@ void putLineEnds(LoopState* s, int c) {
 // After the source's last byte: a Macintosh file that ends in CR gets its
 // LF too, so that every CR received ends a PC line.
 void endLineEnds(LoopState* s) {
-  if (!s->toMac && s->afterCr && !transferError) putTransferByte(LF, s->target);
+  if (!s->toMac && s->afterCr && !transferError) handOn(s->target, LF);
 }
 
 int softCharacter(int c) { return c == SOFT_CR || c == 0x89 || c == 0xA0; }
@@ -64,6 +73,8 @@ int softCharacter(int c) { return c == SOFT_CR || c == 0x89 || c == 0xA0; }
 int keptAscii(int c) { return (c >= 0x20 && c <= 0x7E) || c == TAB || c == CR || c == LF; }
 
 }  // namespace
+
+void (*copySink)(uint8_t byte) = nullptr;
 
 void copyPlain(uint16_t source, uint16_t target) {
   LoopState s = startLoop(source, target);
@@ -73,7 +84,7 @@ void copyPlain(uint16_t source, uint16_t target) {
     if (c < 0) break;
     ++s.byteCounter;
     if (!convert) {
-      putTransferByte(static_cast<uint8_t>(c), target);
+      handOn(target, static_cast<uint8_t>(c));
       continue;
     }
     putLineEnds(&s, c);
@@ -105,7 +116,7 @@ void copyAscii(uint16_t source, uint16_t target) {
     if (settings.convertCrLf) {
       putLineEnds(&s, c);
     } else {
-      putTransferByte(static_cast<uint8_t>(c), target);
+      handOn(target, static_cast<uint8_t>(c));
     }
   }
   if (settings.convertCrLf) endLineEnds(&s);

@@ -9,6 +9,11 @@
 #pragma once
 #include <cstdint>
 
+// A target that is no file: the loops hand each byte to copySink instead
+// (the read-back comparison of copy/verify.h). No DOS handle has this value.
+constexpr uint16_t SINK_HANDLE = 0xFFFF;
+extern void (*copySink)(uint8_t byte);
+
 // Every byte unchanged; with convertCrLf (and not MacBinary) PC to
 // Macintosh drops the LF of each CR LF, Macintosh to PC adds an LF after
 // each CR that is not followed by one, the file's last CR included.

@@ -4,6 +4,7 @@
 
 #include "copy/conversions.h"
 #include "copy/runnames.h"
+#include "copy/verify.h"
 #include "core/fileservices.h"
 #include "core/settings.h"
 #include "core/state.h"
@@ -143,21 +144,14 @@ int copyOneFile(int noPrompt) {
   return copied;
 }
 
-int copyNamedFile(const char* source, const char* target, uint32_t size, uint16_t date,
-                  uint16_t time, int fromPc) {
-  resultCode = RESULT_OK;
-  // A Macintosh name the request frame cannot hold whole is refused before
-  // anything is sent (cut, it would name another file).
-  if (std::strlen(fromPc ? target : source) > static_cast<size_t>(ITEM_NAME_MAX)) {
-    resultCode = ERR_TOO_LONG;
-    return 0;
-  }
-  if (settings.copyDate != 0) {
-    checkDateRange(date);
-    if (resultCode != RESULT_OK) return 0;
-  }
-  int beyondFigure = 0;
-  if (!targetHasRoom(size, fromPc, &beyondFigure)) return 0;
+namespace {
+
+// One copy of source to target, read back when verifyCopies is set: the
+// opens, the copy loop, the closes, the stamp; a failure removes a
+// Macintosh target and leaves no PC one. beyondFigure: the target side's
+// free space is past the figure it reports. 1 copied; 0 with resultCode.
+int copyOnce(const char* source, const char* target, uint32_t size, uint16_t date, uint16_t time,
+             int fromPc, int beyondFigure) {
   uint16_t from = openTransferFile(source, TRANSFER_READ, fromPc, date, time);
   if (transferError) return 0;
   uint16_t to = openTransferFile(target, TRANSFER_WRITE, !fromPc, date, time);
@@ -177,16 +171,52 @@ int copyNamedFile(const char* source, const char* target, uint32_t size, uint16_
   int16_t kept = resultCode;
   resultCode = RESULT_OK;
   closeTransferFile(from);
-  if (kept != RESULT_OK) transferError = TRANSFER_FAILED;  // an unfinished PC target is dropped
+  if (kept != RESULT_OK) {
+    transferError = TRANSFER_FAILED;  // an unfinished PC target is dropped
+  } else if (verifyCopies && !fromPc && !transferError && !verifyPcTarget(source, to, date, time)) {
+    kept = resultCode;  // the PC target differs: dropped before it takes its name
+    transferError = TRANSFER_FAILED;
+  }
   closeTransferFile(to);
   if (kept == RESULT_OK) kept = resultCode;
   kept = filledVolumeCode(kept, fromPc, beyondFigure);
+  if (kept == RESULT_OK && verifyCopies && fromPc && !verifyMacTarget(source, target, date, time))
+    kept = resultCode;
   if (!fromPc && kept == RESULT_OK) stampPcTarget(target, date, time);
   // A failed PC target never took the place of its name; on the Macintosh
   // what the copy wrote is removed (a file it was to replace stays).
   if (kept != RESULT_OK && fromPc) removeMacTarget(target);
   resultCode = kept;
   return resultCode == RESULT_OK;
+}
+
+}  // namespace
+
+int copyNamedFile(const char* source, const char* target, uint32_t size, uint16_t date,
+                  uint16_t time, int fromPc) {
+  resultCode = RESULT_OK;
+  // A Macintosh name the request frame cannot hold whole is refused before
+  // anything is sent (cut, it would name another file).
+  if (std::strlen(fromPc ? target : source) > static_cast<size_t>(ITEM_NAME_MAX)) {
+    resultCode = ERR_TOO_LONG;
+    return 0;
+  }
+  if (settings.copyDate != 0) {
+    checkDateRange(date);
+    if (resultCode != RESULT_OK) return 0;
+  }
+  int beyondFigure = 0;
+  if (!targetHasRoom(size, fromPc, &beyondFigure)) return 0;
+  int copied = copyOnce(source, target, size, date, time, fromPc, beyondFigure);
+  // A copy that read back different is made again. Its target passed the
+  // newer-only check and the overwrite question the first time.
+  const uint16_t newerOnly = settings.copyNewerOnly, confirm = settings.confirmOverwrite;
+  settings.copyNewerOnly = settings.confirmOverwrite = 0;
+  for (int again = 0; !copied && resultCode == ERR_VERIFY && again < VERIFY_RECOPIES; ++again)
+    copied = copyOnce(source, target, size, date, time, fromPc, beyondFigure);
+  settings.copyNewerOnly = newerOnly;
+  settings.confirmOverwrite = confirm;
+  return copied;
 }
 
 uint32_t copyBlockEstimate(uint32_t size, int macBinaryReceived) {

@@ -34,7 +34,10 @@ void showReadyLine(const char* source, const char* target, const char* asciiText
 // failed close too) removes a Macintosh target;
 // a PC target is written beside the file of its name and takes its place
 // only when whole, so a failure, or a signal that ends the program, leaves
-// an existing PC file as it was and no new one. 1 copied; 0 with resultCode.
+// an existing PC file as it was and no new one. With verifyCopies each copy
+// is read back (copy/verify.h) and, while it differs, made again up to
+// VERIFY_RECOPIES times, without the newer-only check or the overwrite
+// question; then it fails with 27. 1 copied; 0 with resultCode.
 int copyNamedFile(const char* source, const char* target, uint32_t size, uint16_t date,
                   uint16_t time, int fromPc);
 

@@ -30,6 +30,7 @@ const char* const errorMessages[] = {
     "",
     "Path or name too long!",
     "The Macintosh folder has changed. Pane read again.",
+    "Verify error! Copy differs from its source.",
 };
 static_assert(sizeof errorMessages / sizeof errorMessages[0] == ERROR_MESSAGE_COUNT);
 

@@ -54,7 +54,8 @@ constexpr int16_t ERR_ERASE_ABORTED = 25;
 constexpr int16_t ERR_UNUSED_26 = 26;     // no text
 constexpr int16_t ERR_TOO_LONG = 27;      // a path or name that does not fit, refused whole
 constexpr int16_t ERR_PANE_CHANGED = 28;  // the partner is not in the folder the pane lists
-constexpr int ERROR_MESSAGE_COUNT = 29;
+constexpr int16_t ERR_VERIFY = 29;        // the copy read back differs from its source
+constexpr int ERROR_MESSAGE_COUNT = 30;
 extern int16_t resultCode;
 
 extern uint16_t activePane;              // pane with the bar cursor; starts 1 (PC)

@@ -115,6 +115,14 @@ int hostListDir(const char* path, void (*each)(const char* name, void* context),
 
 const char* hostErrorText() { return std::strerror(lastError); }
 
+int hostFinishOutput() {
+  int failed = std::ferror(stdout);
+  errno = 0;
+  if (std::fclose(stdout) != 0) failed = 1;
+  if (failed) lastError = errno != 0 ? errno : EIO;
+  return !failed;
+}
+
 int hostProcessId() { return static_cast<int>(getpid()); }
 
 int hostIsTerminal(int fd) { return isatty(fd); }
@@ -133,6 +141,8 @@ void hostCatchInterrupt() {
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
 }
+
+void hostIgnoreBrokenPipe() { signal(SIGPIPE, SIG_IGN); }
 
 void hostSetCleanupPath(const char* path) {
   if (path == nullptr) {

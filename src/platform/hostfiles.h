@@ -49,6 +49,11 @@ int hostCopyFile(const char* from, const char* to);
 // The text of the last failed call's host error.
 const char* hostErrorText();
 
+// Writes out and closes standard output: 1 when all that was written to it
+// reached it; 0 when a write or the close failed (a full disk, a closed
+// pipe), the reason then in hostErrorText().
+int hostFinishOutput();
+
 // The id of this process.
 int hostProcessId();
 
@@ -60,6 +65,9 @@ int hostTerminalColumns(int fd);
 // (platform/stoprequest.h) reports; a second one removes the file named by hostSetCleanupPath (if
 // any), puts the serial lines back and ends the process with 130.
 void hostCatchInterrupt();
+// A write to a closed pipe fails with EPIPE instead of ending the program,
+// so that the program can say so and end with its own code.
+void hostIgnoreBrokenPipe();
 // The file a second interrupt removes; nullptr for none. The text is copied.
 void hostSetCleanupPath(const char* path);
 

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "copy/copyscreen.h"
+#include "copy/verify.h"
 #include "core/fileservices.h"
 #include "core/settings.h"
 #include "core/state.h"
@@ -59,6 +61,11 @@ int exceptionSwitchGiven(int argc, const char* const* argv) {
   return arg[0] == '/' && (arg[1] == 'E' || arg[1] == 'e') && arg[2] == 0;
 }
 
+int verifySettingOn() {
+  const char* value = std::getenv("ZTMAC_VERIFY");
+  return value != nullptr && std::strcmp(value, "on") == 0;
+}
+
 // The terminal's modes, kept by terminalOpen and given back by
 // terminalClose, hold the break key's setting: there is no separate
 // Ctrl-Break state to keep. The DOS services here are always of a version
@@ -80,6 +87,7 @@ void startProgram(int argc, const char* const* argv) {
   criticalHandlerInstalled = 1;
   loadTranslatorTable();
   setTeletypeCopyHooks();
+  verifyCopies = verifySettingOn();
   exceptionListRequested = static_cast<uint16_t>(exceptionSwitchGiven(argc, argv));
   queryPcFreeSpace(0);
   commandLetter = 'H';

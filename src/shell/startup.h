@@ -4,6 +4,9 @@
 // The /E switch: 1 when the arguments (after the program name) are exactly
 // one, of exactly two characters, a slash and E in either case.
 int exceptionSwitchGiven(int argc, const char* const* argv);
+// ZTMAC_VERIFY: 1 when it is "on" (every copy is read back and compared,
+// copy/verify.h), else 0.
+int verifySettingOn();
 
 // Takes over the terminal and runs the start-up steps, ending with the main
 // screen drawn and the cursor hidden. A terminal that cannot be used (none,

@@ -59,9 +59,16 @@ int openLine() {
   return ZT_EXIT_OK;
 }
 
-}  // namespace
+// Standard output written out and closed: a write that failed (a full disk,
+// a closed pipe) ends the run with exit 1 and the reason, as a lost listing
+// must not look like a complete one.
+int finishOutput(int code) {
+  if (hostFinishOutput()) return code;
+  std::fprintf(stderr, "zt: write error on standard output: %s\n", hostErrorText());
+  return code == ZT_EXIT_OK ? ZT_EXIT_SOME_FAILED : code;
+}
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   if (!parseZtOptions(argc, argv)) return ZT_EXIT_USAGE;
   if (ztOptions.version) {
     printZtVersion();
@@ -93,10 +100,16 @@ int main(int argc, char** argv) {
   progressTotal();
   int stopped = ztInterrupted || hostStopRequested();
   if (!stopped && startKnown) restoreMacFolder(startFolder);
-  std::fflush(stdout);
   if (stopped) {
     std::fprintf(stderr, "zt: interrupted\n");
     return ZT_EXIT_INTERRUPTED;
   }
   return ztFailures ? ZT_EXIT_SOME_FAILED : ZT_EXIT_OK;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  hostIgnoreBrokenPipe();
+  return finishOutput(run(argc, argv));
 }

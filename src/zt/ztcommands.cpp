@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "copy/verify.h"
 #include "core/entries.h"
 #include "core/messages.h"
 #include "core/settings.h"
@@ -199,6 +200,7 @@ void applyZtSettings() {
   settings.convertCrLf = static_cast<uint16_t>(ztOptions.crlf);
   settings.convertToAscii = static_cast<uint16_t>(ztOptions.ascii);
   settings.convertIntlChars = static_cast<uint16_t>(ztOptions.intl);
+  verifyCopies = ztOptions.verify;
   settings.confirmOverwrite = 0;
   settings.copyDate = 0;
   settings.creatorIndex = 0;

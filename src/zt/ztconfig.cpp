@@ -65,11 +65,9 @@ int applySetting(const std::string& name, const std::string& value) {
     const char* name;
     int* field;
   };
-  const Switch switches[] = {{"crlf", &ztOptions.crlf},
-                             {"ascii", &ztOptions.ascii},
-                             {"intl", &ztOptions.intl},
-                             {"newer", &ztOptions.newer},
-                             {"quiet", &ztOptions.quiet}};
+  const Switch switches[] = {{"crlf", &ztOptions.crlf},     {"ascii", &ztOptions.ascii},
+                             {"intl", &ztOptions.intl},     {"newer", &ztOptions.newer},
+                             {"verify", &ztOptions.verify}, {"quiet", &ztOptions.quiet}};
   int on = yesNo(value);
   if (on < 0) return 0;
   if (name == "text" || name == "macbinary") {

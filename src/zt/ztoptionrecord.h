@@ -16,7 +16,7 @@ struct ZtOptions {
   const char* port;  // the serial device
   int baudCode;      // settings.baudCode: 0 57600 ... 3 9600
   int form;          // ZT_FORM_
-  int crlf, ascii, intl, newer, dryRun, quiet, recursive, longList, help, version;
+  int crlf, ascii, intl, newer, verify, dryRun, quiet, recursive, longList, help, version;
   int json;                  // ls --json
   int noClobber;             // -n: never replace an existing target
   int interactive;           // -i: ask on the terminal before replacing one

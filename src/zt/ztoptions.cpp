@@ -77,6 +77,8 @@ const char OPTIONS_TEXT[] =
     "  --ascii         drop soft characters, strip bit 7, drop control characters\n"
     "  --intl          the Macintosh converts international characters\n"
     "  --newer         copy only when the source is newer than the target\n"
+    "  --verify        read each copy back and compare it; a copy that differs\n"
+    "                  is made again, up to three times, then counts as failed\n"
     "  --dry-run       say what would be copied, copy nothing\n"
     "  --quiet         nothing but errors\n"
     "  -n, -i          never replace an existing target; ask before it\n"
@@ -115,6 +117,7 @@ int takeFlag(const char* arg) {
       {"--ascii", &ztOptions.ascii, 1},
       {"--intl", &ztOptions.intl, 1},
       {"--newer", &ztOptions.newer, 1},
+      {"--verify", &ztOptions.verify, 1},
       {"--dry-run", &ztOptions.dryRun, 1},
       {"--quiet", &ztOptions.quiet, 1},
       {"--help", &ztOptions.help, 1},

@@ -1,0 +1,67 @@
+// The main loop of a TO module: it reads the intermediate file to its end
+// and hands every byte and every code to the writer's routine for it. A
+// writer is a table: a routine per code number and one for each other kind
+// of byte.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "modules/common/codes.h"
+#include "modules/common/codescan.h"
+
+// A code whose ESC, GS and name have been read; number is CODE_UNKNOWN for a
+// name not in the list. 1, or 0 with the exit code.
+using WriterCodeRoutine = int (*)(const uint8_t *name, int number);
+
+// What the loop does for one code number: the routine, and whether the loop
+// reads the parameters into writerScanned first (a routine without it reads
+// them itself).
+struct WriterCode {
+  WriterCodeRoutine routine;
+  bool scanned;
+};
+
+struct WriterTable {
+  // Copies a run of plain text from the input buffer to the output buffer at
+  // once before each byte is read; null when the writer has none.
+  void (*textRun)();
+  int (*character)(uint8_t c);  // a byte 20h or above
+  int (*control)(uint8_t c);    // a byte below 20h other than ESC
+  // Indexed by code number; entry 0 serves names not in the list.
+  std::array<WriterCode, CODE_COUNT + 1> codes;
+};
+
+// One code of a writer's table: its number and what the loop does for it.
+struct WriterCodeEntry {
+  int number;
+  WriterCode code;
+};
+
+// A table's code entries: every code goes to unhandled (its parameters not
+// read), except those listed.
+template <size_t N>
+constexpr std::array<WriterCode, CODE_COUNT + 1> writerCodes(WriterCodeRoutine unhandled,
+                                                             const WriterCodeEntry (&list)[N]) {
+  std::array<WriterCode, CODE_COUNT + 1> a{};
+  for (WriterCode &c : a) c = {unhandled, false};
+  for (const WriterCodeEntry &e : list) a[e.number] = e.code;
+  return a;
+}
+
+// The code being handled: its name and number always, its parameters for
+// the routines whose entry has scanned set (read by scanCodeParameters
+// without a show routine).
+extern ScannedCode writerScanned;
+
+// Runs the loop until the input is exhausted: text bytes to character or
+// control, ESC to the code's entry. A code of a scanned entry that stands
+// whole in the input buffer with no parameters, or with one decimal number,
+// is taken from the buffer at once. 1 at the end of the input, or 0 with the
+// exit code of the first routine or read that failed.
+int runWriterLoop(const WriterTable *table);
+
+// Handles a code whose name has been read (number as readCodeName gives it)
+// through table, as the loop does after an ESC. 1, or 0 with the exit code.
+int writerHandleCode(const WriterTable *table, const uint8_t *name, int number);

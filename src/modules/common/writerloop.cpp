@@ -16,48 +16,33 @@ inline const WriterCode &entryFor(const WriterTable *table, int number) {
   return table->codes[number > 0 ? number : 0];
 }
 
-// A scanned code with no parameters, or with one decimal number, that stands
-// whole in the input buffer after its ESC: read from the buffer into
-// writerScanned. 1 when taken, else 0 with nothing read. WWW's byte is no
-// parameter (an RS there is the byte it carries), so it never comes here.
-int quickScan(const WriterTable *table) {
+// The parameters of a scanned code when they stand whole in the input
+// buffer after its name, as none (the RS at once) or one decimal number:
+// read from the buffer into writerScanned. 1 when taken, else 0 with
+// nothing read.
+int quickParameters() {
   const uint8_t *in = inputNext;
   long avail = inputLimit - in;
-  if (avail < 5 || in[0] != CTL_GS) return 0;
-  int number = codeNumber(in + 1);
-  if (number == CODE_WWW || !entryFor(table, number).scanned) return 0;
   ScannedCode &code = writerScanned;
-  if (in[4] == CTL_RS) {
-    code.count = 0;
-  } else {
-    int digits = 0;
-    long value = 0;
-    while (4 + digits < avail && digits < QUICK_DIGITS && in[4 + digits] >= '0' &&
-           in[4 + digits] <= '9')
-      value = value * 10 + (in[4 + digits++] - '0');
-    if (digits == 0 || 6 + digits > avail || in[4 + digits] != CTL_US || in[5 + digits] != CTL_RS)
-      return 0;
-    code.count = 1;
-    code.length[0] = digits;
-    code.value[0] = static_cast<int>(value);
-    std::memcpy(code.text[0], in + 4, static_cast<size_t>(digits));
-    inputNext += 1 + digits;
-  }
-  std::memcpy(code.name, in + 1, CODE_NAME_LENGTH);
-  code.number = number;
+  if (avail < 1) return 0;
   code.trailing = false;
-  inputNext += 5;
+  if (in[0] == CTL_RS) {
+    code.count = 0;
+    inputNext++;
+    return 1;
+  }
+  int digits = 0;
+  long value = 0;
+  while (digits < avail && digits < QUICK_DIGITS && in[digits] >= '0' && in[digits] <= '9')
+    value = value * 10 + (in[digits++] - '0');
+  if (digits == 0 || digits + 2 > avail || in[digits] != CTL_US || in[digits + 1] != CTL_RS)
+    return 0;
+  code.count = 1;
+  code.length[0] = digits;
+  code.value[0] = static_cast<int>(value);
+  std::memcpy(code.text[0], in, static_cast<size_t>(digits));
+  inputNext += digits + 2;
   return 1;
-}
-
-// After an ESC: the code, read and handed to its entry.
-int escape(const WriterTable *table) {
-  if (quickScan(table))
-    return entryFor(table, writerScanned.number).routine(writerScanned.name, writerScanned.number);
-  uint8_t name[CODE_NAME_LENGTH];
-  int number;
-  if (!readCodeName(name, &number)) return 0;
-  return writerHandleCode(table, name, number);
 }
 
 }  // namespace
@@ -66,7 +51,10 @@ int writerHandleCode(const WriterTable *table, const uint8_t *name, int number) 
   const WriterCode &entry = entryFor(table, number);
   std::memcpy(writerScanned.name, name, CODE_NAME_LENGTH);
   writerScanned.number = number;
-  if (entry.scanned && !scanCodeParameters(&writerScanned, nullptr)) return 0;
+  // WWW's byte is no parameter: an RS there is the byte it carries.
+  if (entry.scanned && (number == CODE_WWW || !quickParameters()) &&
+      !scanCodeParameters(&writerScanned, nullptr))
+    return 0;
   return entry.routine(writerScanned.name, number);
 }
 
@@ -76,8 +64,10 @@ int runWriterLoop(const WriterTable *table) {
     uint8_t c;
     if (!readInputByte(&c)) return moduleExitCode == 0;
     int ok;
+    uint8_t name[CODE_NAME_LENGTH];
+    int number;
     if (c == CTL_ESC)
-      ok = escape(table);
+      ok = readCodeName(name, &number) && writerHandleCode(table, name, number);
     else if (c >= 0x20)
       ok = table->character(c);
     else

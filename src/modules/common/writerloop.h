@@ -50,18 +50,25 @@ constexpr std::array<WriterCode, CODE_COUNT + 1> writerCodes(WriterCodeRoutine u
   return a;
 }
 
+// A table's code entries, all going to one routine (not scanned).
+constexpr std::array<WriterCode, CODE_COUNT + 1> writerCodes(WriterCodeRoutine all) {
+  std::array<WriterCode, CODE_COUNT + 1> a{};
+  for (WriterCode &c : a) c = {all, false};
+  return a;
+}
+
 // The code being handled: its name and number always, its parameters for
 // the routines whose entry has scanned set (read by scanCodeParameters
 // without a show routine).
 extern ScannedCode writerScanned;
 
 // Runs the loop until the input is exhausted: text bytes to character or
-// control, ESC to the code's entry. A code of a scanned entry that stands
-// whole in the input buffer with no parameters, or with one decimal number,
-// is taken from the buffer at once. 1 at the end of the input, or 0 with the
-// exit code of the first routine or read that failed.
+// control, ESC to the code's entry (writerHandleCode). 1 at the end of the
+// input, or 0 with the exit code of the first routine or read that failed.
 int runWriterLoop(const WriterTable *table);
 
 // Handles a code whose name has been read (number as readCodeName gives it)
-// through table, as the loop does after an ESC. 1, or 0 with the exit code.
+// through table, as the loop does after an ESC. The parameters of a scanned
+// entry that stand whole in the input buffer as none or one decimal number
+// are taken from there at once. 1, or 0 with the exit code.
 int writerHandleCode(const WriterTable *table, const uint8_t *name, int number);

@@ -222,7 +222,8 @@ int writeAll(int fd, const uint8_t* p, size_t n) {
 
 int openForWriting(const Item* item, const SelectInfo* info) {
   if (partnerOptions.refuseWrites) return failWith(MAC_VOLUME_LOCKED);
-  if (item->kind == ITEM_NONE && !validNewMacName(item->macName, item->macLength))
+  if (item->kind == ITEM_NONE && !validNewMacName(item->macName, item->macLength) &&
+      !hiddenFileMacName(item->macName, item->macLength))
     return failWith(MAC_BAD_NAME);
   if (item->kind != ITEM_NONE && item->kind != ITEM_FILE) return failWith(MAC_DUPLICATE);
   if (item->locked) return failWith(MAC_FILE_LOCKED);
@@ -256,8 +257,11 @@ int openForWriting(const Item* item, const SelectInfo* info) {
   return makeTemp(file.tempName, sizeof file.tempName, &file.dataFd);
 }
 
-// File data stored this run, for --fill-after.
+// File data stored this run, for --fill-after and --refuse-after.
 long storedThisRun = 0;
+
+// 1 when a block of n bytes stays within the limit (0: none).
+int roomForBlock(int n, long limit) { return limit <= 0 || n <= limit - storedThisRun; }
 
 int failWrite(int status) {
   if (!file.failed) file.failed = status;
@@ -424,10 +428,9 @@ int writeMacBlock(const uint8_t* bytes, int n) {
   if (file.failed) return failWith(file.failed);
   if (n == 0) return 1;
   if (partnerOptions.fullVolume) return failWrite(MAC_DISK_FULL);
-  if (partnerOptions.fillAfter > 0) {
-    if (n > partnerOptions.fillAfter - storedThisRun) return failWrite(MAC_DISK_FULL);
-    storedThisRun += n;
-  }
+  if (!roomForBlock(n, partnerOptions.fillAfter)) return failWrite(MAC_DISK_FULL);
+  if (!roomForBlock(n, partnerOptions.refuseAfter)) return failWrite(MAC_VOLUME_LOCKED);
+  storedThisRun += n;
   if (file.mode.macBinary) return writeMacBinary(bytes, n);
   if (!file.mode.convert) return writeAll(file.dataFd, bytes, n) ? 1 : failWrite(partnerStatus);
   uint8_t converted[4096];

@@ -67,6 +67,8 @@ const char USAGE[] =
     "                      stored this run: later data is refused as disk full,\n"
     "                      while the free space reported stays as it was\n"
     "  --refuse-writes     treat every volume as locked\n"
+    "  --refuse-after N    as --fill-after, the data refused as by a locked\n"
+    "                      volume\n"
     "\n"
     "Stop it with SIGINT or SIGTERM. Exit status 0 when stopped or hung up,\n"
     "1 when the root, the log or the line cannot be opened, another program\n"
@@ -152,6 +154,7 @@ int parseArguments(int argc, char** argv, Command* cmd) {
                 {"--hangup-after", &partnerOptions.hangupAfter},
                 {"--free-kb", &partnerOptions.freeLimitKb},
                 {"--fill-after", &partnerOptions.fillAfter},
+                {"--refuse-after", &partnerOptions.refuseAfter},
                 {"--baud", &partnerOptions.baud}};
   for (int i = 1; i < argc; i++) {
     const char* a = argv[i];

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "partner/macfile.h"
+
 const uint16_t macRomanUnicode[128] = {
     0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1,  // 80
     0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5, 0x00E7, 0x00E9, 0x00E8,  // 88
@@ -182,6 +184,20 @@ int compareMacNames(const uint8_t* a, int aLength, const uint8_t* b, int bLength
 int validNewMacName(const uint8_t* name, int length) {
   if (length < 1 || length > MAC_NAME_MAX || name[0] == '.') return 0;
   return memchr(name, ':', length) == nullptr && memchr(name, 0, length) == nullptr;
+}
+
+int hiddenFileHostName(const char* hostName) {
+  const size_t n = strlen(hostName);
+  if (n < 2 || hostName[0] != '.' || strcmp(hostName, "..") == 0 || hostName[1] == '_') return 0;
+  if (strcmp(hostName, ".DS_Store") == 0) return 0;
+  return strncmp(hostName, PARTNER_TEMP_PREFIX, strlen(PARTNER_TEMP_PREFIX)) != 0;
+}
+
+int hiddenFileMacName(const uint8_t* name, int length) {
+  if (length < 2 || length > MAC_NAME_MAX || name[0] != '.') return 0;
+  if (memchr(name, ':', length) || memchr(name, 0, length)) return 0;
+  char host[HOST_NAME_CAP];
+  return hostNameFromMac(name, length, host, HOST_NAME_CAP) > 0 && hiddenFileHostName(host);
 }
 
 int macNameToUtf8(const uint8_t* mac, int length, char* out, int cap) {

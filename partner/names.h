@@ -5,8 +5,9 @@
 // Macintosh name written as ":" and the reverse, since "/" separates host
 // path components and ":" Macintosh ones. Host names that begin with "." are
 // never shown (AppleDouble sidecars "._name", ".DS_Store", dot files), and a
-// Macintosh name that would map to one can be neither found nor created, so
-// "." and ".." cannot name anything. Names compare as HFS compares them:
+// Macintosh name that would map to one can be neither found nor created
+// (a hidden file of the PC's own, below, aside), so "." and ".." cannot
+// name anything. Names compare as HFS compares them:
 // letters without regard to case, accents significant.
 #ifndef PARTNER_NAMES_H
 #define PARTNER_NAMES_H
@@ -43,6 +44,15 @@ int compareMacNames(const uint8_t* a, int aLength, const uint8_t* b, int bLength
 // 1 when a name may be given to a new file or folder or by a rename:
 // 1 to 31 characters, no ":" and no NUL, not beginning with ".".
 int validNewMacName(const uint8_t* name, int length);
+
+// 1 for the name of a hidden file the PC may keep (the temporary file of a
+// copy that replaces a file): 2 to 31 characters beginning with ".", no
+// ":" or NUL, and none of ".", "..", a sidecar "._name", ".DS_Store" or a
+// partner temporary (PARTNER_TEMP_PREFIX, partner/macfile.h). Such a file is never listed, but can
+// be created, found by its exact name, renamed and deleted.
+int hiddenFileMacName(const uint8_t* name, int length);
+// The same test on a host name (NUL-terminated).
+int hiddenFileHostName(const char* hostName);
 
 // Appends the UTF-8 spelling of a Macintosh name (for the log) to out,
 // NUL-terminated, cutting it to fit cap. Returns the new length.

@@ -25,6 +25,9 @@ struct PartnerOptions {
   long freeLimitKb;  // report at most this many free kilobytes
   int refuseWrites;  // every volume is locked
   long fillAfter;    // the volumes fill once N bytes of file data are stored
+  // Once this many bytes of file data are stored this run, data that does
+  // not fit is refused as from a locked volume.
+  long refuseAfter;
 };
 
 extern PartnerOptions partnerOptions;

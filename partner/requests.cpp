@@ -95,6 +95,16 @@ void currentFolderRequest(const uint8_t*, int, Answer* a) {
 
 // ---- 00h select and list ----
 
+// The selected file's type and creator in its item record (offsets 6 and
+// 10), so that a PC that replaces the file can give them to the new one.
+void answerTypeAndCreator(Answer* a) {
+  const int dirFd = openFolder(&selected.parent);
+  if (dirFd < 0) return;
+  AppleDouble sidecar;
+  if (readSidecar(dirFd, selected.hostName, &sidecar)) memcpy(a->data + 6, sidecar.finderInfo, 8);
+  close(dirFd);
+}
+
 void selectName(const uint8_t* data, int length, Answer* a) {
   memcpy(selectInfo.type, data + 6, 4);
   memcpy(selectInfo.creator, data + 10, 4);
@@ -111,6 +121,7 @@ void selectName(const uint8_t* data, int length, Answer* a) {
   } else {
     answerRecord(a, 0, kind, selected.size, selected.modified, selected.macName,
                  selected.macLength);
+    if (kind == ITEM_FILE) answerTypeAndCreator(a);
   }
   logRequest(0x00, "0", kind == ITEM_NONE ? "none" : "ok", name, nameLength);
 }
@@ -398,6 +409,24 @@ int renameEntry(int dirFd, const char* from, const char* to) {
   return renameat(dirFd, from, dirFd, to) == 0 ? 1 : failWithErrno(errno);
 }
 
+// The PC's hidden file takes the name of the file it replaced, which a
+// host folder may hold beside another spelling of it (HFS would not): when
+// the name is free as spelled, the rename goes there and the other
+// spelling stays as it was. 1 with target's host name set to it.
+int replacingSpelling(const uint8_t* name, int nameLength, Item* target) {
+  if (selected.kind != ITEM_FILE || !hiddenFileHostName(selected.hostName)) return 0;
+  char host[HOST_NAME_CAP];
+  if (hostNameFromMac(name, nameLength, host, HOST_NAME_CAP) < 0) return 0;
+  const int dirFd = openFolder(&selected.parent);
+  if (dirFd < 0) return 0;
+  const int taken = hostNameTaken(dirFd, host);
+  close(dirFd);
+  if (taken) return 0;
+  strcpy(target->hostName, host);
+  target->kind = ITEM_NONE;
+  return 1;
+}
+
 int renameSelected(const uint8_t* data, int length) {
   if (!requireSelection()) return 0;
   if (selected.kind == ITEM_NONE) return failWith(MAC_NOT_FOUND);
@@ -413,7 +442,8 @@ int renameSelected(const uint8_t* data, int length) {
   // The new name is looked up in the folder of the renamed item.
   if (!resolveMacPathIn(&selected.parent, name, nameLength, &target)) return 0;
   const bool itself = target.kind != ITEM_NONE && strcmp(target.hostName, selected.hostName) == 0;
-  if (target.kind != ITEM_NONE && !itself) return failWith(MAC_DUPLICATE);
+  if (target.kind != ITEM_NONE && !itself && !replacingSpelling(name, nameLength, &target))
+    return failWith(MAC_DUPLICATE);
   if (itself) {
     // The same item under another spelling (a change of case): take the
     // new spelling, or nothing to do when it is the same.

@@ -43,6 +43,13 @@ int lookupChild(int dirFd, bool volumeLevel, const uint8_t* mac, int length, cha
                 struct stat* st) {
   if (hostNameFromMac(mac, length, hostName, HOST_NAME_CAP) < 0) return failWith(MAC_BAD_NAME);
   if (usableChild(dirFd, hostName, volumeLevel, st)) return 1;
+  // A hidden file of the PC's own is found by its exact name only.
+  if (hiddenFileHostName(hostName)) {
+    if (!volumeLevel && fstatat(dirFd, hostName, st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st->st_mode))
+      return 1;
+    return failWith(MAC_NOT_FOUND);
+  }
   const int scanFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* dir = scanFd >= 0 ? fdopendir(scanFd) : nullptr;
   if (!dir) {

@@ -182,9 +182,9 @@ int copyNamedFile(const char* source, const char* target, uint32_t size, uint16_
   if (kept == RESULT_OK) kept = resultCode;
   kept = filledVolumeCode(kept, fromPc, beyondFigure);
   if (!fromPc && kept == RESULT_OK) stampPcTarget(target, date, time);
-  // A failed PC target never took the place of its name; the Macintosh
-  // target is removed, as the partner may hold part of it.
-  if (kept != RESULT_OK && fromPc) removeFile(target, 0);
+  // A failed PC target never took the place of its name; on the Macintosh
+  // what the copy wrote is removed (a file it was to replace stays).
+  if (kept != RESULT_OK && fromPc) removeMacTarget(target);
   resultCode = kept;
   return resultCode == RESULT_OK;
 }

@@ -18,7 +18,9 @@ char startDirectory[PATH_BYTES] = "";
 char pcDirectory[PATH_BYTES] = "";
 char macPath[PATH_BYTES] = "";
 uint16_t macPathCut = 0;
+char macPaneFolder[PATH_BYTES] = "";
 uint32_t pcFreeBytes = 0;
+uint32_t pcFreeKilobytes = 0;
 uint32_t macFreeBytes = 0;
 PcEntry* currentPcEntry = nullptr;
 

@@ -51,9 +51,10 @@ constexpr int16_t ERR_SETTINGS_NOT_SAVED = 22;
 constexpr int16_t ERR_NOT_EMPTY = 23;
 constexpr int16_t ERR_OVERWRITE_DECLINED = 24;  // no text
 constexpr int16_t ERR_ERASE_ABORTED = 25;
-constexpr int16_t ERR_UNUSED_26 = 26;  // no text
-constexpr int16_t ERR_TOO_LONG = 27;   // a path or name that does not fit, refused whole
-constexpr int ERROR_MESSAGE_COUNT = 28;
+constexpr int16_t ERR_UNUSED_26 = 26;     // no text
+constexpr int16_t ERR_TOO_LONG = 27;      // a path or name that does not fit, refused whole
+constexpr int16_t ERR_PANE_CHANGED = 28;  // the partner is not in the folder the pane lists
+constexpr int ERROR_MESSAGE_COUNT = 29;
 extern int16_t resultCode;
 
 extern uint16_t activePane;              // pane with the bar cursor; starts 1 (PC)
@@ -73,7 +74,11 @@ extern char macPath[PATH_BYTES];         // "Volume:Folder:", empty at volume le
 // The partner's folder path was longer than macPath holds: macPath is only
 // its end, for the path row, and names no folder (nothing is built on it).
 extern uint16_t macPathCut;
+extern char macPaneFolder[PATH_BYTES];  // macPath when the Macintosh pane was listed
 extern uint32_t pcFreeBytes;
+// The same in kilobytes for the screen, past 32 bits the disk's own count
+// (at most 99,999,999, which then means at least that).
+extern uint32_t pcFreeKilobytes;
 extern uint32_t macFreeBytes;
 extern PcEntry* currentPcEntry;  // the PC entry a PC-side command works on
 

@@ -2,6 +2,7 @@
 // table from DOS and the Macintosh table from the partner's entry answers.
 #include "files/lists.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -137,12 +138,20 @@ uint32_t pcFreeFigure(const DosFreeSpace *space) {
   return freeSpaceBytes(space->sectorsPerCluster, space->bytesPerSector, space->freeClusters);
 }
 
+uint32_t pcFreeKilobytesOf(const DosFreeSpace *space) {
+  constexpr uint64_t FIELD_CEILING = 99999999;
+  uint32_t figure = pcFreeFigure(space);
+  uint64_t bytes = figure == UINT32_MAX ? space->freeBytes : figure;
+  return static_cast<uint32_t>(std::min<uint64_t>(bytes / 1024, FIELD_CEILING));
+}
+
 void queryPcFreeSpace(int drive) {
   DosFreeSpace space;
   if (dosGetFreeSpace(drive, &space)) {
     pcFreeBytes = pcFreeFigure(&space);
+    pcFreeKilobytes = pcFreeKilobytesOf(&space);
   } else {
-    pcFreeBytes = 0;
+    pcFreeBytes = pcFreeKilobytes = 0;
   }
   criticalErrorFlag = 0;
 }
@@ -195,6 +204,7 @@ int listMacFolder() {
   paneLeftOut[MAC_PANE] = 0;
   barIndex = 0;
   if (!queryCurrentFolder()) return 0;
+  std::strcpy(macPaneFolder, macPath);
   int volumeLevel = macPath[0] == '\0';
   if (!volumeLevel) {
     addSyntheticEntry(":", '!');

@@ -34,8 +34,12 @@ uint32_t freeSpaceBytes(uint16_t sectorsPerCluster, uint16_t bytesPerSector, uin
 // more), the host's full count. Both kept within 32 bits (FFFFFFFFh: at
 // least that much).
 uint32_t pcFreeFigure(const DosFreeSpace *space);
-// pcFreeBytes <- pcFreeFigure of the drive (0 = current, 1 = A, ...); 0 for
-// an invalid drive. Clears criticalErrorFlag afterwards.
+// pcFreeFigure in kilobytes, where the figure stands at its ceiling from the
+// host's full count; at most 99,999,999 (the eight digits of the field).
+uint32_t pcFreeKilobytesOf(const DosFreeSpace *space);
+// pcFreeBytes <- pcFreeFigure and pcFreeKilobytes <- pcFreeKilobytesOf of
+// the drive (0 = current, 1 = A, ...); both 0 for an invalid drive. Clears
+// criticalErrorFlag afterwards.
 void queryPcFreeSpace(int drive);
 
 // changePcDirectory with the path, then loads pcEntries from the current
@@ -58,10 +62,11 @@ int takeMacEntry(int volumeLevel, MacEntry *entry);
 
 // Loads macEntries from the partner's current folder, with ":" and "::"
 // first inside a volume, and sorts it; resets the Macintosh pane state and
-// barIndex. Every entry of the folder is asked for: those beyond a full
-// table, and an item whose name, without a folder's final ":", is longer
-// than 63 characters (it could not be named back), are counted in
-// paneLeftOut. Returns 0 with the request's resultCode when queryCurrentFolder
+// barIndex; macPaneFolder becomes the folder listed. Every entry of the
+// folder is asked for: those beyond a full table, and an item whose name,
+// without a folder's final ":", is longer than 63 characters (it could not
+// be named back), are counted in paneLeftOut. Returns 0 with the request's
+// resultCode when queryCurrentFolder
 // fails (table empty) or an entry request fails (the listing is cut short:
 // the table holds what has arrived).
 int listMacFolder();

@@ -142,6 +142,16 @@ void reloadPane(int pane) {
   drawPane(pane);
 }
 
+int macPaneIsCurrent() {
+  if (queryCurrentFolder() && std::strcmp(macPath, macPaneFolder) == 0) return 1;
+  int16_t code = resultCode == RESULT_OK ? ERR_PANE_CHANGED : resultCode;
+  paneTop[MAC_PANE] = 0;
+  reloadPane(MAC_PANE);
+  if (activePane == MAC_PANE) barIndex = 0;
+  resultCode = code;
+  return 0;
+}
+
 void logCommand() {
   char answer[ANSWER_LENGTH + 1];
   showPrompt("Log to:");

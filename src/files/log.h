@@ -24,6 +24,13 @@ int macFolderPath(const char *answer, char *path);
 // redraws the pane.
 void logMacFolder(const char *path);
 
+// Before a command acts on the Macintosh pane: asks the partner for its
+// current folder (08h). 1 when it is the folder the pane lists. Otherwise
+// (the partner restarted or moved meanwhile) the pane is listed again
+// where the partner is, and 0 is returned with resultCode 27; a request
+// that fails leaves its code, the pane following the link. Shows nothing.
+int macPaneIsCurrent();
+
 // Reloads one pane without moving it; the active pane keeps its window top
 // and bar index (the main loop clamps them to the new count).
 void reloadPane(int pane);

@@ -82,6 +82,7 @@ void drawRow(int row, int screenRow) {
 // The name of the cell at place in attr, when the window shows it.
 void drawName(TreePlace place, uint8_t attr) {
   setAttr(attr);
+  if (place.row < -1) return;  // the logged folder is on another volume
   if (place.row < 0) {
     if (treeTop != -1 || treeLeft != 0) return;
     gotoRowCol(1, 1);
@@ -199,15 +200,11 @@ void reread() {
   rescan();
 }
 
-// The logged directory after a change of drive or volume: where the pane
-// will be when the command ends.
+// The logged directory after a change of drive: where the pane will be
+// when the command ends. A change of volume logs nothing: the pane goes
+// back to the folder last logged.
 void takeNewLoggedPath() {
-  if (onMacintosh()) {
-    std::strcpy(loggedPath, macPath);
-    size_t length = std::strlen(loggedPath);
-    if (length > 0) loggedPath[length - 1] = '\0';
-    return;
-  }
+  if (onMacintosh()) return;
   loggedPath[0] = treeRoot[0];
   loggedPath[1] = ':';
   loggedPath[2] = '\\';
@@ -236,8 +233,15 @@ int changeMacVolume(const char* answer) {
   volume[length] = ':';
   volume[length + 1] = '\0';
   if (!changeMacFolder(volume)) return 0;
-  volume[length] = '\0';
-  std::strcpy(treeRoot, volume);
+  // The volume as the partner spells it (the answer may differ in case).
+  size_t named = std::strlen(macPath);
+  if (named >= 2 && named <= TREE_ROOT_BYTES) {
+    std::memcpy(treeRoot, macPath, named - 1);
+    treeRoot[named - 1] = '\0';
+  } else {
+    volume[length] = '\0';
+    std::strcpy(treeRoot, volume);
+  }
   return 1;
 }
 

@@ -19,10 +19,13 @@ extern char treeSeparator;  // '\\' (PC) or ':' (Macintosh)
 extern char loggedPath[TREE_PATH_BYTES];
 extern TreePlace treeSelection;  // row -1: the root line
 extern TreePlace treeLogged;     // the logged directory's cell
-extern int treeTop;              // first row shown (-1: the root line)
-extern int treeLeft;             // first column shown
-extern int treeAbort;            // Esc (or a lost link) stopped a scan
-extern int treeOutOfMemory;      // a scan or an edit ran out of memory
+// treeLogged when the logged folder is on another volume than the tree
+// (after Change-volume): no cell, never drawn.
+constexpr TreePlace TREE_ELSEWHERE = {-2, 0};
+extern int treeTop;          // first row shown (-1: the root line)
+extern int treeLeft;         // first column shown
+extern int treeAbort;        // Esc (or a lost link) stopped a scan
+extern int treeOutOfMemory;  // a scan or an edit ran out of memory
 
 // Runs the command on the active pane; at Macintosh volume level the caller
 // enters a volume first. Returns when the user leaves (the partner's current
@@ -50,7 +53,8 @@ void drawTree();
 // (path then holds as much as fits).
 int selectionPath(char* path);
 // Places treeLogged on the cell of loggedPath (the root line when the path
-// is not in the grid).
+// is not in the grid; TREE_ELSEWHERE when a Macintosh path is on another
+// volume than treeRoot).
 void locateLogged();
 void makeDirectory();
 void eraseDirectory();

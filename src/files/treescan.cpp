@@ -184,6 +184,13 @@ void locateLogged() {
   treeLogged = {-1, 0};
   size_t rootLength = std::strlen(treeRoot);
   size_t length = std::strlen(loggedPath);
+  // After a change of volume the logged folder lies on another volume: no
+  // cell of this tree is it (its folder names may recur here).
+  if (treeSeparator == ':' && (std::strncmp(loggedPath, treeRoot, rootLength) != 0 ||
+                               (loggedPath[rootLength] != ':' && loggedPath[rootLength] != '\0'))) {
+    treeLogged = TREE_ELSEWHERE;
+    return;
+  }
   if (length == 0 ||
       (length - 1 <= rootLength && std::strncmp(loggedPath, treeRoot, length - 1) == 0)) {
     return;

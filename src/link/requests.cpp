@@ -14,6 +14,7 @@ constexpr uint8_t FOLDER_MARK = ':';
 constexpr int CREATOR_FIELD = 4;
 // Data offsets of the ItemRecord's answer fields.
 constexpr int ITEM_SIZE = offsetof(ItemRecord, size);
+constexpr int ITEM_FILE_TYPE = offsetof(ItemRecord, fileType);  // the creator follows
 constexpr int ITEM_DATE = offsetof(ItemRecord, date);
 constexpr int ITEM_TIME = offsetof(ItemRecord, time);
 
@@ -45,9 +46,11 @@ void putWord(uint8_t* at, uint16_t value) {
 }
 
 // Type byte and the 19-byte head cleared, the file type and creator of
-// creatorIndex (zeros for None), the date and time, and the name (cut to
-// fit the frame); the length follows the name.
-void buildItemRequest(uint8_t type, const char* name, uint16_t date, uint16_t time) {
+// creatorIndex (for None those of typeAndCreator, 8 bytes, when given,
+// else zeros), the date and time, and the name (cut to fit the frame);
+// the length follows the name.
+void buildItemRequest(uint8_t type, const char* name, uint16_t date, uint16_t time,
+                      const uint8_t* typeAndCreator = nullptr) {
   ItemRecord item;
   std::memset(&item, 0, ITEM_HEADER);
   uint16_t index = settings.creatorIndex;
@@ -57,6 +60,9 @@ void buildItemRequest(uint8_t type, const char* name, uint16_t date, uint16_t ti
   } else if (index != 0 && index < CREATOR_COUNT) {
     std::memcpy(item.fileType, creatorTable[index].fileType, CREATOR_FIELD);
     std::memcpy(item.creator, creatorTable[index].creator, CREATOR_FIELD);
+  } else if (typeAndCreator != nullptr) {
+    std::memcpy(item.fileType, typeAndCreator, CREATOR_FIELD);
+    std::memcpy(item.creator, typeAndCreator + CREATOR_FIELD, CREATOR_FIELD);
   }
   putWord(item.date, date);
   putWord(item.time, time);
@@ -150,6 +156,10 @@ uint32_t answerItemSize() {
   return static_cast<uint32_t>(answerWord(ITEM_SIZE)) << 16 | answerWord(ITEM_SIZE + 2);
 }
 
+void answerItemTypeAndCreator(uint8_t* typeAndCreator) {
+  for (int i = 0; i < 2 * CREATOR_FIELD; ++i) typeAndCreator[i] = answerByte(ITEM_FILE_TYPE + i);
+}
+
 uint16_t answerItemDate() { return answerWord(ITEM_DATE); }
 
 uint16_t answerItemTime() { return answerWord(ITEM_TIME); }
@@ -186,6 +196,11 @@ int queryCurrentFolder() {
 }
 
 int selectMacName(const char* name, uint16_t date, uint16_t time) {
+  return selectMacNameTyped(name, date, time, nullptr);
+}
+
+int selectMacNameTyped(const char* name, uint16_t date, uint16_t time,
+                       const uint8_t* typeAndCreator) {
   resultCode = RESULT_OK;
   // A name the frame cannot hold whole is not sent cut: the cut one would
   // name another item, which a delete or an open would then act on.
@@ -193,7 +208,7 @@ int selectMacName(const char* name, uint16_t date, uint16_t time) {
     resultCode = ERR_TOO_LONG;
     return 0;
   }
-  buildItemRequest(REQUEST_SELECT, name, date, time);
+  buildItemRequest(REQUEST_SELECT, name, date, time, typeAndCreator);
   requestFrame.data[0] = SELECT_NAME;
   if (!exchange()) return 0;
   if (isStatusAnswer()) {
@@ -225,6 +240,18 @@ int nextMacFolder(char* name) {
   return folderFromHere(name);
 }
 
+namespace {
+
+// A folder entered by its name alone gets the path macPath, the name and
+// ":", which the partner (and macPath) hold up to 255 characters. A path
+// with colons is the caller's to check.
+int folderPathFits(const char* path) {
+  if (std::strchr(path, ':') != nullptr) return 1;
+  return !macPathCut && std::strlen(macPath) + std::strlen(path) + 1 <= PATH_BYTES - 1;
+}
+
+}  // namespace
+
 int changeMacFolder(const char* path) {
   if (!queryCurrentFolder()) return 0;
   if (path[0] == '\0') return 1;
@@ -232,6 +259,10 @@ int changeMacFolder(const char* path) {
     if (!plainRequest(REQUEST_VOLUME_LEVEL)) return 0;
     if (isStatusAnswer()) return 1;
     resultCode = ERR_VOLUME_LEVEL;
+    return 0;
+  }
+  if (!folderPathFits(path)) {
+    resultCode = ERR_TOO_LONG;
     return 0;
   }
   if (!selectMacName(path, 0, 0)) return 0;
@@ -268,9 +299,13 @@ int renameMacItem(const char* oldName, const char* newName) {
     date = macEntries[barIndex].date;
     time = macEntries[barIndex].time;
   }
-  // The select only names the item for the rename: its answer is not
-  // looked at, and a failure shows in the rename's own answer.
-  selectMacName(oldName, date, time);
+  // A failed select would leave the partner's previous selection named:
+  // the rename then stops, with the select's code.
+  if (!selectMacName(oldName, date, time)) return 0;
+  return renameSelectedMacItem(newName);
+}
+
+int renameSelectedMacItem(const char* newName) {
   buildItemRequest(REQUEST_RENAME, newName, 0, 0);
   if (!exchange()) return 0;
   if (!statusOk()) {

@@ -69,6 +69,9 @@ static_assert(sizeof(ItemRecord) - ITEM_NAME_MAX == ITEM_HEADER);
 // kind mark ":" of a folder or volume; 0 without a name), and the name
 // itself, NUL-terminated and cut to fit size bytes.
 uint32_t answerItemSize();
+// The file type and creator (8 bytes) at offsets 6-13 of the answer's
+// record: what the partner tells of the item (zeros when it tells nothing).
+void answerItemTypeAndCreator(uint8_t* typeAndCreator);
 uint16_t answerItemDate();
 uint16_t answerItemTime();
 int answerItemNameLength();
@@ -102,6 +105,10 @@ extern char itemCreatorOverride[5];
 // the item's record, or 19 bytes when there is none. Answer 12h: 9. A name
 // longer than ITEM_NAME_MAX is not sent: 27.
 int selectMacName(const char* name, uint16_t date, uint16_t time);
+// selectMacName giving the item the file type and creator of
+// typeAndCreator (8 bytes) while creatorIndex is None (null: zeros).
+int selectMacNameTyped(const char* name, uint16_t date, uint16_t time,
+                       const uint8_t* typeAndCreator);
 // 1 when the last answer carries a name (its data length is not 19).
 int macNameExists();
 
@@ -129,7 +136,9 @@ int nextMacFolder(char* name);
 // Moves the partner's current folder: "" only refreshes macPath, ":" goes
 // to volume level (failure: 13), anything else ("::" is the parent) is
 // selected and entered (unknown or refused: 14), after which macPath is
-// refreshed. Starts with queryCurrentFolder.
+// refreshed. A single name whose folder path would not fit macPath (or
+// any name below a path already cut) is refused with 27, nothing sent
+// after the 08h. Starts with queryCurrentFolder.
 int changeMacFolder(const char* path);
 // Creates a folder of that name in the current folder. An existing item of
 // that name: 15; the partner refusing: 0 with resultCode 0.
@@ -141,8 +150,11 @@ int makeMacFolder(const char* name);
 int dateMacFolder(const char* name, uint16_t date, uint16_t time);
 // Selects oldName with the date and time of the Macintosh entry under the
 // bar, then renames it to newName, carrying the file type and creator of
-// creatorIndex. Refused: 18.
+// creatorIndex. A failed select stops it before the rename is sent (its
+// code: 9, 8, 20 or 14). Refused: 18.
 int renameMacItem(const char* oldName, const char* newName);
+// 0Dh alone: renames the item the last select named. Refused: 18.
+int renameSelectedMacItem(const char* newName);
 // Deletes the selected item (ejects a selected volume). Refused: 7.
 int deleteMacItem();
 

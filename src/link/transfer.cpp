@@ -1,5 +1,6 @@
 #include "link/transfer.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/fileservices.h"
@@ -126,6 +127,25 @@ void closePc(uint16_t handle) {
 
 // --- Macintosh side ----------------------------------------------------------
 
+// A copy onto an existing Macintosh file is written under a hidden name in
+// the target's folder; only once it is whole and closed is the old file
+// deleted and the new one renamed to the old one's name.
+constexpr char MAC_TEMP_PREFIX[] = ".ztmac-copy-";
+constexpr int MAC_TEMP_TRIES = 99;
+constexpr int MAC_NEW_NAME_MAX = 31;  // the longest name a rename may give
+constexpr int TYPE_AND_CREATOR = 8;
+
+enum Replacement {
+  REPLACING_NOTHING,  // a new target, written under its own name
+  WRITING_TEMPORARY,  // the old file stands; the new one is the temporary
+  OLD_FILE_DELETED,   // the temporary is the only copy: never deleted
+};
+int replacement = REPLACING_NOTHING;
+char macTargetName[ITEM_NAME_MAX + 1];  // the target as the caller named it
+char macTempName[ITEM_NAME_MAX + 1];    // the temporary, in the target's folder
+char macFinalName[ITEM_NAME_MAX + 1];   // the old file's own name, as the partner spells it
+uint16_t macDate = 0, macTime = 0;
+
 uint32_t bigEndian32(const uint8_t* at) {
   return static_cast<uint32_t>(at[0]) << 24 | static_cast<uint32_t>(at[1]) << 16 |
          static_cast<uint32_t>(at[2]) << 8 | at[3];
@@ -232,6 +252,96 @@ void flushMac() {
 
 void closeMac();
 
+// The temporary for the name: the folder part of the name (up to its last
+// ":"), the prefix and the try's number. 0 when it does not fit.
+int buildTempName(const char* name, int attempt) {
+  const char* colon = std::strrchr(name, ':');
+  size_t folder = colon ? static_cast<size_t>(colon - name) + 1 : 0;
+  int n = std::snprintf(macTempName, sizeof macTempName, "%.*s%s%d", static_cast<int>(folder), name,
+                        MAC_TEMP_PREFIX, attempt);
+  return n > 0 && n < static_cast<int>(sizeof macTempName);
+}
+
+// The select answered for an existing target: selects a free temporary
+// beside it, carrying the old file's type and creator (unless a Creator
+// is set) with the source's date and time. A folder or volume of that
+// name is refused (5), and so is an old name longer than a rename may
+// give (only a host folder holds such names): the new file could not take
+// it. 0 on failure.
+int selectTemporary(const char* name, uint16_t date, uint16_t time) {
+  if (answerItemLastChar() == ':' || answerItemNameLength() > MAC_NEW_NAME_MAX) {
+    fail(ERR_FILE_CREATE);
+    return 0;
+  }
+  answerItemName(macFinalName, sizeof macFinalName);
+  uint8_t typeAndCreator[TYPE_AND_CREATOR];
+  answerItemTypeAndCreator(typeAndCreator);
+  for (int attempt = 1; attempt <= MAC_TEMP_TRIES; ++attempt) {
+    if (!buildTempName(name, attempt)) break;
+    if (!selectMacNameTyped(macTempName, date, time, typeAndCreator)) {
+      failOnLine();
+      return 0;
+    }
+    if (!macNameExists()) {
+      replacement = WRITING_TEMPORARY;
+      return 1;
+    }
+  }
+  fail(ERR_FILE_CREATE);
+  return 0;
+}
+
+// Whether the old file still stands: 1 it does, 0 it is gone, -1 the
+// partner did not say (resultCode kept).
+int oldFileStands() {
+  int16_t kept = resultCode;
+  int answered = selectMacName(macTargetName, 0, 0);
+  int stands = answered ? macNameExists() : -1;
+  resultCode = kept;
+  return stands;
+}
+
+// A rename whose answer did not come may still have been carried out: 1
+// when the hidden file is gone and the old file's name is taken again
+// (resultCode kept).
+int renamedAfterAll() {
+  int16_t kept = resultCode;
+  int renamed = selectMacName(macTempName, 0, 0) && !macNameExists() &&
+                selectMacName(macTargetName, 0, 0) && macNameExists();
+  resultCode = kept;
+  return renamed;
+}
+
+// The whole temporary takes the old file's place: select and delete the
+// old file (refused: 7), then select the temporary and rename it (18). A
+// delete whose answer did not come (Esc, the line) may still have been
+// carried out: the old file is looked for again, and the temporary is
+// only ever deleted afterwards while the old file is known to stand; an
+// unanswered rename is looked for the same way.
+void putTemporaryInPlace() {
+  if (!selectMacName(macTargetName, 0, 0)) {
+    failOnLine();
+    return;
+  }
+  if (macNameExists() && !deleteMacItem()) {
+    int stands = oldFileStands();
+    if (stands != 0) {
+      if (stands < 0) replacement = OLD_FILE_DELETED;  // not known: both are kept
+      failOnLine();
+      return;
+    }
+    resultCode = RESULT_OK;
+  }
+  replacement = OLD_FILE_DELETED;
+  if ((!selectMacName(macTempName, macDate, macTime) || !renameSelectedMacItem(macFinalName)) &&
+      !renamedAfterAll()) {
+    failOnLine();
+    return;
+  }
+  resultCode = RESULT_OK;
+  replacement = REPLACING_NOTHING;
+}
+
 uint16_t openMac(const char* name, int mode, uint16_t date, uint16_t time) {
   transferError = TRANSFER_OK;
   lineFailed = 0;
@@ -242,15 +352,18 @@ uint16_t openMac(const char* name, int mode, uint16_t date, uint16_t time) {
     macCount = MAC_BLOCK_BYTES;
     statusPending = 0;
   }
+  replacement = REPLACING_NOTHING;
   // A read names the file in the partner's current folder at once; a write
   // asks for that folder first, as its answer carries the free space.
   if ((mode == TRANSFER_WRITE && !queryCurrentFolder()) || !selectMacName(name, date, time)) {
     failOnLine();
     return MAC_HANDLE;
   }
-  if (mode == TRANSFER_WRITE && macNameExists() &&
-      !checkExistingTarget(date, time, answerItemDate(), answerItemTime())) {
-    return MAC_HANDLE;
+  if (mode == TRANSFER_WRITE && macNameExists()) {
+    if (!checkExistingTarget(date, time, answerItemDate(), answerItemTime())) return MAC_HANDLE;
+    std::strcpy(macTargetName, name);  // it fitted the select
+    macDate = date, macTime = time;
+    if (!selectTemporary(name, date, time)) return MAC_HANDLE;
   }
   macSizeFault = MAC_SIZE_OK;
   macAnnouncedBytes = answerItemSize();
@@ -261,6 +374,7 @@ uint16_t openMac(const char* name, int mode, uint16_t date, uint16_t time) {
                                               : 0;
   if (!openMacFile(static_cast<uint8_t>(openMode + flags))) {
     failOnLine();
+    replacement = REPLACING_NOTHING;  // the temporary was never made
     return MAC_HANDLE;
   }
   macMode = openMode;
@@ -282,6 +396,7 @@ void closeMac() {
     // After a failed copy the rest is not sent: the target is deleted.
     if (!transferError) flushMac();
     if (!lineFailed && collectBlockAnswer() && !closeMacFile()) failOnLine();
+    if (!transferError && replacement == WRITING_TEMPORARY) putTemporaryInPlace();
   } else if (macMode == MAC_READING && !sourceAtEnd && !lineFailed) {
     if (!closeMacFile()) failOnLine();
   }
@@ -343,6 +458,14 @@ void closeTransferFile(uint16_t handle) {
   } else {
     closePc(handle);
   }
+}
+
+int removeMacTarget(const char* name) {
+  int state = replacement;
+  replacement = REPLACING_NOTHING;
+  if (state == OLD_FILE_DELETED) return 0;
+  const char* doomed = state == WRITING_TEMPORARY ? macTempName : name;
+  return queryCurrentFolder() && selectMacName(doomed, 0, 0) && deleteMacItem();
 }
 
 int checkExistingTarget(uint16_t sourceDate, uint16_t sourceTime, uint16_t targetDate,

@@ -70,9 +70,12 @@ extern uint16_t statusPending;
 // date and time. Reading primes the stream with the first buffer or block.
 // Writing an existing target first runs checkExistingTarget; a PC target
 // is written into a new hidden file beside it (dosCreateReplacement), a
-// Macintosh file is selected with the
-// date and time (and the creatorIndex type and creator) and opened as
-// decideMacBinary says. A Macintosh target is opened after its source: the
+// Macintosh file is selected with the date and time (and the creatorIndex
+// type and creator) and opened as decideMacBinary says; an existing
+// Macintosh file is not opened but a free hidden name beside it (with the
+// old file's type and creator unless a Creator is set); a folder or
+// volume of the name, or an old name of more than 31 characters, is
+// refused (5). A Macintosh target is opened after its source: the
 // decision reads the source's first bytes from transferBuffer. Returns the
 // handle; on failure transferError is set (the file is then not open).
 uint16_t openTransferFile(const char* name, int mode, int pcSide, uint16_t date, uint16_t time);
@@ -94,7 +97,15 @@ int transferAtEnd(uint16_t handle);
 // A Macintosh file being read is closed with 02h unless the partner ended
 // it (an empty or failed read). After a link failure the Macintosh file is
 // left to the partner (a delete of it abandons the write).
+// A Macintosh target that existed is written under a hidden name in its
+// folder (".ztmac-copy-N"); a clean close then deletes the old file (7
+// when refused) and renames the new one to the old one's name (18).
 void closeTransferFile(uint16_t handle);
+// After a failed write to the Macintosh, deletes what the copy made: the
+// hidden file of a replacement, else the new target of that name; never
+// the file being replaced, nor a hidden file left as the only copy once
+// the old file was deleted. 1 when something was deleted.
+int removeMacTarget(const char* name);
 
 // The checks against an existing target: with copyNewerOnly an older source
 // date, or the same date and a source time not later, refuses (3; 4 when

@@ -38,14 +38,26 @@ void putRepeated(uint8_t ch, int count) {
   for (int i = 0; i < count; ++i) putChar(ch);
 }
 
+constexpr uint32_t NINE_DIGITS = 999999999;
+
 // A free byte count in its 9 columns; one of ten digits (a host disk) is
 // shown in whole kilobytes with a "K", so the field keeps its width.
 void putFreeBytes(uint32_t bytes) {
-  constexpr uint32_t NINE_DIGITS = 999999999;
   if (bytes <= NINE_DIGITS) {
     putNumberRight(bytes, 9);
   } else {
     putNumberRight(bytes / 1024, 8);
+    putChar('K');
+  }
+}
+
+// The PC's free space: past nine digits its kilobytes, which go on past
+// the 32 bits of the byte figure.
+void putPcFreeSpace() {
+  if (pcFreeBytes <= NINE_DIGITS) {
+    putNumberRight(pcFreeBytes, 9);
+  } else {
+    putNumberRight(pcFreeKilobytes, 8);
     putChar('K');
   }
 }
@@ -82,7 +94,7 @@ void drawPcFields() {
   setAttr(hi());
   putChar(')');
   setAttr(lo());
-  putFreeBytes(pcFreeBytes);
+  putPcFreeSpace();
   setAttr(hi());
   putString(" Free ");
 

@@ -38,6 +38,7 @@ const char* const errorMessages[] = {
     "Erase aborted....",
     "",
     "Path or name too long!",
+    "The Macintosh folder has changed. Pane read again.",
 };
 static_assert(sizeof errorMessages / sizeof errorMessages[0] == ERROR_MESSAGE_COUNT);
 

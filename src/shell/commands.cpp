@@ -29,6 +29,11 @@ enum Condition {
   PC_OR_LINKED,  // the PC pane is active or the partner is linked
   LINKED,        // the partner is linked
   PC_ACTIVE,     // the PC pane is active
+  // The commands that act on the Macintosh pane's files or folder also
+  // need the pane to show the partner's current folder (macPaneIsCurrent):
+  LINKED_CURRENT,        // linked and current (a copy either way)
+  PC_OR_LINKED_CURRENT,  // the PC pane active, or linked and current
+  CURRENT_IF_LINKED,     // the PC pane active, not linked, or current
 };
 
 // The steps the loop takes after a command, in this order. The outcome
@@ -55,12 +60,23 @@ struct CommandKey {
   unsigned always;
 };
 
+// The Macintosh pane is current; when it is not, the pane has been read
+// again and the message says why the command did nothing.
+int paneCurrent() {
+  if (macPaneIsCurrent()) return 1;
+  showError("", 1);
+  return 0;
+}
+
 int conditionHolds(Condition when) {
   switch (when) {
     case ALWAYS: return 1;
     case PC_OR_LINKED: return activePane == PC_PANE || linkUp != 0;
     case LINKED: return linkUp != 0;
     case PC_ACTIVE: return activePane == PC_PANE;
+    case LINKED_CURRENT: return linkUp != 0 && paneCurrent();
+    case PC_OR_LINKED_CURRENT: return activePane == PC_PANE || (linkUp != 0 && paneCurrent());
+    case CURRENT_IF_LINKED: return activePane == PC_PANE || linkUp == 0 || paneCurrent();
   }
   return 0;
 }
@@ -171,14 +187,15 @@ const CommandKey PRIMARY_KEYS[] = {
     {'H', ALWAYS, primaryHelpCommand, NOTHING, NOTHING},
     {'L', PC_OR_LINKED, logCommand, NOTHING, NOTHING},
     {'T', PC_OR_LINKED, treeKey, NOTHING, NOTHING},
-    {'C', LINKED, copyCommand, REPORT_IN_TELETYPE | COPY_SUMMARY | RELOAD_TARGET, RESTORE_BAR},
+    {'C', LINKED_CURRENT, copyCommand, REPORT_IN_TELETYPE | COPY_SUMMARY | RELOAD_TARGET,
+     RESTORE_BAR},
     {'X', PC_ACTIVE, translateCommand, NOTHING, RESTORE_BAR},
-    {'W', LINKED, wildCopy, NOTHING, RESTORE_BAR},
+    {'W', LINKED_CURRENT, wildCopy, NOTHING, RESTORE_BAR},
     {'G', ALWAYS, enterGroupMode, NOTHING, NOTHING},
     {'O', ALWAYS, optionsCommand, NOTHING, NOTHING},
-    {'V', PC_OR_LINKED, viewKey, NOTHING, NOTHING},
-    {'E', PC_OR_LINKED, eraseKey, NOTHING, NOTHING},
-    {'R', PC_OR_LINKED, renameKey, NOTHING, NOTHING},
+    {'V', PC_OR_LINKED_CURRENT, viewKey, NOTHING, NOTHING},
+    {'E', PC_OR_LINKED_CURRENT, eraseKey, NOTHING, NOTHING},
+    {'R', PC_OR_LINKED_CURRENT, renameKey, NOTHING, NOTHING},
     {KEY_ESC, ALWAYS, askQuit, NOTHING, NOTHING},
     {'Q', ALWAYS, askQuit, NOTHING, NOTHING},
 };
@@ -188,9 +205,9 @@ const CommandKey GROUP_KEYS[] = {
     {KEY_BACKSPACE, ALWAYS, stepGroupBackward, NOTHING, NOTHING},
     {KEY_F1, ALWAYS, groupHelpCommand, NOTHING, NOTHING},
     {'H', ALWAYS, groupHelpCommand, NOTHING, NOTHING},
-    {'C', LINKED, groupCopy, BAR_TO_TOP | DRAW_GROUP_BAR, NOTHING},
+    {'C', LINKED_CURRENT, groupCopy, BAR_TO_TOP | DRAW_GROUP_BAR, NOTHING},
     {'X', PC_ACTIVE, translateTagged, BAR_TO_TOP | DRAW_GROUP_BAR, NOTHING},
-    {'E', ALWAYS, groupErase, NOTHING, NOTHING},
+    {'E', CURRENT_IF_LINKED, groupErase, NOTHING, NOTHING},
     {'T', ALWAYS, tagUntag, NOTHING, NOTHING},
     {'W', PC_OR_LINKED, wildTagCommand, DRAW_ACTIVE_PANE, NOTHING},
     {'U', PC_OR_LINKED, unwildTagCommand, DRAW_ACTIVE_PANE, NOTHING},

@@ -25,7 +25,10 @@ void drawPassState() {
   paneSavedBar[activePane] = barIndex;
   drawEntryRow(barIndex, settings.barAttr, activePane);
   if (activePane == PC_PANE && pcEntries != nullptr) currentPcEntry = &pcEntries[barIndex];
-  std::memcpy(primaryEraseWord, activePane == MAC_PANE && macPath[0] == 0 ? "Eject" : "Erase", 6);
+  // The word follows what the pane lists, which a probe of a restarted
+  // partner does not change.
+  std::memcpy(primaryEraseWord, activePane == MAC_PANE && macPaneFolder[0] == 0 ? "Eject" : "Erase",
+              6);
   if (groupMode) {
     drawTagTotals();
   } else {

@@ -24,7 +24,7 @@ const char* const moduleResultTexts[MODULE_RESULT_COUNT] = {
     "Dos error",
     "Can't find translator",
     "",
-    "Error WordPerfect 5 or later: use WordPerfect all versions (WPD)",
+    "Error WordPerfect 5 or later: use \"wordperfect all\" (WPD)",
 };
 static_assert(sizeof moduleResultTexts / sizeof moduleResultTexts[0] == MODULE_RESULT_COUNT);
 

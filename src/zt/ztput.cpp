@@ -164,6 +164,10 @@ void putTree(const std::string& path, const char* base) {
     if (inside) changeMacFolder("::");
     return;
   }
+  // A folder whose path would not fit could be made but never entered:
+  // refused before anything is sent.
+  if (macPathCut || std::strlen(macPath) + std::strlen(macName) + 1 > PATH_BYTES - 1)
+    return report(what, "path or name too long, nothing sent");
   if (!makeMacFolder(macName) && resultCode != ERR_DIRECTORY_EXISTS) {
     if (resultCode == RESULT_OK) resultCode = ERR_DIRECTORY_CREATE;
     return reportResult(what);

@@ -508,7 +508,8 @@ TEST_F(CopyOne, EscRemovesThePartialTargetOnEitherSide) {
     EXPECT_EQ(shownBlock, 100u) << name;
   }
   EXPECT_EQ(pcNames(), (Strings{"EXISTS", "LARGE"}));
-  EXPECT_EQ(macNames(), (Strings{"Big"}));
+  EXPECT_EQ(macNames(), (Strings{"Big", "EXISTS"}));  // the file it was to replace stays
+  EXPECT_EQ(partner.contents("Disk/EXISTS"), "old");
   // ztmac's own hook: a queued Esc is seen at the first block.
   setTeletypeCopyHooks();
   keyboardPushText("x");

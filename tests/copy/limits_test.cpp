@@ -83,6 +83,29 @@ TEST(PcFreeFigure, TheHostCountOnceTheWordsAreFull) {
   }
 }
 
+// The kilobytes the PC field shows past nine digits: the figure's own, or
+// at its 32-bit ceiling the host's count, kept to the field's eight digits.
+TEST(PcFreeKilobytes, TheDisksCountWhereTheByteFigureStops) {
+  constexpr uint64_t MB = 1024 * 1024;
+  constexpr uint64_t GB = 1024 * MB;
+  struct Case {
+    uint64_t total;
+    uint64_t free;
+    uint32_t kilobytes;
+  } cases[] = {
+      {100 * MB, 10 * MB, 10 * 1024},
+      {4 * GB, 3 * GB, 3 * 1024 * 1024},
+      {64 * GB, 4 * GB - 1, 4 * 1024 * 1024 - 1},
+      {256 * GB, 76478632ull * 1024 + 512, 76478632},  // past 32 bits: the disk's count
+      {1024 * GB, 100 * GB, 99999999},                 // past eight digits: at least that
+  };
+  for (const Case& c : cases) {
+    DosFreeSpace space;
+    dosFreeSpaceFromBytes(c.total, c.free, &space);
+    EXPECT_EQ(pcFreeKilobytesOf(&space), c.kilobytes) << c.free;
+  }
+}
+
 using Sizes = CopyTest;
 
 uint32_t estimateSeen = 0;

@@ -139,3 +139,56 @@ TEST_F(Replace, AWholeCopyReplacesTheFileWithTheSourcesDate) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fault the copy loop meets at faultAt: Esc, a hang-up or a partner
+// that falls silent.
+enum Fault { ESC, HANG_UP, SILENCE };
+Fault fault = ESC;
+uint32_t faultAt = 0;
+int escSeen = 0;
+MacPartner* faultyPartner = nullptr;
+void faultOnBlock(uint32_t n) {
+  if (n != faultAt) return;
+  if (fault == ESC) escSeen = 1;
+  if (fault == HANG_UP) faultyPartner->stop();
+  if (fault == SILENCE) kill(faultyPartner->pid, SIGSTOP);
+}
+int escAsked() { return escSeen; }
+
+// The same faults at the first, a middle and the last block of a copy
+// received onto an existing PC file.
+TEST_F(Replace, FaultsAtTheFirstMiddleAndLastBlockLeaveTheOldPcFile) {
+  const std::string body = pattern(70000);  // 547 blocks of 128, three PC buffers
+  partner.file("Disk/Target", body);
+  faultyPartner = &partner;
+  const struct {
+    const char* what;
+    Fault fault;
+    int16_t result;
+  } faults[] = {{"Esc", ESC, ERR_COPY_ABORTED},
+                {"hang-up", HANG_UP, ERR_COMMUNICATION},
+                {"silence", SILENCE, ERR_COMMUNICATION}};
+  for (const auto& f : faults) {
+    for (uint16_t block : {uint16_t{1}, uint16_t{274}, uint16_t{547}}) {
+      SCOPED_TRACE(std::string(f.what) + " at block " + std::to_string(block));
+      partner.stop();
+      link();
+      writeOld(pc + "/TARGET");
+      FileState before = stateOf(pc + "/TARGET");
+      copyHooks.blockStarted = faultOnBlock;
+      copyHooks.stopRequested = escAsked;
+      fault = f.fault;
+      faultAt = block;
+      escSeen = 0;
+      EXPECT_EQ(receive("Target"), 0);
+      EXPECT_EQ(resultCode, f.result);
+      if (f.fault == SILENCE) kill(partner.pid, SIGCONT);
+      EXPECT_TRUE(stateOf(pc + "/TARGET") == before);
+      EXPECT_EQ(folderNames(pc, true), Strings{"TARGET"});
+    }
+  }
+}
+
+}  // namespace

@@ -519,15 +519,30 @@ TEST_F(MacTree, EscDuringTheFirstScanLeavesNoTree) {
   EXPECT_STREQ(macPath, "Disk:");
 }
 
+// Change-volume shows the other volume's tree but logs nothing: Q goes
+// back to the folder last logged, and a folder of the same name on the
+// other volume is not marked as the logged one.
 TEST_F(MacTree, ChangeVolumeAndAnUnknownOne) {
   scan();
+  partner.folder("Other/Letters");
+  ASSERT_EQ(changeMacFolder("Disk:Letters:"), 1);
   keyboardPushText("CNowhere\r");
-  keyboardPushText("COther\r");
-  keyboardPushText("xQ");  // the rescan's one look at the keyboard takes the x
+  keyboardPushText("Cother\r");  // the partner's spelling is "Other"
+  keyboardPushText("xxQ");       // the rescan looks at the keyboard once per folder
   treeCommand();
   EXPECT_STREQ(treeRoot, "Other");
-  EXPECT_EQ(gridText(), (Rows{"LStuff"}));
-  EXPECT_STREQ(macPath, "Other:");
+  EXPECT_EQ(gridText(), (Rows{"+Letters", "LStuff"}));
+  EXPECT_EQ(treeLogged.row, TREE_ELSEWHERE.row);
+  EXPECT_STREQ(macPath, "Disk:Letters:");
+  // Logged there with L, Q stays in the new volume's folder.
+  scan();
+  ASSERT_EQ(changeMacFolder("Disk:Letters:"), 1);
+  keyboardPushText("COther\rxx");
+  keyboardPush(0x5000);  // Down: Letters
+  keyboardPushText("LQ");
+  treeCommand();
+  EXPECT_STREQ(macPath, "Other:Letters:");
+  EXPECT_EQ(treeLogged.row, 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <set>
 
@@ -314,6 +315,38 @@ TEST_F(Requests, DeletingAndItsFailures) {
   EXPECT_EQ(partner.codesSince(mark), (std::vector<std::string>{"08"}));
 }
 
+// Entering a folder by its name, one level at a time as zt walks a tree:
+// a folder whose path would pass the 255 characters of macPath is refused
+// as too long before anything but the 08h is sent, not called missing.
+TEST_F(Requests, EnteringAFolderWhosePathWouldNotFitIsRefusedAsTooLong) {
+  const std::string level(31, 'N');
+  std::string deep = "Disk";
+  for (int i = 0; i < 7; ++i) deep += "/" + level;
+  // "Disk:" and seven levels are 229 characters: 25 more and the colon
+  // make 255, 26 more do not fit.
+  partner.folder(deep + "/" + std::string(25, 'F'));
+  partner.folder(deep + "/" + std::string(26, 'T'));
+  enterDisk();
+  for (int i = 0; i < 7; ++i)
+    ASSERT_EQ(changeMacFolder(level.c_str()), 1) << i << " " << resultCode;
+  ASSERT_EQ(std::strlen(macPath), 229u);
+  size_t mark = partner.mark();
+  resultCode = -1;
+  EXPECT_EQ(changeMacFolder(std::string(26, 'T').c_str()), 0);
+  EXPECT_EQ(resultCode, ERR_TOO_LONG);
+  EXPECT_EQ(partner.codesSince(mark), (std::vector<std::string>{"08"}));
+  EXPECT_EQ(std::strlen(macPath), 229u);
+  ASSERT_EQ(changeMacFolder(std::string(25, 'F').c_str()), 1) << resultCode;
+  EXPECT_EQ(std::strlen(macPath), 255u);
+  // From a path at its limit every further name is refused; the parent
+  // is still reached.
+  resultCode = -1;
+  EXPECT_EQ(changeMacFolder("X"), 0);
+  EXPECT_EQ(resultCode, ERR_TOO_LONG);
+  ASSERT_EQ(changeMacFolder("::"), 1) << resultCode;
+  EXPECT_EQ(std::strlen(macPath), 229u);
+}
+
 TEST_F(Requests, ClosingWithNoOpenFileIsRefused) {
   enterDisk();
   EXPECT_EQ(closeMacFile(), 0);
@@ -347,6 +380,26 @@ TEST_F(LockedVolumes, RefusedChangesLeaveTheirCodes) {
   EXPECT_EQ(openMacFile(MAC_OPEN_WRITE), 0);
   EXPECT_EQ(resultCode, ERR_FILE_CREATE);
   EXPECT_TRUE(fs::exists(partner.root + "/Disk/Zed"));
+}
+
+}  // namespace
+
+namespace {
+
+// A select the partner refuses (a status answer): the rename stops there,
+// so that it never renames the item of an earlier select.
+TEST(RenameAfterAFailedSelect, SendsNoRename) {
+  PtyPeer peer;
+  peer.openLink();
+  peer.run({take(1), send({ACK}), take(4 + ITEM_HEADER + 3), send({ACK, READY_TO_SEND}), take(1),
+            send(frameBytes(STATUS_ANSWER, {0x2B})), take(1)});
+  resultCode = -1;
+  EXPECT_EQ(renameMacItem("Old", "New"), 0);
+  EXPECT_EQ(resultCode, ERR_BLOCK_TRANSFER);
+  peer.finish();
+  EXPECT_FALSE(peer.shortRead);
+  pollfd p = {peer.master, POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 300), 0) << "a request followed the failed select";
 }
 
 }  // namespace

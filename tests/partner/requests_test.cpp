@@ -13,6 +13,8 @@
 
 #include "partner/appledouble.h"
 #include "partner/macbinary.h"
+#include "partner/macfile.h"
+#include "partner/names.h"
 #include "partner/status.h"
 #include "partner_helpers.h"
 
@@ -235,12 +237,61 @@ TEST_F(Requests, WritingTakesTheSelectsStampTypeAndCreator) {
   EXPECT_EQ(list(), "Block,Empty:,Letters:,Memo,Plain,Q&A/Notes,Short,");
 }
 
+// A hidden file of the PC's own (the temporary of a copy that replaces a
+// file): made, found by its exact name with its type and creator, renamed
+// to a shown name with its sidecar, and deleted; never listed.
+TEST_F(Requests, AHiddenFileIsMadeFoundRenamedAndDeletedButNotListed) {
+  enter("Disk");
+  t.file("Disk/._Short", textOf(Bytes(82, 0)));
+  EXPECT_EQ(writeFile(".ztmac-copy-1", bytesOf("new"), 1, "WPPC", "SSIW"), 0);
+  EXPECT_EQ(t.read("Disk/.ztmac-copy-1"), "new");
+  EXPECT_EQ(list(), "Block,Empty:,Letters:,Short,");
+  Frame found = select(".ztmac-copy-1");
+  ASSERT_EQ(found.data.size(), 19u + 13);
+  EXPECT_EQ(textOf(Bytes(found.data.begin() + 6, found.data.begin() + 14)), "WPPCSSIW");
+  EXPECT_EQ(select(".ZTMAC-COPY-1").data.size(), 19u);   // the exact name only
+  EXPECT_EQ(select(".ztmac-copy-1:").data.size(), 19u);  // not as a folder
+  select("Short");
+  EXPECT_EQ(status(ask(0x05)), 0);
+  select(".ztmac-copy-1");
+  EXPECT_EQ(status(ask(0x0D, selectRecord("Short"))), 0);
+  EXPECT_EQ(t.read("Disk/Short"), "new");
+  EXPECT_TRUE(t.exists("Disk/._Short"));
+  EXPECT_FALSE(t.exists("Disk/.ztmac-copy-1"));
+  EXPECT_FALSE(t.exists("Disk/._.ztmac-copy-1"));
+  Frame renamed = select("Short");
+  EXPECT_EQ(textOf(Bytes(renamed.data.begin() + 6, renamed.data.begin() + 14)), "WPPCSSIW");
+  EXPECT_EQ(writeFile(".ztmac-copy-2", bytesOf("x")), 0);
+  select(".ztmac-copy-2");
+  EXPECT_EQ(status(ask(0x05)), 0);
+  EXPECT_FALSE(t.exists("Disk/.ztmac-copy-2"));
+  // A host folder may hold two spellings of a name: the hidden file takes
+  // the one it replaces, the other stays; a shown file is still refused.
+  t.file("Disk/Twin", "twin");
+  t.file("Disk/TWIN", "TWIN");
+  EXPECT_EQ(writeFile(".ztmac-copy-3", bytesOf("new twin")), 0);
+  select("TWIN");
+  EXPECT_EQ(status(ask(0x05)), 0);
+  select(".ztmac-copy-3");
+  EXPECT_EQ(status(ask(0x0D, selectRecord("TWIN"))), 0);
+  EXPECT_EQ(t.read("Disk/TWIN"), "new twin");
+  EXPECT_EQ(t.read("Disk/Twin"), "twin");
+  select("Block");
+  EXPECT_NE(status(ask(0x0D, selectRecord("twin"))), 0);
+  // Hidden folders stay out of reach.
+  t.folder("Disk/.secret");
+  EXPECT_EQ(select(".secret").data.size(), 19u);
+  EXPECT_NE(status(ask(0x09)), 0);
+}
+
 TEST_F(Requests, NewNamesAreCheckedAndNothingIsLeftHalfWritten) {
   enter("Disk");
   EXPECT_EQ(writeFile(std::string(31, 'n'), bytesOf("ok")), 0);
   EXPECT_NE(writeFile(std::string(32, 'n'), bytesOf("no")), 0);
-  EXPECT_NE(writeFile(".profile", bytesOf("no")), 0);
   EXPECT_NE(writeFile("..", bytesOf("no")), 0);
+  for (const std::string& name : {std::string("._Short"), std::string(".DS_Store"),
+                                  std::string(PARTNER_TEMP_PREFIX) + "1-1", std::string(".")})
+    EXPECT_NE(writeFile(name, bytesOf("no")), 0) << name;
   EXPECT_NE(writeFile("Letters", bytesOf("no")), 0);  // a folder
   // An abandoned write leaves the old file as it was, and no temporary.
   select("Short");

@@ -73,6 +73,28 @@ TEST_F(MainScreen, TenDigitFreeSpaceKeepsTheFieldWidth) {
                                     line(6) + " Macintosh  2097120K Free " + line(7));
 }
 
+// Past nine digits the PC field shows the disk's own kilobytes, not the
+// 32-bit byte figure's ceiling (4194303K whatever the disk holds).
+TEST_F(MainScreen, ThePcFieldShowsTheDisksKilobytesPastNineDigits) {
+  drawMainFrame();
+  struct Case {
+    uint32_t bytes;
+    uint32_t kilobytes;
+    const char* field;
+  } cases[] = {
+      {999999999, 976562, "999999999"},
+      {1000000000, 976562, "  976562K"},
+      {UINT32_MAX, 76478632, "76478632K"},
+      {UINT32_MAX, 99999999, "99999999K"},
+  };
+  for (const Case& c : cases) {
+    pcFreeBytes = c.bytes;
+    pcFreeKilobytes = c.kilobytes;
+    drawStatusLines();
+    EXPECT_EQ(headlessText(1, 23, 9), c.field) << c.bytes << " " << c.kilobytes;
+  }
+}
+
 TEST_F(MainScreen, QuitSelectedAndTheCursorWrapping) {
   commandLetter = 'Q';
   drawCommandBar(primaryBar);

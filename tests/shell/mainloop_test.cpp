@@ -115,14 +115,19 @@ TEST_F(MainLoop, EjectOrEraseByPane) {
   mainLoopPass();
   EXPECT_STREQ(primaryEraseWord, "Erase");
   activePane = MAC_PANE;
+  macPaneFolder[0] = '\0';
   keyboardPushText("x");
   mainLoopPass();
   EXPECT_STREQ(primaryEraseWord, "Eject");
   EXPECT_NE(headlessRowText(24).find("Eject Rename"), std::string::npos);
-  std::strcpy(macPath, "Disk:");
+  // The word follows the folder the pane lists, not the partner's answer
+  // to the last probe (a restarted partner answers at volume level).
+  std::strcpy(macPaneFolder, "Disk:");
   keyboardPushText("x");
   mainLoopPass();
+  EXPECT_STREQ(macPath, "");
   EXPECT_STREQ(primaryEraseWord, "Erase");
+  macPaneFolder[0] = '\0';
 }
 
 // V, E and R on the Macintosh pane wait for the link; on the PC pane E asks

@@ -275,8 +275,8 @@ TEST_F(Xlate, LaterWordPerfectNamesTheTranslatorThatReadsIt) {
   openProgressScreen();
   EXPECT_EQ(translateFile(1), 0);
   EXPECT_EQ(resultCode, MODULE_RESULT_LATER_VERSION);
-  EXPECT_NE(screenText().find("\nNEW.WP: Error WordPerfect 5 or later: use WordPerfect all "
-                              "versions (WPD)"),
+  EXPECT_NE(screenText().find("\nNEW.WP: Error WordPerfect 5 or later: use \"wordperfect all\" "
+                              "(WPD)"),
             std::string::npos)
       << screenText();
   EXPECT_FALSE(fs::exists(work / "QVL99INT.TMP"));

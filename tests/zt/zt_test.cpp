@@ -152,6 +152,42 @@ TEST_F(Zt, APathTooLongIsRefusedAndNoneOfItSent) {
   }
 }
 
+// Folders whose paths pass the 255 characters the partner keeps: a tree
+// walk and a path down to one of them say it is too long (the folder is
+// there), and what lies above arrives.
+TEST_F(Zt, AFolderPathPastTheLimitIsTooLongNotMissing) {
+  const std::string level(31, 'N');
+  std::string deep = "Disk", macDeep = "Disk";
+  for (int i = 0; i < 8; ++i) {
+    deep += "/" + level;
+    macDeep += ":" + level;
+    partner.file(deep + "/f", "at " + std::to_string(i));
+  }
+  ASSERT_TRUE(partner.start());
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"get", "-r", "Disk", host}, {"ls", macDeep}}) {
+    ZtRun r = zt(args);
+    EXPECT_EQ(r.status, 1) << args[0];
+    EXPECT_NE(r.err.find("Path or name too long!"), std::string::npos) << args[0] << ": " << r.err;
+    EXPECT_EQ(r.err.find("does not exist"), std::string::npos) << args[0] << ": " << r.err;
+  }
+  std::string got = host + "/Disk";
+  for (int i = 0; i < 7; ++i) {
+    got += "/" + level;
+    EXPECT_EQ(readAll(got + "/f"), "at " + std::to_string(i)) << i;
+  }
+  // put -r makes no folder it could not enter: the eighth level is refused
+  // before it is made, and nothing of it is left on the Macintosh.
+  partner.folder("Copy");
+  ZtRun r = zt({"put", "-r", host + "/Disk", "Copy"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("too long"), std::string::npos) << r.err;
+  std::string made = partner.root + "/Copy/Disk";
+  for (int i = 0; i < 7; ++i) made += "/" + level;
+  EXPECT_TRUE(fs::exists(made + "/f")) << "the seventh level arrives";
+  EXPECT_FALSE(fs::exists(made + "/" + level)) << "no eighth-level folder is made";
+}
+
 TEST_F(Zt, RefusalsNameTheFileAndExitOne) {
   partner.file("Disk/Full/inside", "x");
   ASSERT_TRUE(partner.start());
@@ -254,6 +290,67 @@ void forkedFile(MacPartner& p, const std::string& path, const std::string& data,
   fs::path f(path);
   p.file((f.parent_path() / ("._" + f.filename().string())).string(),
          std::string(reinterpret_cast<char*>(header), sizeof header) + fork);
+}
+
+// zt put onto an existing Macintosh file goes the way ztmac's copy goes: a
+// whole copy takes the old file's place with its type and creator; a
+// refusing volume, a hang-up or Ctrl-C leave the old file as it was and
+// no temporary beside it.
+TEST_F(Zt, PutOntoAnExistingFileReplacesItOnlyWhenWhole) {
+  std::string body(40000, '\0');
+  for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 13 % 251);
+  hostWrite("up/Report", body);
+  const std::string source = host + "/up/Report";
+  auto oldFile = [&] {
+    partner.stop();
+    forkedFile(partner, "Disk/Report", "old", "WPPCSSIW", "");
+  };
+  auto unchanged = [&](const std::string& what) {
+    partner.stop();  // a partner's own unfinished file goes with it
+    EXPECT_EQ(partner.contents("Disk/Report"), "old") << what;
+    EXPECT_EQ(tree(partner.root + "/Disk"), (std::vector<std::string>{"._Report", "Report"}))
+        << what;
+  };
+  for (const char* option : {"--refuse-after", "--hangup-after"}) {
+    oldFile();
+    ASSERT_TRUE(partner.start({option, "20000"}));
+    ZtRun r = zt({"put", source, "Disk"});
+    EXPECT_NE(r.status, 0) << option;
+    EXPECT_NE(r.err.find("Disk:Report"), std::string::npos) << r.err;
+    unchanged(option);
+  }
+  // Ctrl-C once the first blocks are on the paced line.
+  oldFile();
+  size_t logged = readAll(partner.logPath).size();
+  ASSERT_TRUE(partner.start({"--pace", "--baud", "57600"}));
+  pid_t child = fork();
+  if (child == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0), dup2(null, 1), dup2(null, 2);
+    std::string zt = std::string(ZTMAC_BIN_DIR) + "/zt";
+    execl(zt.c_str(), "zt", "put", source.c_str(), "Disk", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(child, 0);
+  for (int i = 0; i < 100 && readAll(partner.logPath).find("\n04 ", logged) == std::string::npos;
+       ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  kill(child, SIGINT);
+  int raw = 0;
+  waitpid(child, &raw, 0);
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 130) << raw;
+  unchanged("Ctrl-C");
+  // A whole copy; the same requests as ztmac's.
+  oldFile();
+  ASSERT_TRUE(partner.start());
+  ZtRun r = zt({"put", source, "Disk"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(partner.contents("Disk/Report"), body);
+  EXPECT_NE(partner.contents("Disk/._Report").find("WPPCSSIW"), std::string::npos);
+  EXPECT_EQ(tree(partner.root + "/Disk"), (std::vector<std::string>{"._Report", "Report"}));
+  std::string log = readAll(partner.logPath);
+  EXPECT_NE(log.find("00 0 none .ztmac-copy-1"), std::string::npos) << log;
+  EXPECT_NE(log.find("0D - ok Report"), std::string::npos) << log;
 }
 
 TEST_F(Zt, BackupAndRestoreRoundTrip) {

@@ -10,7 +10,7 @@ constexpr const char *WP3R_FORMAT_NAME = "Word Perfect 3.0 ";
 // 5.0 or later, which the module of that name reads.
 constexpr const char *WP3R_LATER_VERSION_TEXT =
     "wp3read: this is a WordPerfect 5.0 or later document (it begins FF \"WPC\"): translate it "
-    "from \"WordPerfect all versions\" (wpdread, QVLWPDF.EXE); nothing was written";
+    "from \"wordperfect all\" (wpdread, QVLWPDF.EXE); nothing was written";
 
 // Functions open inside one another at most (merge text, super- and
 // subscripts, footnotes and headers): a function nested deeper becomes a

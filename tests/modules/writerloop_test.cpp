@@ -98,7 +98,7 @@ class WriterLoop : public ::testing::Test {
     int in = modFileOpenRead("IN");
     EXPECT_GE(in, 0);
     EXPECT_EQ(inputStart(in, reinterpret_cast<uint8_t *>(buffer.data()), size), 1);
-    int ok = runWriterLoop(&TABLE);
+    int ok = runWriterLoop<TABLE>();
     inputStop();
     modFileClose(in);
     return ok;

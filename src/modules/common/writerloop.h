@@ -8,8 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "modules/common/codeio.h"
 #include "modules/common/codes.h"
 #include "modules/common/codescan.h"
+#include "modules/common/exitcode.h"
+#include "modules/common/input.h"
 
 // A code whose ESC, GS and name have been read; number is CODE_UNKNOWN for a
 // name not in the list. 1, or 0 with the exit code.
@@ -62,13 +65,51 @@ constexpr std::array<WriterCode, CODE_COUNT + 1> writerCodes(WriterCodeRoutine a
 // without a show routine).
 extern ScannedCode writerScanned;
 
-// Runs the loop until the input is exhausted: text bytes to character or
-// control, ESC to the code's entry (writerHandleCode). 1 at the end of the
-// input, or 0 with the exit code of the first routine or read that failed.
-int runWriterLoop(const WriterTable *table);
+// The parameters of a scanned code when they stand whole in the input
+// buffer after its name, as none (the RS at once) or one decimal number:
+// read from the buffer into writerScanned. 1 when taken, else 0 with
+// nothing read.
+int writerQuickParameters();
 
 // Handles a code whose name has been read (number as readCodeName gives it)
 // through table, as the loop does after an ESC. The parameters of a scanned
 // entry that stand whole in the input buffer as none or one decimal number
 // are taken from there at once. 1, or 0 with the exit code.
-int writerHandleCode(const WriterTable *table, const uint8_t *name, int number);
+template <const WriterTable &table>
+inline int writerHandleCode(const uint8_t *name, int number) {
+  const WriterCode &entry = table.codes[number > 0 ? number : 0];
+  writerScanned.name[0] = name[0];
+  writerScanned.name[1] = name[1];
+  writerScanned.name[2] = name[2];
+  writerScanned.number = number;
+  // WWW's byte is no parameter: an RS there is the byte it carries.
+  if (entry.scanned && (number == CODE_WWW || !writerQuickParameters()) &&
+      !scanCodeParameters(&writerScanned, nullptr))
+    return 0;
+  return entry.routine(writerScanned.name, number);
+}
+
+// Runs the loop until the input is exhausted: text bytes to character or
+// control, ESC to the code's entry (writerHandleCode). 1 at the end of the
+// input, or 0 with the exit code of the first routine or read that failed.
+// A template on the writer's table, so that its byte routines are called
+// directly in the loop.
+template <const WriterTable &table>
+int runWriterLoop() {
+  for (;;) {
+    if constexpr (table.textRun != nullptr) table.textRun();
+    uint8_t c;
+    if (!readInputByte(&c)) return moduleExitCode == 0;
+    int ok;
+    if (c == CTL_ESC) {
+      uint8_t name[CODE_NAME_LENGTH];
+      int number;
+      ok = readCodeName(name, &number) && writerHandleCode<table>(name, number);
+    } else if (c >= 0x20) {
+      ok = table.character(c);
+    } else {
+      ok = table.control(c);
+    }
+    if (!ok) return 0;
+  }
+}

@@ -666,7 +666,7 @@ int rtfwConvert() {
   char path[4096];
   if (moduleHostPath(intermediateName, path, sizeof path)) rtfwGatherFonts(path);
   if (!writeHeader()) return 0;
-  if (!runWriterLoop(&TABLE)) return 0;
+  if (!runWriterLoop<TABLE>()) return 0;
   if (!writeEnd()) return 0;
   if (state.dropped) moduleDroppedCharacters = 1;
   return 1;

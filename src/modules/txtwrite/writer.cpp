@@ -329,7 +329,7 @@ int txtwConvert() {
   state.lineEndLength = state.utf8 ? 1 : 2;
   state.sink.atLineStart = true;
   freeNotes();
-  int ok = runWriterLoop(&TABLE);
+  int ok = runWriterLoop<TABLE>();
   ok = ok && writeNotes();
   freeNotes();
   if (ok && state.dropped) moduleDroppedCharacters = 1;

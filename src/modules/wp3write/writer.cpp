@@ -940,7 +940,7 @@ constexpr WriterTable TABLE = {copyTextRun, textByte, leftOutByte, writerCodes(c
 
 // The whole input: the first code, then text and codes to the end.
 int convertAll() {
-  if (!readFirstCode() || !runWriterLoop(&TABLE)) return 0;
+  if (!readFirstCode() || !runWriterLoop<TABLE>()) return 0;
   if (!closeOpenFunctions()) return 0;
   if (state.dropped) moduleDroppedCharacters = 1;
   return 1;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "modules/common/codeio.h"
 #include "modules/common/codes.h"
@@ -65,11 +66,36 @@ constexpr std::array<WriterCode, CODE_COUNT + 1> writerCodes(WriterCodeRoutine a
 // without a show routine).
 extern ScannedCode writerScanned;
 
+constexpr int WRITER_QUICK_DIGITS = 7;  // the most digits of a number taken from the buffer
+
 // The parameters of a scanned code when they stand whole in the input
 // buffer after its name, as none (the RS at once) or one decimal number:
 // read from the buffer into writerScanned. 1 when taken, else 0 with
 // nothing read.
-int writerQuickParameters();
+inline int writerQuickParameters() {
+  const uint8_t *in = inputNext;
+  long avail = inputLimit - in;
+  ScannedCode &code = writerScanned;
+  if (avail < 1) return 0;
+  code.trailing = false;
+  if (in[0] == CTL_RS) {
+    code.count = 0;
+    inputNext++;
+    return 1;
+  }
+  int digits = 0;
+  long value = 0;
+  while (digits < avail && digits < WRITER_QUICK_DIGITS && in[digits] >= '0' && in[digits] <= '9')
+    value = value * 10 + (in[digits++] - '0');
+  if (digits == 0 || digits + 2 > avail || in[digits] != CTL_US || in[digits + 1] != CTL_RS)
+    return 0;
+  code.count = 1;
+  code.length[0] = digits;
+  code.value[0] = static_cast<int>(value);
+  std::memcpy(code.text[0], in, static_cast<size_t>(digits));
+  inputNext += digits + 2;
+  return 1;
+}
 
 // Handles a code whose name has been read (number as readCodeName gives it)
 // through table, as the loop does after an ESC. The parameters of a scanned
@@ -96,12 +122,26 @@ inline int writerHandleCode(const uint8_t *name, int number) {
 // directly in the loop.
 template <const WriterTable &table>
 int runWriterLoop() {
+  // The name met last and its number: runs of one code are common.
+  uint32_t lastKey = 0;
+  int lastNumber = CODE_UNKNOWN;
   for (;;) {
     if constexpr (table.textRun != nullptr) table.textRun();
     uint8_t c;
     if (!readInputByte(&c)) return moduleExitCode == 0;
     int ok;
-    if (c == CTL_ESC) {
+    if (c == CTL_ESC && inputLimit - inputNext >= 1 + CODE_NAME_LENGTH && inputNext[0] == CTL_GS) {
+      // GS and the name stand in the buffer: taken at once.
+      const uint8_t *name = inputNext + 1;
+      uint32_t key = 0x1000000u | name[0] | static_cast<uint32_t>(name[1]) << 8 |
+                     static_cast<uint32_t>(name[2]) << 16;
+      if (key != lastKey) {
+        lastKey = key;
+        lastNumber = codeNumber(name);
+      }
+      inputNext += 1 + CODE_NAME_LENGTH;
+      ok = writerHandleCode<table>(name, lastNumber);
+    } else if (c == CTL_ESC) {
       uint8_t name[CODE_NAME_LENGTH];
       int number;
       ok = readCodeName(name, &number) && writerHandleCode<table>(name, number);

@@ -126,17 +126,22 @@ int putNumber(const char *word, long value) {
 }
 
 // \uN and its stand-in "?" for readers that do not know \u.
-// The words of the characters met last, one per slot of the value's low
-// bits, so that a document's repeated characters are written at once.
+// The words of the characters met last, one per slot, so that a document's repeated characters are
+// written at once.
 struct UnicodeWord {
   int value;  // -1: empty
   uint8_t length;
   uint8_t text[15];
 };
-UnicodeWord unicodeWords[256];
+constexpr int UNICODE_SLOTS = 1024;
+UnicodeWord unicodeWords[UNICODE_SLOTS];
+
+// A value's slot: its low bits mixed with the next ones, so that the
+// characters of one alphabet (or of box drawing) seldom share a slot.
+inline int unicodeSlot(int u) { return (u ^ (u >> 7)) & (UNICODE_SLOTS - 1); }
 
 int unicodeWord(int u) {
-  UnicodeWord &w = unicodeWords[u & 0xFF];
+  UnicodeWord &w = unicodeWords[unicodeSlot(u)];
   if (w.value != u) {
     const uint8_t start[2] = {'\\', 'u'};
     w.text[0] = start[0];

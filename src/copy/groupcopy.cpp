@@ -9,6 +9,7 @@
 #include "core/state.h"
 #include "files/log.h"
 #include "files/names.h"
+#include "files/paneside.h"
 #include "files/patterns.h"
 #include "files/tagging.h"
 #include "link/copyhooks.h"
@@ -130,11 +131,12 @@ void groupCopy() {
 
 void wildCopy() {
   char pattern[PATTERN_LENGTH + 1];
-  std::strcpy(pattern, activePane == PC_PANE ? "*.*" : "*");
+  const PaneSide* side = paneSide(activePane);
+  std::strcpy(pattern, side->wildDefault);
   resultCode = RESULT_NONE;
   showPrompt("Wildcopy:");
   if (!editLine(pattern, PATTERN_LENGTH) || pattern[0] == '\0') return;
-  preparePattern(pattern, activePane);
+  side->preparePattern(pattern);
   CopyCounts counts = {};
   counts.leftOut = paneLeftOut[activePane];
   int16_t bar = barIndex;
@@ -146,7 +148,8 @@ void wildCopy() {
     const char* name = nullptr;
     uint32_t size = 0;
     uint16_t date = 0, time = 0;
-    if (!wildSource(barIndex, &name, &size, &date, &time) || !matchPattern(name, pattern)) continue;
+    if (!wildSource(barIndex, &name, &size, &date, &time) || !side->matchPattern(name, pattern))
+      continue;
     wildCopyFile(name, size, date, time);
     if (!recordOutcome(&counts)) break;
   }

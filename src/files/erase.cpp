@@ -6,32 +6,21 @@
 #include "core/state.h"
 #include "files/lists.h"
 #include "files/log.h"
+#include "files/paneside.h"
 #include "files/underbar.h"
 #include "link/requests.h"
-#include "platform/dosfs.h"
 #include "screen/commandbar.h"
-#include "screen/keyinput.h"
 #include "screen/prompts.h"
 #include "screen/timing.h"
 
 namespace {
 
-// A full Macintosh path: macPath (255) and a name (63).
-constexpr int MAC_FULL_PATH_BYTES = PATH_BYTES + MAC_NAME_BYTES;
 constexpr int QUESTION_BYTES = 128;
-
-// The word before the name in the question: a directory, a folder inside
-// a volume, a volume at volume level, nothing for a file.
-const char* kindWord(int isFolder) {
-  if (!isFolder) return "";
-  if (activePane == PC_PANE) return " subdirectory ";
-  return macPath[0] == 0 ? " Volume " : " folder ";
-}
 
 int askToErase(const char* name, int isFolder) {
   char question[QUESTION_BYTES];
-  std::snprintf(question, sizeof question, "Ok to %s %s%s?", primaryEraseWord, kindWord(isFolder),
-                name);
+  std::snprintf(question, sizeof question, "Ok to %s %s%s?", primaryEraseWord,
+                isFolder ? paneSide(activePane)->folderWord() : "", name);
   return askYesNo(question);
 }
 
@@ -39,47 +28,6 @@ void announceErasing(const char* name) {
   char line[QUESTION_BYTES];
   std::snprintf(line, sizeof line, "Erasing %s...", name);
   showPrompt(line);
-}
-
-int erasePc(const char* name, int isDirectory) {
-  if (pollKey() == KEY_ESC) {
-    resultCode = ERR_ERASE_ABORTED;
-    return 0;
-  }
-  if (isDirectory) {
-    if (!dosRemoveDir(name)) resultCode = ERR_NOT_EMPTY;
-  } else if (!dosDelete(name)) {
-    resultCode = ERR_READ_ONLY;
-  }
-  return resultCode == RESULT_OK;
-}
-
-// The synthetic entries stand for the volume level and the parent folder;
-// as paths below macPath they would name the volume or a folder above the
-// pane, so they are never sent.
-int isSyntheticEntry(const char* name) {
-  return std::strcmp(name, ":") == 0 || std::strcmp(name, "::") == 0;
-}
-
-int eraseMac(const char* name, int isFolder) {
-  char path[MAC_FULL_PATH_BYTES];
-  if (isFolder) {
-    if (isSyntheticEntry(name)) {
-      resultCode = ERR_NOT_EMPTY;
-      return 0;
-    }
-    if (macPathCut) {  // only part of the folder's path is known
-      resultCode = ERR_TOO_LONG;
-      return 0;
-    }
-    std::snprintf(path, sizeof path, "%s%s", macPath, name);
-  } else {
-    std::snprintf(path, sizeof path, "%s", name);
-  }
-  if (!queryCurrentFolder() || !selectMacName(path, 0, 0)) return 0;
-  if (deleteMacItem()) return 1;
-  if (isFolder && resultCode == ERR_READ_ONLY) resultCode = ERR_NOT_EMPTY;
-  return 0;
 }
 
 // The closing line of a group Erase over a pane that could not list every
@@ -106,7 +54,7 @@ int eraseEntry(int group) {
   } else if (!askToErase(name, isFolder)) {
     return 0;
   }
-  int erased = activePane == PC_PANE ? erasePc(name, isFolder) : eraseMac(name, isFolder);
+  int erased = paneSide(activePane)->eraseItem(name, isFolder);
   if (resultCode == ERR_COPY_ABORTED) resultCode = ERR_ERASE_ABORTED;
   if (erased && resultCode == RESULT_OK) return 1;
   showError("", 1);
@@ -117,12 +65,13 @@ void groupErase() {
   if (!askYesNo("Ok to erase tagged files?")) return;
   int16_t savedBar = barIndex;
   int pane = activePane;
+  const PaneSide* side = paneSide(pane);
   int32_t leftOut = paneLeftOut[pane];
   for (int i = 0; i < paneCount[pane]; ++i) {
-    uint16_t* tagged = pane == PC_PANE ? &pcEntries[i].tagged : &macEntries[i].tagged;
+    uint16_t* tagged = side->entryTag(i);
     if (!*tagged) continue;
     barIndex = static_cast<int16_t>(i);
-    if (pane == PC_PANE) currentPcEntry = &pcEntries[i];
+    side->takeEntry(i);
     if (eraseEntry(1)) {
       *tagged = 0;
     } else if (resultCode == ERR_ERASE_ABORTED) {

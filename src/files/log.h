@@ -9,14 +9,6 @@
 // the root of its drive.
 void logPcDirectory(char *path);
 
-// The folder path of a Log answer in the Macintosh pane into path
-// (PATH_BYTES): macPath followed by the answer unless the answer begins
-// with ":", then a ":" unless it ends with one. 0 when it does not fit the
-// 255 characters macPath keeps, or a relative answer meets a macPath that
-// is only part of the partner's path (macPathCut): such a path is refused
-// whole, never sent cut.
-int macFolderPath(const char *answer, char *path);
-
 // Checks the link and sets linkUp. Up: changes the partner's folder to the
 // path ("" refreshes, ":" volume level, else a folder; a failure is shown
 // with showError), lists the folder the partner is really in and redraws the

@@ -3,6 +3,7 @@
 
 #include "core/settings.h"
 #include "core/state.h"
+#include "files/paneside.h"
 #include "files/rowformat.h"
 #include "screen/textscreen.h"
 
@@ -11,7 +12,10 @@ namespace {
 constexpr int SCROLL_UP = 0;
 constexpr int SCROLL_DOWN = 1;
 
-int paneColumn(int pane) { return pane == PC_PANE ? PC_PANE_COLUMN : MAC_PANE_COLUMN; }
+// In pane order: MAC_PANE is 0, PC_PANE 1.
+constexpr int paneColumns[] = {MAC_PANE_COLUMN, PC_PANE_COLUMN};
+
+int paneColumn(int pane) { return paneColumns[pane]; }
 
 // Scrolls the pane's window (rows 2-21, the pane's columns and one more) by
 // one line when index is just above or just below it, and moves paneTop.
@@ -30,7 +34,7 @@ void scrollToReach(int index, int pane) {
 }  // namespace
 
 void drawEntryRow(int index, int attribute, int pane) {
-  if (pane == MAC_PANE && !linkUp) return;
+  if (paneSide(pane)->needsLink && !linkUp) return;
   scrollToReach(index, pane);
   int offset = index - paneTop[pane];
   if (offset < 0 || offset >= PANE_ROWS) return;
@@ -41,11 +45,7 @@ void drawEntryRow(int index, int attribute, int pane) {
     putPadded("", ROW_WIDTH);
   } else {
     char row[ROW_WIDTH + 1];
-    if (pane == PC_PANE) {
-      formatPcRow(&pcEntries[index], row);
-    } else {
-      formatMacRow(&macEntries[index], row);
-    }
+    paneSide(pane)->formatRow(index, row);
     setAttr(static_cast<uint8_t>(settings.hiLightAttr));
     putChar(static_cast<uint8_t>(row[0]));
     setAttr(static_cast<uint8_t>(attribute));

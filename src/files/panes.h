@@ -2,12 +2,7 @@
 // link messages shown in the Macintosh pane while the partner is away.
 #pragma once
 
-// Pane geometry: 20 entry rows from row 2; the PC pane from column 1, the
-// Macintosh pane from column 42. The scroll window takes one more column.
-constexpr int PANE_FIRST_ROW = 2;
-constexpr int PANE_ROWS = 20;
-constexpr int PC_PANE_COLUMN = 1;
-constexpr int MAC_PANE_COLUMN = 42;
+#include "files/panegeometry.h"
 
 // Draws entry index of the pane in the row attribute (the tag mark always in
 // hiLightAttr); an index past the pane's count gives a blank row. Index

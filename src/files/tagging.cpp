@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/state.h"
 #include "files/panes.h"
+#include "files/paneside.h"
 #include "files/patterns.h"
 #include "screen/prompts.h"
 #include "screen/textscreen.h"
@@ -17,11 +18,7 @@ constexpr int HALF_WIDTH = 40;
 
 // The active pane can be tagged: the PC pane, or the Macintosh pane while
 // the partner is linked.
-int paneUsable() { return activePane == PC_PANE || linkUp != 0; }
-
-const char* nameOf(int pane, int index) {
-  return pane == PC_PANE ? pcEntries[index].name : macEntries[index].name;
-}
+int paneUsable() { return !paneSide(activePane)->needsLink || linkUp != 0; }
 
 // One half of the totals line from column, blank to the end of the half.
 void drawHalf(int column, TagTotals totals) {
@@ -48,14 +45,10 @@ void drawHalf(int column, TagTotals totals) {
 
 int isTaggable(int pane, int index) {
   if (index < 0 || index >= paneCount[pane]) return 0;
-  if (pane == PC_PANE) return pcEntries[index].attr != ATTR_DIRECTORY;
-  uint8_t kind = macEntries[index].kind;
-  return kind != KIND_FOLDER && kind != KIND_VOLUME;
+  return !paneSide(pane)->entryIsFolder(index);
 }
 
-uint16_t* tagOf(int pane, int index) {
-  return pane == PC_PANE ? &pcEntries[index].tagged : &macEntries[index].tagged;
-}
+uint16_t* tagOf(int pane, int index) { return paneSide(pane)->entryTag(index); }
 
 void tagUntag() {
   if (paneUsable() && isTaggable(activePane, barIndex)) {
@@ -84,12 +77,13 @@ void tagNone() {
 
 void wildTag(int flag) {
   char pattern[PATTERN_LENGTH + 1];
-  std::strcpy(pattern, activePane == PC_PANE ? "*.*" : "*");
+  const PaneSide* side = paneSide(activePane);
+  std::strcpy(pattern, side->wildDefault);
   showPrompt(flag ? "Wildtag:" : "Unwildtag:");
   if (!editLine(pattern, PATTERN_LENGTH)) return;
-  preparePattern(pattern, activePane);
+  side->preparePattern(pattern);
   for (int i = 0; i < paneCount[activePane]; ++i) {
-    if (isTaggable(activePane, i) && matchPattern(nameOf(activePane, i), pattern)) {
+    if (isTaggable(activePane, i) && side->matchPattern(side->entryName(i), pattern)) {
       *tagOf(activePane, i) = static_cast<uint16_t>(flag ? 1 : 0);
     }
   }
@@ -97,10 +91,10 @@ void wildTag(int flag) {
 
 TagTotals tagTotals(int pane) {
   TagTotals totals = {0, 0};
+  const PaneSide* side = paneSide(pane);
   for (int i = 0; i < paneCount[pane]; ++i) {
-    uint16_t tagged = pane == PC_PANE ? pcEntries[i].tagged : macEntries[i].tagged;
-    if (tagged == 0) continue;
-    totals.bytes += pane == PC_PANE ? pcEntries[i].size : macEntries[i].size;
+    if (*side->entryTag(i) == 0) continue;
+    totals.bytes += side->entrySize(i);
     ++totals.count;
   }
   return totals;

@@ -8,8 +8,7 @@
 #include "core/settings.h"
 #include "core/state.h"
 #include "files/commandkey.h"
-#include "link/requests.h"
-#include "platform/dosfs.h"
+#include "files/paneside.h"
 #include "screen/commandbar.h"
 #include "screen/help.h"
 #include "screen/prompts.h"
@@ -17,35 +16,20 @@
 
 namespace {
 
-const char* const pcTreeBar[] = {"Help",     "Log",       "Change-drive", "Reread",
-                                 "Make-dir", "Erase-dir", "Quit",         ""};
-const char* const macTreeBar[] = {"Help",        "Log",          "Change-volume", "Reread",
-                                  "Make-folder", "Erase-folder", "Quit",          ""};
-
 constexpr uint8_t MARK_UP = 30;
 constexpr uint8_t MARK_DOWN = 31;
 constexpr uint8_t MARK_LEFT = 17;
 constexpr uint8_t MARK_RIGHT = 16;
 constexpr int NAME_SHOWN = 12;
-constexpr int DRIVE_ANSWER = 12;
-constexpr int VOLUME_ANSWER = 60;
 constexpr const char* OUT_OF_MEMORY = "Not enough memory for the whole tree";
 
-int onMacintosh() { return treeSeparator == ':'; }
-CommandBar treeBar() { return onMacintosh() ? macTreeBar : pcTreeBar; }
+CommandBar treeBar() { return treeSide->treeBar; }
 uint8_t lo() { return static_cast<uint8_t>(settings.loLightAttr); }
 
 int samePlace(TreePlace a, TreePlace b) { return a.row == b.row && a.column == b.column; }
 int cellCount(int row) { return treeLines[row].cellCount; }
 int screenColumn(int column) { return (column - treeLeft) * TREE_COLUMN_WIDTH + 1; }
 int isContinuedAbove(uint8_t c) { return c == TREE_MIDDLE || c == TREE_LAST || c == TREE_THROUGH; }
-
-void message(const char* text) {
-  setAttr(lo());
-  clearRow(23);
-  gotoRowCol(23, 0);
-  putString(text);
-}
 
 // The marks of the columns shown whose line goes on beyond the window.
 void drawColumnMarks(int screenRow, int row, uint8_t mark) {
@@ -158,7 +142,7 @@ void rescan() {
   locateLogged();
   toRootLine();
   drawTree();
-  if (treeOutOfMemory) message(OUT_OF_MEMORY);
+  if (treeOutOfMemory) treeMessage(OUT_OF_MEMORY);
 }
 
 // A path the pane cannot keep whole (macPath, pcDirectory: 255 characters)
@@ -169,112 +153,51 @@ int fitsPane(const char* path, int fits) {
 }
 
 // The same for a path the partner is sent in a request frame.
-int fitsFrame(const char* path, int fits) {
-  return fits && (!onMacintosh() || std::strlen(path) <= static_cast<size_t>(ITEM_NAME_MAX));
-}
+int fitsFrame(const char* path, int fits) { return fits && treeSide->fitsRequest(path); }
 
 void logSelection() {
   char path[TREE_PATH_BYTES];
   int fits = fitsPane(path, selectionPath(path));
-  if (onMacintosh()) {
-    if (!fits || !changeMacFolder(path)) {
-      if (!fits) resultCode = ERR_TOO_LONG;
-      showError("", 1);
-      return;
-    }
-    std::strcpy(loggedPath, macPath);
-    size_t length = std::strlen(loggedPath);
-    if (length > 0) loggedPath[length - 1] = '\0';
-  } else {
-    if (!fits || !dosChangeDir(path)) {
-      message(errorMessages[fits ? ERR_NO_DIRECTORY : ERR_TOO_LONG]);
-      return;
-    }
-    std::strcpy(loggedPath, path);
-  }
+  if (!treeSide->logInTree(path, fits)) return;
   treeLogged = treeSelection;
 }
 
 void reread() {
-  if (!askYesNo(onMacintosh() ? "Ok to read current volume?" : "Ok to read current drive?")) return;
+  if (!askYesNo(treeSide->rereadQuestion)) return;
   rescan();
 }
 
-// The logged directory after a change of drive: where the pane will be
-// when the command ends. A change of volume logs nothing: the pane goes
-// back to the folder last logged.
-void takeNewLoggedPath() {
-  if (onMacintosh()) return;
-  loggedPath[0] = treeRoot[0];
-  loggedPath[1] = ':';
-  loggedPath[2] = '\\';
-  if (!dosGetCurrentDir(0, loggedPath + 3, TREE_PATH_BYTES - 3)) loggedPath[3] = '\0';
-}
-
-int changePcDrive(const char* answer) {
-  size_t length = std::strlen(answer);
-  char letter = answer[0];
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-  if (letter < 'A' || letter > 'Z' || length > 2 || (length == 2 && answer[1] != ':')) return 0;
-  int drive = letter - 'A';
-  if (drive >= dosDriveCount() || !dosSelectDrive(drive)) return 0;
-  treeRoot[0] = letter;
-  treeRoot[1] = ':';
-  treeRoot[2] = '\0';
-  return 1;
-}
-
-int changeMacVolume(const char* answer) {
-  char volume[VOLUME_ANSWER + 2];
-  std::strcpy(volume, answer);
-  size_t length = std::strlen(volume);
-  if (volume[length - 1] == ':') volume[--length] = '\0';
-  if (length == 0 || length >= TREE_ROOT_BYTES) return 0;
-  volume[length] = ':';
-  volume[length + 1] = '\0';
-  if (!changeMacFolder(volume)) return 0;
-  // The volume as the partner spells it (the answer may differ in case).
-  size_t named = std::strlen(macPath);
-  if (named >= 2 && named <= TREE_ROOT_BYTES) {
-    std::memcpy(treeRoot, macPath, named - 1);
-    treeRoot[named - 1] = '\0';
-  } else {
-    volume[length] = '\0';
-    std::strcpy(treeRoot, volume);
-  }
-  return 1;
-}
-
 void changeRoot() {
-  char answer[VOLUME_ANSWER + 1];
-  showPrompt(onMacintosh() ? "Change to volume?" : "Change to drive?");
-  if (!editLineEmpty(answer, onMacintosh() ? VOLUME_ANSWER : DRIVE_ANSWER) || answer[0] == '\0') {
+  char answer[TREE_ANSWER_MAX + 1];
+  showPrompt(treeSide->changeQuestion);
+  if (!editLineEmpty(answer, treeSide->answerLength) || answer[0] == '\0') return;
+  if (!treeSide->changeRoot(answer)) {
+    treeMessage("Invalid drive");
     return;
   }
-  int valid = onMacintosh() ? changeMacVolume(answer) : changePcDrive(answer);
-  if (!valid) {
-    message("Invalid drive");
-    return;
-  }
-  takeNewLoggedPath();
+  treeSide->takeNewLoggedPath();
   rescan();
 }
 
 void showAfterEdit() {
   adjustTreeWindow();
   drawTree();
-  if (treeOutOfMemory) message(OUT_OF_MEMORY);
+  if (treeOutOfMemory) treeMessage(OUT_OF_MEMORY);
 }
 
 // Builds the path of a new directory below the selection; 0 when it does
 // not fit.
 int newDirectoryPath(const char* name, char* path) {
   if (!selectionPath(path)) return 0;
+  // A folder's path ends with the separator; a directory's takes one
+  // before the name unless it ends with one (the root).
+  char separatorText[2] = {treeSide->separator, '\0'};
   size_t length = std::strlen(path);
-  const char* tail = onMacintosh() ? ":" : "";
-  int separator = !onMacintosh() && (length == 0 || path[length - 1] != '\\');
+  const char* tail = treeSide->folderFinal ? separatorText : "";
+  int separator =
+      !treeSide->folderFinal && (length == 0 || path[length - 1] != treeSide->separator);
   if (length + separator + std::strlen(name) + std::strlen(tail) >= TREE_PATH_BYTES) return 0;
-  if (separator) std::strcat(path, "\\");
+  if (separator) std::strcat(path, separatorText);
   std::strcat(path, name);
   std::strcat(path, tail);
   return 1;
@@ -312,7 +235,7 @@ void drawTree() {
   for (int row = 0; row < 24; row++) clearRow(row);
   setAttr(static_cast<uint8_t>(settings.hiLightAttr));
   gotoRowCol(0, 15);
-  putString(onMacintosh() ? "LOCAL FOLDER TREE OF " : "LOCAL DIRECTORY TREE OF ");
+  putString(treeSide->treeTitle);
   putString(treeRoot);
   setAttr(lo());
   if (treeTop == -1 && treeLeft == 0) {
@@ -330,25 +253,20 @@ void drawTree() {
 }
 
 void makeDirectory() {
-  char name[VOLUME_ANSWER + 1];
-  message(onMacintosh() ? "Make new folder: " : "Make new directory: ");
-  if (!editLineEmpty(name, onMacintosh() ? VOLUME_ANSWER : DRIVE_ANSWER) || name[0] == '\0') return;
-  if (!onMacintosh()) {
-    for (char* p = name; *p; p++) {
-      if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
-    }
-  }
+  char name[TREE_ANSWER_MAX + 1];
+  treeMessage(treeSide->makePrompt);
+  if (!editLineEmpty(name, treeSide->answerLength) || name[0] == '\0') return;
+  treeSide->typedFolderName(name);
   char path[TREE_PATH_BYTES];
   if (!fitsFrame(path, newDirectoryPath(name, path))) {
-    message(errorMessages[ERR_TOO_LONG]);
+    treeMessage(errorMessages[ERR_TOO_LONG]);
     return;
   }
-  int made = onMacintosh() ? makeMacFolder(path) : dosMakeDir(path);
+  int made = treeSide->makeFolder(path);
   if (!made) {
     char text[TREE_PATH_BYTES];
-    std::snprintf(text, sizeof text, "Can not create %s %s",
-                  onMacintosh() ? "folder" : "subdirectory", name);
-    message(text);
+    std::snprintf(text, sizeof text, "Can not create %s %s", treeSide->folderNoun, name);
+    treeMessage(text);
     return;
   }
   TreePlace child;
@@ -366,7 +284,7 @@ void makeDirectory() {
 
 void eraseDirectory() {
   if (samePlace(treeSelection, treeLogged)) {
-    message("Can't erase default subdirectory");
+    treeMessage("Can't erase default subdirectory");
     return;
   }
   char text[TREE_PATH_BYTES + 32];
@@ -374,20 +292,17 @@ void eraseDirectory() {
       treeSelection.row < 0 ? treeRoot : treeCellName(treeSelection.row, treeSelection.column);
   std::snprintf(text, sizeof text, "Can't erase subdirectory %s", name);
   if (treeSelection.row < 0) {  // the root cannot leave the grid
-    message(text);
+    treeMessage(text);
     return;
   }
   char path[TREE_PATH_BYTES];
   if (!fitsFrame(path, selectionPath(path))) {
-    message(errorMessages[ERR_TOO_LONG]);
+    treeMessage(errorMessages[ERR_TOO_LONG]);
     return;
   }
   if (!askYesNo("Ok to erase? ")) return;
-  int erased = onMacintosh() ? queryCurrentFolder() && selectMacName(path, 0, 0) &&
-                                   macNameExists() && deleteMacItem()
-                             : dosRemoveDir(path);
-  if (!erased) {
-    message(text);
+  if (!treeSide->removeFolder(path)) {
+    treeMessage(text);
     return;
   }
   treeRemove(treeSelection, &treeSelection, &treeLogged);
@@ -452,47 +367,33 @@ void treeKeys() {
 
 // The root of loggedPath: the part before its first separator.
 void takeRootOfLoggedPath() {
-  const char* separator = std::strchr(loggedPath, treeSeparator);
+  const char* separator = std::strchr(loggedPath, treeSide->separator);
   size_t length = separator ? static_cast<size_t>(separator - loggedPath) : std::strlen(loggedPath);
   if (length >= TREE_ROOT_BYTES) length = TREE_ROOT_BYTES - 1;
   std::memcpy(treeRoot, loggedPath, length);
   treeRoot[length] = '\0';
 }
 
-// The kept grid serves a logged path below its root, and on the Macintosh
-// also the volume itself (whose path has no separator after the root).
+// The kept grid serves a logged path below its root, and, where the root's
+// own path has no separator after it (a Macintosh volume), the root itself.
 int keptTreeFits() {
   size_t length = std::strlen(treeRoot);
   if (length == 0 || std::strncmp(loggedPath, treeRoot, length) != 0) return 0;
-  return loggedPath[length] == treeSeparator ||
-         (treeSeparator == ':' && loggedPath[length] == '\0');
-}
-
-void backToLoggedFolder() {
-  if (!onMacintosh()) return;
-  char folder[TREE_PATH_BYTES + 1];
-  std::snprintf(folder, sizeof folder, "%s:", loggedPath);
-  changeMacFolder(folder);
+  return loggedPath[length] == treeSide->separator ||
+         (treeSide->rootPathBare && loggedPath[length] == '\0');
 }
 
 }  // namespace
 
 void treeCommand() {
-  int mac = activePane == MAC_PANE;
-  if (mac && macPath[0] == '\0') return;  // no volume entered
-  if (mac && macPathCut) {                // no path to come back to
-    resultCode = ERR_TOO_LONG;
-    showError("", 1);
-    return;
-  }
-  treeSeparator = mac ? ':' : '\\';
-  std::strcpy(loggedPath, mac ? macPath : pcDirectory);
-  if (mac) loggedPath[std::strlen(loggedPath) - 1] = '\0';
+  const PaneSide* side = paneSide(activePane);
+  if (!side->startTree()) return;
+  treeSide = side;
   if (!keptTreeFits()) {
     takeRootOfLoggedPath();
     buildTree();
     if (treeAbort) {
-      backToLoggedFolder();
+      treeSide->leaveTree();
       treeRoot[0] = '\0';
       freeTreeGrid();
       return;
@@ -504,7 +405,7 @@ void treeCommand() {
   commandLetter = 'H';
   drawCommandBar(treeBar());
   drawTree();
-  if (treeOutOfMemory) message(OUT_OF_MEMORY);
+  if (treeOutOfMemory) treeMessage(OUT_OF_MEMORY);
   treeKeys();
-  backToLoggedFolder();
+  treeSide->leaveTree();
 }

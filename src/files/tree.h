@@ -6,26 +6,11 @@
 #pragma once
 
 #include "files/treegrid.h"
+#include "files/treestate.h"
 
-constexpr int TREE_ROOT_BYTES = 72;   // 71 characters and NUL
-constexpr int TREE_PATH_BYTES = 512;  // the scan path and the selection's path
 constexpr int TREE_WINDOW_ROWS = 20;
 constexpr int TREE_WINDOW_COLUMNS = 6;
 constexpr int TREE_COLUMN_WIDTH = 13;
-
-// The drive ("C:") or volume (without its colon) of the grid; "" for none.
-extern char treeRoot[TREE_ROOT_BYTES];
-extern char treeSeparator;  // '\\' (PC) or ':' (Macintosh)
-extern char loggedPath[TREE_PATH_BYTES];
-extern TreePlace treeSelection;  // row -1: the root line
-extern TreePlace treeLogged;     // the logged directory's cell
-// treeLogged when the logged folder is on another volume than the tree
-// (after Change-volume): no cell, never drawn.
-constexpr TreePlace TREE_ELSEWHERE = {-2, 0};
-extern int treeTop;          // first row shown (-1: the root line)
-extern int treeLeft;         // first column shown
-extern int treeAbort;        // Esc (or a lost link) stopped a scan
-extern int treeOutOfMemory;  // a scan or an edit ran out of memory
 
 // Runs the command on the active pane; at Macintosh volume level the caller
 // enters a volume first. Returns when the user leaves (the partner's current

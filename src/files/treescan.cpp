@@ -3,28 +3,14 @@
 #include <cstring>
 
 #include "core/state.h"
+#include "files/paneside.h"
 #include "files/tree.h"
-#include "link/requests.h"
-#include "platform/dosfs.h"
 #include "screen/keyinput.h"
 #include "screen/prompts.h"
-
-char treeRoot[TREE_ROOT_BYTES] = "";
-char treeSeparator = '\\';
-char loggedPath[TREE_PATH_BYTES] = "";
-TreePlace treeSelection = {-1, 0};
-TreePlace treeLogged = {-1, 0};
-int treeTop = -1;
-int treeLeft = 0;
-int treeAbort = 0;
-int treeOutOfMemory = 0;
 
 namespace {
 
 char scanPath[TREE_PATH_BYTES];
-DosFindRecord findRecord;
-
-int onMacintosh() { return treeSeparator == ':'; }
 
 // Appends text to path (TREE_PATH_BYTES in all); 0 when it does not fit,
 // path unchanged.
@@ -37,24 +23,13 @@ int appendPath(char* path, const char* text) {
 }
 
 int appendSeparator(char* path) {
-  char separator[2] = {treeSeparator, '\0'};
+  char separator[2] = {treeSide->separator, '\0'};
   return appendPath(path, separator);
 }
 
 // A request the user stopped with Esc, or a link that failed, ends the scan.
-void noteMacFailure() {
+void noteScanFailure() {
   if (resultCode == ERR_COPY_ABORTED || resultCode == ERR_COMMUNICATION) treeAbort = 1;
-}
-
-int isSubdirectory(const DosFindRecord* record) { return (record->attr & DOS_ATTR_DIRECTORY) != 0; }
-
-int nextPcSubdir(char* name) {
-  while (dosFindNext(&findRecord)) {
-    if (!isSubdirectory(&findRecord)) continue;
-    std::strcpy(name, findRecord.name);
-    return 1;
-  }
-  return 0;
 }
 
 // The scan path on the message line: its last 79 characters when longer.
@@ -64,7 +39,7 @@ void showScanPath(const char* path) {
 }
 
 // The path of the directory at place, built from its ancestors.
-int placePath(TreePlace place, char* path, int macFinal) {
+int placePath(TreePlace place, char* path, int folderFinal) {
   std::strcpy(path, treeRoot);
   int ok = 1;
   for (int column = 0; place.row >= 0 && column <= place.column; column++) {
@@ -72,15 +47,9 @@ int placePath(TreePlace place, char* path, int macFinal) {
     while (row >= 0 && !treeCellNamed(row, column)) row--;
     ok = ok && appendSeparator(path) && appendPath(path, treeCellName(row, column));
   }
-  if (place.row < 0 || macFinal) ok = ok && appendSeparator(path);
+  if (place.row < 0 || folderFinal) ok = ok && appendSeparator(path);
   return ok;
 }
-
-// A PC directory is entered only when it is one of its own on the drive's
-// file system: a symbolic link (LOOP\UP -> ..) would make the scan run
-// without end, and /proc or /sys are no directories of the user's. Such a
-// directory stays in the grid without children.
-int mayDescend(const char* path) { return onMacintosh() || dosScanMayEnter(path); }
 
 // The first child of parent and its further children into the grid.
 // Returns the number of children placed.
@@ -107,36 +76,14 @@ int listChildren(TreePlace parent, TreePlace* first) {
 }  // namespace
 
 int findFirstSubdir(char* name) {
-  if (onMacintosh()) {
-    char folder[TREE_PATH_BYTES];
-    std::strcpy(folder, scanPath);
-    if (!appendPath(folder, ":")) return 0;
-    if (!changeMacFolder(folder) || !firstMacFolder(name)) {
-      noteMacFailure();
-      return 0;
-    }
-    return 1;
-  }
-  char pattern[TREE_PATH_BYTES];
-  std::strcpy(pattern, scanPath);
-  if (!appendPath(pattern, "\\*.*")) return 0;
-  if (!dosFindFirst(pattern, DOS_ATTR_DIRECTORY, &findRecord)) return 0;
-  if (isSubdirectory(&findRecord) && findRecord.name[0] != '.') {
-    std::strcpy(name, findRecord.name);
-    return 1;
-  }
-  while (dosFindNext(&findRecord)) {
-    if (!isSubdirectory(&findRecord) || findRecord.name[0] == '.') continue;
-    std::strcpy(name, findRecord.name);
-    return 1;
-  }
+  if (treeSide->firstSubfolder(scanPath, name)) return 1;
+  noteScanFailure();
   return 0;
 }
 
 int findNextSubdir(char* name) {
-  if (!onMacintosh()) return nextPcSubdir(name);
-  if (nextMacFolder(name)) return 1;
-  noteMacFailure();
+  if (treeSide->nextSubfolder(name)) return 1;
+  noteScanFailure();
   return 0;
 }
 
@@ -151,7 +98,7 @@ void scanLevel(TreePlace parent, int* row) {
       if (pollKey() == KEY_ESC) treeAbort = 1;
       if (treeAbort) return;
       *row = child.row;
-      if (mayDescend(scanPath)) scanLevel(child, row);
+      if (treeSide->mayDescend(scanPath)) scanLevel(child, row);
       if (treeAbort) return;
     }
     uint8_t connector = treeConnector(child.row, child.column);
@@ -175,7 +122,7 @@ int buildTree() {
 }
 
 int selectionPath(char* path) {
-  int fits = placePath(treeSelection, path, onMacintosh());
+  int fits = placePath(treeSelection, path, treeSide->folderFinal);
   showScanPath(path);
   return fits;
 }
@@ -186,8 +133,10 @@ void locateLogged() {
   size_t length = std::strlen(loggedPath);
   // After a change of volume the logged folder lies on another volume: no
   // cell of this tree is it (its folder names may recur here).
-  if (treeSeparator == ':' && (std::strncmp(loggedPath, treeRoot, rootLength) != 0 ||
-                               (loggedPath[rootLength] != ':' && loggedPath[rootLength] != '\0'))) {
+  char separator = treeSide->separator;
+  if (treeSide->changeKeepsLog &&
+      (std::strncmp(loggedPath, treeRoot, rootLength) != 0 ||
+       (loggedPath[rootLength] != separator && loggedPath[rootLength] != '\0'))) {
     treeLogged = TREE_ELSEWHERE;
     return;
   }
@@ -195,13 +144,13 @@ void locateLogged() {
       (length - 1 <= rootLength && std::strncmp(loggedPath, treeRoot, length - 1) == 0)) {
     return;
   }
-  const char* rest = std::strchr(loggedPath, treeSeparator);
+  const char* rest = std::strchr(loggedPath, treeSide->separator);
   int row = 0;
   int column = 0;
   TreePlace found = {-1, 0};
   while (rest != nullptr && rest[1] != '\0') {
     const char* component = rest + 1;
-    const char* end = std::strchr(component, treeSeparator);
+    const char* end = std::strchr(component, treeSide->separator);
     size_t componentLength = end ? static_cast<size_t>(end - component) : std::strlen(component);
     for (;; row++) {
       if (row >= treeLineCount || column >= treeLines[row].cellCount) return;

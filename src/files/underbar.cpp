@@ -1,30 +1,21 @@
 #include "files/underbar.h"
 
 #include "core/state.h"
+#include "files/paneside.h"
+
+namespace {
+
+const PaneSide* side() { return paneSide(activePane); }
+
+}  // namespace
 
 int entryUnderBar() {
-  const PcEntry* pc = pcEntries;
-  const MacEntry* mac = macEntries;
-  if (activePane == PC_PANE ? pc == nullptr : mac == nullptr) return 0;
+  if (!side()->hasTable()) return 0;
   return barIndex >= 0 && barIndex < paneCount[activePane];
 }
 
-int underBarIsFolder() {
-  if (activePane == PC_PANE) return pcEntries[barIndex].attr == ATTR_DIRECTORY;
-  uint8_t kind = macEntries[barIndex].kind;
-  return kind == KIND_FOLDER || kind == KIND_VOLUME;
-}
+int underBarIsFolder() { return side()->entryIsFolder(barIndex); }
 
-const char* underBarName() {
-  return activePane == PC_PANE ? pcEntries[barIndex].name : macEntries[barIndex].name;
-}
+const char* underBarName() { return side()->entryName(barIndex); }
 
-void underBarStamp(uint16_t* date, uint16_t* time) {
-  if (activePane == PC_PANE) {
-    *date = pcEntries[barIndex].date;
-    *time = pcEntries[barIndex].time;
-  } else {
-    *date = macEntries[barIndex].date;
-    *time = macEntries[barIndex].time;
-  }
-}
+void underBarStamp(uint16_t* date, uint16_t* time) { side()->entryStamp(barIndex, date, time); }

@@ -2,6 +2,7 @@
 
 #include "core/settings.h"
 #include "core/state.h"
+#include "files/paneside.h"
 #include "files/redraw.h"
 #include "files/underbar.h"
 #include "link/transfer.h"
@@ -31,19 +32,19 @@ void showViewScreen() {
 
 // Opens the file under the bar for reading. The Macintosh file comes as
 // text: a view shows the data fork, never a MacBinary stream.
-uint16_t openViewed(int fromMac) {
+uint16_t openViewed(const PaneSide* side) {
   uint16_t date, time;
   underBarStamp(&date, &time);
   uint16_t method = settings.transferMethod;
   settings.transferMethod = 0;
-  uint16_t handle = openTransferFile(underBarName(), TRANSFER_READ, !fromMac, date, time);
+  uint16_t handle = openTransferFile(underBarName(), TRANSFER_READ, side->transferSide, date, time);
   settings.transferMethod = method;
   return handle;
 }
 
 // Writes the file until its end (1) or Esc (0). While paused it waits for
 // the next key instead of polling, which is the same to the user.
-int scrollFile(uint16_t handle, int fromMac) {
+int scrollFile(uint16_t handle, const PaneSide* side) {
   int paused = 0;
   for (;;) {
     if (!paused) {
@@ -52,7 +53,7 @@ int scrollFile(uint16_t handle, int fromMac) {
       if (byte < 0) return 1;  // a refill found the end, or failed
       char ch = static_cast<char>(byte & 0x7F);
       ttyPutChar(ch);
-      if (fromMac && ch == '\r') ttyPutChar('\n');
+      if (side->crEndsLine && ch == '\r') ttyPutChar('\n');
     }
     KeyCode key = paused ? readKey() : pollKey();
     if (isNoKey(key) || key == KEY_ENTER) continue;
@@ -70,11 +71,11 @@ int viewCommand() {
     resultCode = ERR_VIEW_DIRECTORY;
     return 0;
   }
-  int fromMac = activePane == MAC_PANE;
-  uint16_t handle = openViewed(fromMac);
+  const PaneSide* side = paneSide(activePane);
+  uint16_t handle = openViewed(side);
   if (transferError) return 0;
   showViewScreen();
-  int reachedEnd = scrollFile(handle, fromMac);
+  int reachedEnd = scrollFile(handle, side);
   int16_t readCode = transferError ? resultCode : RESULT_OK;
   closeTransferFile(handle);
   // The view only read the file: a refused close changes nothing for it,

@@ -147,13 +147,10 @@ int listMatching(const char* pattern, std::vector<MacEntry>* out) {
   if (!listHere(&all)) return 0;
   char prepared[PATTERN_LENGTH + 1];
   std::snprintf(prepared, sizeof prepared, "%s", pattern);
-  int pane = activePane;
-  activePane = MAC_PANE;
-  preparePattern(prepared, MAC_PANE);
+  prepareMacPattern(prepared);
   out->clear();
   for (const MacEntry& e : all)
-    if (matchPattern(bareName(e).c_str(), prepared)) out->push_back(e);
-  activePane = pane;
+    if (matchMacPattern(bareName(e).c_str(), prepared)) out->push_back(e);
   return 1;
 }
 

@@ -17,6 +17,7 @@
 #include "files/erase.h"
 #include "files/lists.h"
 #include "files/log.h"
+#include "files/paneside.h"
 #include "files/tree.h"
 #include "link/linkcheck.h"
 #include "link/requests.h"
@@ -163,7 +164,7 @@ TEST_F(DeepMac, APartnerDeeperThanMacPathIsNoPathToBuildOn) {
 
 TEST_F(DeepMac, TreeLogRefusesTheDeepFolderAndStaysWhereItWas) {
   std::strcpy(treeRoot, "Disk");
-  treeSeparator = ':';
+  treeSide = &macSide;
   ASSERT_EQ(buildTree(), 1);
   ASSERT_EQ(changeMacFolder(seventh.c_str()), 1);
   // End selects the last row's last cell: the eighth level.
@@ -223,7 +224,7 @@ class DeepPc : public ::testing::Test {
 
 TEST_F(DeepPc, TreeLogRefusesTheDeepDirectory) {
   std::strcpy(treeRoot, "C:");
-  treeSeparator = '\\';
+  treeSide = &pcSide;
   ASSERT_EQ(buildTree(), 1);
   keyboardPush(KEY_WORD_END);
   keyboardPushText("LQ");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/state.h"
+#include "files/paneside.h"
 
 namespace {
 
@@ -14,14 +15,13 @@ std::string prepared(const char* typed, int pane) {
   char buffer[PATTERN_LENGTH + 1];
   std::memset(buffer, 'x', sizeof buffer);  // stale bytes past the text must not leak in
   std::strcpy(buffer, typed);
-  preparePattern(buffer, pane);
+  paneSide(pane)->preparePattern(buffer);
   return buffer;
 }
 
 bool matches(const char* name, const char* typed, int pane) {
   std::string pattern = prepared(typed, pane);
-  activePane = static_cast<uint16_t>(pane);
-  return matchPattern(name, pattern.c_str()) == 1;
+  return paneSide(pane)->matchPattern(name, pattern.c_str()) == 1;
 }
 
 TEST(Patterns, PreparedPcForms) {

@@ -16,6 +16,7 @@
 #include "../link/partner_link.h"
 #include "core/settings.h"
 #include "core/state.h"
+#include "files/paneside.h"
 #include "link/linkcheck.h"
 #include "link/requests.h"
 #include "platform/dosfs.h"
@@ -88,7 +89,7 @@ class PcTree : public ::testing::Test {
   // A scan of drive C: from nothing.
   Rows scan() {
     std::strcpy(treeRoot, "C:");
-    treeSeparator = '\\';
+    treeSide = &pcSide;
     buildTree();
     return gridText();
   }
@@ -462,7 +463,7 @@ class MacTree : public ::testing::Test {
   }
   void scan() {
     std::strcpy(treeRoot, "Disk");
-    treeSeparator = ':';
+    treeSide = &macSide;
     ASSERT_EQ(buildTree(), 1);
     ASSERT_EQ(changeMacFolder("Disk:"), 1);  // where the scan left the partner
   }

@@ -115,14 +115,18 @@ inline int put(const char *text) {
 
 // A control word with its number; RTF numbers are 32-bit signed, so a value
 // beyond them is written at their limit.
-int putNumber(const char *word, long value) {
+// Puts it into text (room for 43 bytes) and returns its length.
+int numberWord(uint8_t *text, const char *word, long value) {
   if (value > INT32_MAX) value = INT32_MAX;
   if (value < -INT32_MAX) value = -INT32_MAX;
-  uint8_t text[48];
   int n = 0;
   while (*word != 0 && n < 32) text[n++] = static_cast<uint8_t>(*word++);
-  n += formatDecimal(text + n, static_cast<int>(value));
-  return writeOutputBytes(text, n);
+  return n + formatDecimal(text + n, static_cast<int>(value));
+}
+
+int putNumber(const char *word, long value) {
+  uint8_t text[48];
+  return writeOutputBytes(text, numberWord(text, word, value));
 }
 
 // \uN and its stand-in "?" for readers that do not know \u.
@@ -183,6 +187,44 @@ int writeTabs() {
   return writeOutputBytes(reinterpret_cast<const uint8_t *>(tabWords), tabWordsLength);
 }
 
+// The words of a body paragraph's properties after its \pard (tab stops
+// aside), kept for the next paragraph: most have the same ones.
+struct ParagraphWords {
+  bool valid;
+  bool pageBefore, centre, right;
+  long li, ri;
+  int spacing;
+  int length;
+  uint8_t text[128];
+};
+ParagraphWords paragraphWords;
+
+int appendWord(uint8_t *text, int n, const char *word) {
+  while (*word != 0) text[n++] = static_cast<uint8_t>(*word++);
+  return n;
+}
+
+int bodyParagraphWords(long li, long ri) {
+  const Paragraph &p = state.paragraph;
+  ParagraphWords &w = paragraphWords;
+  if (!w.valid || w.pageBefore != p.pageBefore || w.centre != p.centre || w.right != p.right ||
+      w.li != li || w.ri != ri || w.spacing != state.spacing) {
+    w = ParagraphWords{true, p.pageBefore, p.centre, p.right, li, ri, state.spacing, 0, {}};
+    int n = 0;
+    if (p.pageBefore) n = appendWord(w.text, n, "\\pagebb");
+    if (p.centre) n = appendWord(w.text, n, "\\qc");
+    if (p.right) n = appendWord(w.text, n, "\\qr");
+    if (li != 0) n += numberWord(w.text + n, "\\li", li * RTFW_COLUMN_TWIPS);
+    if (ri != 0) n += numberWord(w.text + n, "\\ri", ri * RTFW_COLUMN_TWIPS);
+    if (state.spacing != 0) {
+      n += numberWord(w.text + n, "\\sl", state.spacing);
+      n = appendWord(w.text, n, "\\slmult1");
+    }
+    w.length = n;
+  }
+  return w.length == 0 || writeOutputBytes(w.text, w.length);
+}
+
 // Opens the paragraph before its first content: \pard and its properties.
 int openParagraph() {
   Paragraph &p = state.paragraph;
@@ -192,12 +234,7 @@ int openParagraph() {
   if (state.place != PLACE_BODY) return ok && put(" ");
   long li = static_cast<long>(state.left - state.docLeft + state.indent + state.indentLeft);
   long ri = static_cast<long>(state.docRight - state.right + state.indentRight);
-  ok = ok && (!p.pageBefore || put("\\pagebb")) && (!p.centre || put("\\qc")) &&
-       (!p.right || put("\\qr"));
-  ok = ok && (li == 0 || putNumber("\\li", li * RTFW_COLUMN_TWIPS)) &&
-       (ri == 0 || putNumber("\\ri", ri * RTFW_COLUMN_TWIPS));
-  ok = ok && (state.spacing == 0 || (putNumber("\\sl", state.spacing) && put("\\slmult1")));
-  return ok && writeTabs() && put(" ");
+  return ok && bodyParagraphWords(li, ri) && writeTabs() && put(" ");
 }
 
 inline int content() { return state.paragraph.open || openParagraph(); }
@@ -666,6 +703,7 @@ int rtfwConvert() {
   state = WriterState{};
   for (UnicodeWord &w : unicodeWords) w.value = -1;
   tabWordsLeft = -1;
+  paragraphWords.valid = false;
   state.left = state.docLeft = DEFAULT_LEFT;
   state.right = state.docRight = DEFAULT_RIGHT;
   char path[4096];

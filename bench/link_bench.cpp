@@ -33,6 +33,7 @@ Run measure(uint8_t type, uint16_t dataLength, double seconds = RUN_SECONDS) {
   for (int i = 0; i < dataLength; ++i) requestFrame.data[i] = static_cast<uint8_t>(i);
   auto start = std::chrono::steady_clock::now();
   double cpuStart = cpuSeconds();
+  long callsStart = readWriteCalls();
   for (;;) {
     if (!exchange()) {
       r.failed = 1;
@@ -46,7 +47,14 @@ Run measure(uint8_t type, uint16_t dataLength, double seconds = RUN_SECONDS) {
   }
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   r.cpu = cpuSeconds() - cpuStart;
+  long callsEnd = readWriteCalls();
+  if (callsStart >= 0 && callsEnd >= 0) r.calls = callsEnd - callsStart;
   return r;
+}
+
+// Read and write system calls per exchange of a run (-1: not known).
+double callsPerExchange(const Run& r) {
+  return r.calls >= 0 && r.exchanges > 0 ? double(r.calls) / r.exchanges : -1;
 }
 
 // Opens COM1 on a new pseudo-terminal at 57600 baud with a partner pacing
@@ -120,6 +128,10 @@ int main() {
   std::printf("link.ideal_exchange.cpu_per_megabyte: %.1f ms/MB\n", 1000.0 * ideal.cpu / idealMB);
   std::printf("link.unpaced_to_ideal: %.2f ratio\n",
               (downMB / down.seconds) / (idealMB / ideal.seconds));
+  // Exact where speeds are noisy: the reads and writes each block costs.
+  std::printf("link.system_calls_per_block: %.2f calls\n", callsPerExchange(down));
+  std::printf("link.system_calls_per_block.upload: %.2f calls\n", callsPerExchange(up));
+  std::printf("link.ideal_exchange.system_calls_per_block: %.2f calls\n", callsPerExchange(ideal));
 
   // On the line per 512-byte read: 04h, the 4-byte request, 06h, 06h from
   // the PC; 06h, 06h, 04h and the 516-byte answer from the partner. Per

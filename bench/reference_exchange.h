@@ -14,6 +14,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "link/packet.h"
@@ -136,10 +138,28 @@ double cpuSeconds() {
          u.ru_stime.tv_usec / 1e6;
 }
 
+// Read and write system calls of this process so far (syscr + syscw of
+// /proc/self/io; -1 where the system does not tell).
+long readWriteCalls() {
+  FILE* f = std::fopen("/proc/self/io", "r");
+  if (!f) return -1;
+  long calls = 0, value = 0, found = 0;
+  char name[32];
+  while (std::fscanf(f, "%31[^:]: %ld\n", name, &value) == 2) {
+    if (std::strcmp(name, "syscr") == 0 || std::strcmp(name, "syscw") == 0) {
+      calls += value;
+      ++found;
+    }
+  }
+  std::fclose(f);
+  return found == 2 ? calls : -1;
+}
+
 struct Run {
   long exchanges = 0;
   double seconds = 0;
   double cpu = 0;
+  long calls = -1;  // read and write system calls made during the run
   int failed = 0;
 };
 
@@ -174,6 +194,7 @@ Run measureIdeal() {
   const uint8_t rts = READY_TO_SEND, ack = ACK;
   auto start = std::chrono::steady_clock::now();
   double cpuStart = cpuSeconds();
+  long callsStart = readWriteCalls();
   while (r.seconds < RUN_SECONDS) {
     writeAll(fd, &rts, 1);
     readExactly(fd, in, 1);
@@ -186,6 +207,8 @@ Run measureIdeal() {
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   r.cpu = cpuSeconds() - cpuStart;
+  long callsEnd = readWriteCalls();
+  if (callsStart >= 0 && callsEnd >= 0) r.calls = callsEnd - callsStart;
   kill(child, SIGTERM);
   waitpid(child, nullptr, 0);
   close(fd);

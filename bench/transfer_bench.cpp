@@ -5,7 +5,7 @@
 // screen); the unpaced figures also as a ratio to the ideal exchange of
 // 512-byte blocks on the same kind of pseudo-terminal, measured in the same
 // run. Beside them lrzsz's sz and rz (ZMODEM) with the same files over the
-// same kinds of line, when installed.
+// same kinds of line, when installed, timed from the start to sz's exit.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -74,9 +74,12 @@ struct Bench {
   pid_t partner = -1;
 };
 
+// The byte at offset i of every file the benchmark writes.
+char patternByte(uint32_t i) { return static_cast<char>(i * 2654435761u >> 24); }
+
 void writeFile(const fs::path& p, uint32_t size) {
   std::string s(size, '\0');
-  for (uint32_t i = 0; i < size; ++i) s[i] = static_cast<char>(i * 2654435761u >> 24);
+  for (uint32_t i = 0; i < size; ++i) s[i] = patternByte(i);
   std::ofstream(p, std::ios::binary) << s;
 }
 
@@ -149,7 +152,11 @@ void copyBothWays(Bench* b, uint32_t size, double* send, double* receive) {
 // --- lrzsz over the same kinds of line ------------------------------------
 
 // Copies bytes between two descriptors until either closes, at the line
-// speed when baud is set (each direction on its own clock).
+// speed when baud is set (each direction on its own clock). Paced, the line
+// is a clock as macpartner's is: while the sender keeps it busy each byte
+// is due one byte time after the one before, and a late wake-up writes
+// every byte due by then at once, so the relay's own scheduling costs no
+// line time.
 void relay(int from, int to, int baud, std::atomic<int>* stop) {
   if (baud) prctl(PR_SET_TIMERSLACK, 1UL);
   uint8_t buf[4096];
@@ -160,18 +167,24 @@ void relay(int from, int to, int baud, std::atomic<int>* stop) {
     if (poll(&p, 1, 100) <= 0) continue;
     ssize_t n = read(from, buf, sizeof buf);
     if (n <= 0) return;
-    for (ssize_t i = 0; i < n; ++i) {
-      if (baud) {
-        Clock::time_point now = Clock::now();
-        if (free < now) free = now;
+    if (!baud) {
+      if (write(to, buf, 1) != 1) return;
+      if (write(to, buf + 1, static_cast<size_t>(n - 1)) != n - 1) return;
+      continue;
+    }
+    Clock::time_point now = Clock::now();
+    if (free < now) free = now;  // the line stood idle until these bytes came
+    ssize_t sent = 0;
+    while (sent < n) {
+      std::this_thread::sleep_until(free + byteTime);
+      now = Clock::now();
+      ssize_t due = sent;
+      while (due < n && free + byteTime <= now) {
         free += byteTime;
-        std::this_thread::sleep_until(free);
+        ++due;
       }
-      if (write(to, buf + i, 1) != 1) return;
-      if (!baud) {
-        if (write(to, buf + i + 1, static_cast<size_t>(n - i - 1)) != n - i - 1) return;
-        break;
-      }
+      if (write(to, buf + sent, static_cast<size_t>(due - sent)) != due - sent) return;
+      sent = due;
     }
   }
 }
@@ -201,8 +214,23 @@ int openPtyPair(int* master, int* slave) {
   return *slave >= 0;
 }
 
+// Whether the file at path holds exactly the bytes writeFile gives for size.
+bool sameAsWritten(const fs::path& path, uint32_t size) {
+  std::ifstream in(path, std::ios::binary);
+  std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (got.size() != size) return false;
+  for (uint32_t i = 0; i < size; ++i)
+    if (got[i] != patternByte(i)) return false;
+  return true;
+}
+
 // sz sends a file of size bytes to rz, each on a pseudo-terminal, joined by
-// a relay (paced when baud is set). Bytes per second, 0 when it failed.
+// a relay (paced when baud is set). Timed to sz's exit: sz ends only after
+// rz has answered its end of session, so the file is whole by then. rz
+// itself then waits for sz's last "OO", which the pseudo-terminal may drop
+// as sz closes it, and gives up 10 to 30 s later; that wait is no part of
+// the transfer, so rz is ended once the file is checked. Bytes per second,
+// 0 when sz failed or the file did not arrive whole.
 double zmodem(const fs::path& dir, uint32_t size, int baud) {
   fs::path from = dir / "zfrom", to = dir / "zto";
   fs::create_directories(from);
@@ -218,16 +246,17 @@ double zmodem(const fs::path& dir, uint32_t size, int baud) {
   pid_t sender = spawnOn({"sz", "-q", "file.bin"}, s1, from);
   int status = 0;
   waitpid(sender, &status, 0);
-  int receiverStatus = 0;
-  waitpid(receiver, &receiverStatus, 0);
   double seconds = since(start);
+  bool whole = sameAsWritten(to / "file.bin", size);
+  if (waitpid(receiver, nullptr, WNOHANG) == 0) {
+    kill(receiver, SIGTERM);
+    waitpid(receiver, nullptr, 0);
+  }
   stop = 1;
   there.join();
   back.join();
   for (int fd : {m1, s1, m2, s2}) close(fd);
-  std::error_code ec;
-  bool same = fs::file_size(to / "file.bin", ec) == size;
-  return status == 0 && receiverStatus == 0 && same ? size / seconds : 0;
+  return status == 0 && whole ? size / seconds : 0;
 }
 
 int haveLrzsz() {

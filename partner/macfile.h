@@ -16,10 +16,6 @@
 
 #include "partner/volumes.h"
 
-// How the hidden temporary files of writes begin: the prefix, then the
-// writing partner's PID, "-" and a counter (".ztmac-partner-4711-3").
-const char PARTNER_TEMP_PREFIX[] = ".ztmac-partner-";
-
 // How a file travels, from the open request's mode byte.
 struct StreamMode {
   int writing;    // 1 write (mode 1), 0 read (mode 3)

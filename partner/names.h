@@ -45,10 +45,14 @@ int compareMacNames(const uint8_t* a, int aLength, const uint8_t* b, int bLength
 // 1 to 31 characters, no ":" and no NUL, not beginning with ".".
 int validNewMacName(const uint8_t* name, int length);
 
+// How the hidden temporary files of writes begin: the prefix, then the
+// writing partner's PID, "-" and a counter (".ztmac-partner-4711-3").
+const char PARTNER_TEMP_PREFIX[] = ".ztmac-partner-";
+
 // 1 for the name of a hidden file the PC may keep (the temporary file of a
 // copy that replaces a file): 2 to 31 characters beginning with ".", no
 // ":" or NUL, and none of ".", "..", a sidecar "._name", ".DS_Store" or a
-// partner temporary (PARTNER_TEMP_PREFIX, partner/macfile.h). Such a file is never listed, but can
+// partner temporary (PARTNER_TEMP_PREFIX). Such a file is never listed, but can
 // be created, found by its exact name, renamed and deleted.
 int hiddenFileMacName(const uint8_t* name, int length);
 // The same test on a host name (NUL-terminated).

@@ -4,7 +4,9 @@
 #
 # Layers, bottom up: platform, core, screen, link, files, copy, translate,
 # shell; zt and ztconv are top layers beside shell (each may use every
-# layer but shell and the other top layers).
+# layer but shell and the other top layers). The link and zt draw nothing:
+# no file of src/link or src/zt includes a screen/ header (they report
+# through hooks, and each front end draws).
 # A file in src/LAYER includes headers of its own layer and of the layers
 # below only. src/modules/common stands on platform; each further
 # src/modules/NAME on modules/common and platform only. partner/ includes
@@ -19,6 +21,13 @@
 # <clocale> or <cwchar> (signals, host errors, locales and files belong to
 # the platform layer). src/modules/wpdread alone includes the headers of
 # libwpd and librevenge, the library it reads documents with.
+#
+# No include circle: a piece is a header with the source files of its name
+# (NAME.h, NAME.cpp, and the NAME_PART files it is split into, such as
+# dosfs_files.cpp and dosfs_private.h); a piece that includes a header of
+# a second one, which through its own includes leads back to the first, is
+# refused, so that every piece can be read and changed on top of the ones
+# it uses.
 root=${1:-.}
 cd "$root" || exit 2
 [ -d src ] || { echo "layering: no src/ in $root"; exit 2; }
@@ -47,6 +56,41 @@ function complain(why) {
   printf "%s:%d: %s: %s\n", FILENAME, FNR, why, $0
   status = 1
 }
+# The piece a file belongs to: its path without the extension and without
+# what follows the first "_" of its name.
+function piece(path,   dir, name) {
+  dir = path; sub(/[^\/]*$/, "", dir)
+  name = substr(path, length(dir) + 1)
+  sub(/\.[^.]*$/, "", name)
+  sub(/_.*$/, "", name)
+  return dir name
+}
+function uses(from, to) {
+  if (from == to || ((from, to) in edge)) return
+  edge[from, to] = 1
+  if (!(from in usedCount)) pieces[++pieceCount] = from
+  used[from, ++usedCount[from]] = to
+}
+# Depth-first walk; a piece met again while it is still on the path closes
+# a circle, which is named from that piece round to it again.
+function walk(p,   k, q, j, circle) {
+  mark[p] = 1
+  trail[++depth] = p
+  for (k = 1; k <= usedCount[p]; k++) {
+    q = used[p, k]
+    if (mark[q] == 1) {
+      for (j = depth; trail[j] != q; j--) ;
+      circle = trail[j]
+      for (j++; j <= depth; j++) circle = circle " -> " trail[j]
+      printf "%s: an include circle: %s -> %s\n", q, circle, q
+      status = 1
+    } else if (!mark[q]) {
+      walk(q)
+    }
+  }
+  depth--
+  mark[p] = 2
+}
 FNR == 1 {
   split(FILENAME, part, "/")
   top = part[1]; layer = part[2]; module = ""
@@ -68,6 +112,7 @@ FNR == 1 {
     if (target !~ /\//) { complain("an include without its folder"); next }
     split(target, t, "/")
     folder = t[1]
+    uses(piece(FILENAME), piece((folder == "partner" ? "" : "src/") target))
     if (top == "partner") {
       if (folder != "partner") complain("partner/ includes only its own headers")
       next
@@ -88,6 +133,8 @@ FNR == 1 {
       next
     }
     if (rank[folder] > rank[layer]) complain("includes " folder "/, a layer above " layer)
+    else if (folder == "screen" && (layer == "link" || layer == "zt"))
+      complain(layer " draws nothing: it reports through hooks, never includes screen/")
     next
   }
   if (match($0, /^#include <[^>]*>/)) {
@@ -101,6 +148,9 @@ FNR == 1 {
   }
   complain("an include this check cannot read")
 }
-END { exit status }
+END {
+  for (i = 1; i <= pieceCount; i++) if (!mark[pieces[i]]) walk(pieces[i])
+  exit status
+}
 ' && { echo "layering ok"; exit 0; }
 exit 1

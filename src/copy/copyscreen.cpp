@@ -6,12 +6,12 @@
 #include "files/lists.h"
 #include "files/redraw.h"
 #include "link/copyhooks.h"
+#include "platform/keys.h"
+#include "platform/timing.h"
 #include "screen/keyinput.h"
-#include "screen/keys.h"
 #include "screen/prompts.h"
 #include "screen/teletype.h"
 #include "screen/textscreen.h"
-#include "screen/timing.h"
 
 namespace {
 

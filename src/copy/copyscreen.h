@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "screen/keys.h"
+#include "platform/keys.h"
 
 // Sets copyHooks (link/copyhooks.h) to ztmac's forms: each block number
 // written over the last at the start of the progress line; Esc read with

@@ -23,6 +23,7 @@ uint32_t pcFreeBytes = 0;
 uint32_t pcFreeKilobytes = 0;
 uint32_t macFreeBytes = 0;
 PcEntry* currentPcEntry = nullptr;
+uint16_t criticalErrorFlag = 0;
 
 PcEntry* pcEntries = nullptr;
 MacEntry* macEntries = nullptr;

@@ -22,7 +22,7 @@ static_assert(PC_ENTRIES_BYTES == MAX_ENTRIES * sizeof(PcEntry));
 static_assert(MAC_ENTRIES_BYTES == MAX_ENTRIES * sizeof(MacEntry));
 
 // Result of the last command: 0 success, > 0 an index of errorMessages
-// (screen/prompts.h), -1 the command never reached an operation (nothing to
+// (core/messages.h), -1 the command never reached an operation (nothing to
 // report). The values, in the order of the message table:
 constexpr int16_t RESULT_NONE = -1;
 constexpr int16_t RESULT_OK = 0;
@@ -81,6 +81,11 @@ extern uint32_t pcFreeBytes;
 extern uint32_t pcFreeKilobytes;
 extern uint32_t macFreeBytes;
 extern PcEntry* currentPcEntry;  // the PC entry a PC-side command works on
+// 0 when no critical error is pending; else the code + 1 of the last one
+// (set by the critical-error dialogue, screen/criticalerror.h). Read and
+// cleared by the PC directory change, read by the transfer streams,
+// cleared by the free-space query and at every main-loop key read.
+extern uint16_t criticalErrorFlag;
 
 // The four buffers (null until allocateBuffers).
 extern PcEntry* pcEntries;         // MAX_ENTRIES records

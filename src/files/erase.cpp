@@ -9,9 +9,9 @@
 #include "files/paneside.h"
 #include "files/underbar.h"
 #include "link/requests.h"
+#include "platform/timing.h"
 #include "screen/commandbar.h"
 #include "screen/prompts.h"
-#include "screen/timing.h"
 
 namespace {
 

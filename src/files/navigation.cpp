@@ -4,7 +4,7 @@
 #include "core/settings.h"
 #include "core/state.h"
 #include "files/panes.h"
-#include "screen/keys.h"
+#include "platform/keys.h"
 
 namespace {
 

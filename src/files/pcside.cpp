@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/messages.h"
 #include "core/state.h"
 #include "files/lists.h"
 #include "files/names.h"

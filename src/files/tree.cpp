@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/messages.h"
 #include "core/settings.h"
 #include "core/state.h"
 #include "files/commandkey.h"

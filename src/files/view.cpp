@@ -6,10 +6,10 @@
 #include "files/redraw.h"
 #include "files/underbar.h"
 #include "link/transfer.h"
+#include "platform/timing.h"
 #include "screen/keyinput.h"
 #include "screen/teletype.h"
 #include "screen/textscreen.h"
-#include "screen/timing.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 
-#include "screen/keys.h"
+#include "platform/keys.h"
 
 struct CopyHooks {
   // The copy loops, once per 128 bytes, before the block: the number of the

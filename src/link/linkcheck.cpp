@@ -2,13 +2,9 @@
 
 #include "core/settings.h"
 #include "link/fatal.h"
+#include "link/linkhooks.h"
 #include "link/requests.h"
 #include "link/serial.h"
-#include "screen/prompts.h"
-#include "screen/textscreen.h"
-#include "screen/timing.h"
-
-const char* const portSwitchNotice[3] = {"Cannot find COM", ": --Switching to COM", ":"};
 
 namespace {
 
@@ -19,20 +15,12 @@ uint16_t openConfiguredPort() {
   return openPortPolled(static_cast<uint16_t>(FASTEST_RATE_INDEX - settings.baudCode), LINE_8N1);
 }
 
-void putPortDigit() { putChar(static_cast<uint8_t>('1' + settings.commPort)); }
-
-// The configured port is absent: says so, switches commPort to the other
-// port and pauses so that the notice can be read.
+// The configured port is absent: switches commPort to the other port and
+// has the notice shown.
 void switchPorts() {
-  beep();
-  showPrompt("");
-  putString(portSwitchNotice[0]);
-  putPortDigit();
-  putString(portSwitchNotice[1]);
+  uint16_t missing = settings.commPort;
   settings.commPort = static_cast<uint16_t>(1 - settings.commPort);
-  putPortDigit();
-  putString(portSwitchNotice[2]);
-  waitKeyOrTimeout();
+  hookPortSwitched(missing, settings.commPort);
 }
 
 }  // namespace

@@ -4,17 +4,12 @@
 #pragma once
 #include <cstdint>
 
-// The three pieces of the notice shown when the configured port is absent:
-// the first, the digit of the missing port, the second, the digit of the
-// port switched to, the last.
-extern const char* const portSwitchNotice[3];
-
 // Resets the port used last (9600 baud, polled), opens the port commPort
 // names at the speed baudCode names and switches it to interrupt receive;
-// then queryCurrentFolder. When that port is absent: beep, the notice on the
-// message line, commPort changed to the other port, a pause of up to 3
-// seconds (or a key), and the other port is opened; when it is absent too,
-// fatalExit with "No Serial Port Found...". Returns 1 when the partner
+// then queryCurrentFolder. When that port is absent: commPort changed to
+// the other port, the switch reported (linkHooks.portSwitched: ztmac beeps,
+// shows the notice and pauses), and the other port is opened; when it is
+// absent too, fatalExit with "No Serial Port Found...". Returns 1 when the partner
 // answered (macPath and macFreeBytes are then fresh), 0 with resultCode 8
 // or 20 otherwise. Shows no error itself.
 uint16_t linkCheck();

@@ -6,7 +6,7 @@
 #include "link/waits.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
-#include "screen/timing.h"
+#include "platform/timing.h"
 
 RequestFrame requestFrame;
 AnswerFrame answerFrame;

@@ -10,7 +10,6 @@
 #include "link/packet.h"
 #include "link/requests.h"
 #include "platform/dosfs.h"
-#include "screen/criticalerror.h"
 
 uint16_t transferError = TRANSFER_OK;
 uint16_t sourceAtEnd = 0;

@@ -242,13 +242,7 @@ int dosGetCurrentDir(int drive, char* buf, int size) {
 }
 
 int dosChangeDir(const char* path) {
-  ensureInit();
-  int outcome = runAttempt([&]() {
-    Target t;
-    HostEntry e;
-    int found;
-    int o = parseAndLookup(path, ACCESS_READ, 0, &t, &e, &found);
-    if (o != DONE) return o;
+  int outcome = runOnName(path, ACCESS_READ, 0, [&](Target& t, HostEntry& e, int found) {
     if (!t.underDrive || (!t.last.empty() && (!found || !e.isDir))) {
       return failWith(DOS_ERR_PATH_NOT_FOUND);
     }
@@ -266,13 +260,7 @@ int dosChangeDir(const char* path) {
 }
 
 int dosMakeDir(const char* path) {
-  ensureInit();
-  int outcome = runAttempt([&]() {
-    Target t;
-    HostEntry e;
-    int found;
-    int o = parseAndLookup(path, ACCESS_WRITE, 0, &t, &e, &found);
-    if (o != DONE) return o;
+  int outcome = runOnName(path, ACCESS_WRITE, 0, [&](Target& t, HostEntry&, int found) {
     if (found || t.last.empty()) {
       return failWith(DOS_ERR_ACCESS_DENIED);
     }
@@ -287,13 +275,7 @@ int dosMakeDir(const char* path) {
 }
 
 int dosRemoveDir(const char* path) {
-  ensureInit();
-  int outcome = runAttempt([&]() {
-    Target t;
-    HostEntry e;
-    int found;
-    int o = parseAndLookup(path, ACCESS_WRITE, 0, &t, &e, &found);
-    if (o != DONE) return o;
+  int outcome = runOnName(path, ACCESS_WRITE, 0, [&](Target& t, HostEntry& e, int found) {
     if (t.last.empty()) {
       return failWith(DOS_ERR_ACCESS_DENIED);
     }
@@ -312,13 +294,7 @@ int dosRemoveDir(const char* path) {
 }
 
 int dosScanMayEnter(const char* path) {
-  ensureInit();
-  int outcome = runAttempt([&]() {
-    Target t;
-    HostEntry e;
-    int found;
-    int o = parseAndLookup(path, ACCESS_READ, 0, &t, &e, &found);
-    if (o != DONE) return o;
+  int outcome = runOnName(path, ACCESS_READ, 0, [&](Target& t, HostEntry& e, int found) {
     struct stat own, drive;
     std::string host = found ? joinHost(t.dir, e.host) : t.dir;
     if ((!found && !t.last.empty()) || lstat(host.c_str(), &own) != 0 ||

@@ -96,13 +96,7 @@ void dosfs_private::closeAllHandles(int wereOpen) {
 }
 
 int dosCreate(const char* name, uint8_t attr, int* handle) {
-  ensureInit();
-  int outcome = runAttempt([&]() {
-    Target t;
-    HostEntry e;
-    int found;
-    int o = parseAndLookup(name, ACCESS_WRITE, 1, &t, &e, &found);
-    if (o != DONE) return o;
+  int outcome = runOnName(name, ACCESS_WRITE, 1, [&](Target& t, HostEntry& e, int found) {
     if (freeHandleSlot() < 0) {
       return failWith(DOS_ERR_TOO_MANY_FILES);
     }
@@ -122,18 +116,12 @@ int dosCreate(const char* name, uint8_t attr, int* handle) {
 }
 
 int dosOpen(const char* name, int mode, int* handle) {
-  ensureInit();
   if (mode < DOS_OPEN_READ || mode > DOS_OPEN_READWRITE) {
     dosError = DOS_ERR_INVALID_ACCESS;
     return 0;
   }
-  int outcome = runAttempt([&]() {
-    Target t;
-    HostEntry e;
-    int found;
-    int o =
-        parseAndLookup(name, mode == DOS_OPEN_READ ? ACCESS_READ : ACCESS_WRITE, 1, &t, &e, &found);
-    if (o != DONE) return o;
+  int access = mode == DOS_OPEN_READ ? ACCESS_READ : ACCESS_WRITE;
+  int outcome = runOnName(name, access, 1, [&](Target& t, HostEntry& e, int found) {
     if (!found) {
       return failWith(t.last.empty() ? DOS_ERR_ACCESS_DENIED : DOS_ERR_FILE_NOT_FOUND);
     }
@@ -290,13 +278,7 @@ int dosSetFileStamp(int handle, uint16_t time, uint16_t date) {
 }
 
 int dosDelete(const char* name) {
-  ensureInit();
-  int outcome = runAttempt([&]() {
-    Target t;
-    HostEntry e;
-    int found;
-    int o = parseAndLookup(name, ACCESS_WRITE, 1, &t, &e, &found);
-    if (o != DONE) return o;
+  int outcome = runOnName(name, ACCESS_WRITE, 1, [&](Target& t, HostEntry& e, int found) {
     if (!found || dosHasWildcards(t.last)) {
       return failWith(DOS_ERR_FILE_NOT_FOUND);
     }
@@ -311,17 +293,14 @@ int dosDelete(const char* name) {
 }
 
 int dosRename(const char* oldName, const char* newName) {
-  ensureInit();
-  int outcome = runAttempt([&]() {
-    Target from, to;
-    HostEntry e, other;
-    int found, clash;
-    int o = parseAndLookup(oldName, ACCESS_WRITE, 0, &from, &e, &found);
-    if (o != DONE) return o;
+  int outcome = runOnName(oldName, ACCESS_WRITE, 0, [&](Target& from, HostEntry& e, int found) {
     if (!found) {
       return failWith(DOS_ERR_FILE_NOT_FOUND);
     }
-    o = parseAndLookup(newName, ACCESS_WRITE, 0, &to, &other, &clash);
+    Target to;
+    HostEntry other;
+    int clash;
+    int o = parseAndLookup(newName, ACCESS_WRITE, 0, &to, &other, &clash);
     if (o != DONE) return o;
     std::string source = joinHost(from.dir, e.host);
     if (to.drive != from.drive) {
@@ -347,13 +326,7 @@ int dosRename(const char* oldName, const char* newName) {
 }
 
 int dosGetAttributes(const char* name, uint8_t* attr) {
-  ensureInit();
-  int outcome = runAttempt([&]() {
-    Target t;
-    HostEntry e;
-    int found;
-    int o = parseAndLookup(name, ACCESS_READ, 1, &t, &e, &found);
-    if (o != DONE) return o;
+  int outcome = runOnName(name, ACCESS_READ, 1, [&](Target& t, HostEntry& e, int found) {
     if (!found) {
       return failWith(t.last.empty() ? DOS_ERR_PATH_NOT_FOUND : DOS_ERR_FILE_NOT_FOUND);
     }
@@ -364,13 +337,7 @@ int dosGetAttributes(const char* name, uint8_t* attr) {
 }
 
 int dosCreateReplacement(const char* name, int* handle) {
-  ensureInit();
-  int outcome = runAttempt([&]() {
-    Target t;
-    HostEntry e;
-    int found;
-    int o = parseAndLookup(name, ACCESS_WRITE, 1, &t, &e, &found);
-    if (o != DONE) return o;
+  int outcome = runOnName(name, ACCESS_WRITE, 1, [&](Target& t, HostEntry& e, int found) {
     if (freeHandleSlot() < 0) return failWith(DOS_ERR_TOO_MANY_FILES);
     if ((found && (e.isDir || (e.attr & DOS_ATTR_READONLY))) ||
         (!found && !creatableName(t.last))) {

@@ -370,14 +370,8 @@ using namespace dosfs_private;
 // --- Names and the environment -------------------------------------------------------
 
 int dosHostPath(const char* name, char* host, int size) {
-  ensureInit();
   copyOut("", host, size);
-  int outcome = runAttempt([&]() {
-    Target t;
-    HostEntry e;
-    int found;
-    int o = parseAndLookup(name, ACCESS_READ, 0, &t, &e, &found);
-    if (o != DONE) return o;
+  int outcome = runOnName(name, ACCESS_READ, 0, [&](Target& t, HostEntry& e, int found) {
     std::string path = joinHost(t.dir, found ? e.host : t.last);
     if (!fits(path, size)) {
       return failWith(DOS_ERR_PATH_NOT_FOUND);

@@ -135,6 +135,22 @@ int parsePath(const char* name, int access, Target* t);
 // Parses the path and looks its last name up. found: 1 there, 0 not. An
 // outcome.
 int parseAndLookup(const char* name, int access, int details, Target* t, HostEntry* e, int* found);
+// The one lookup of the services that act on a named item: reads the drive
+// mapping on first use, then parses and looks the name up and runs
+// body(Target&, HostEntry&, found) on what it found, the whole retried as
+// the critical-error handler asks. The outcome of the lookup or the body.
+template <typename Body>
+int runOnName(const char* name, int access, int details, Body body) {
+  ensureInit();
+  return runAttempt([&]() {
+    Target t;
+    HostEntry e;
+    int found;
+    int o = parseAndLookup(name, access, details, &t, &e, &found);
+    if (o != DONE) return o;
+    return body(t, e, found);
+  });
+}
 // 1 if a name may be given to a new file or directory.
 int creatableName(const std::string& name);
 // The DOS names of comps below the drive root, joined by "\"; names that

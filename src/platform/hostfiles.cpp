@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/stoprequest.h"
 #include "platform/uart.h"
 
 namespace {
@@ -40,12 +41,10 @@ void packStamp(time_t t, uint16_t* date, uint16_t* time) {
   *time = static_cast<uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
 }
 
-volatile sig_atomic_t stopCount = 0;
 char cleanupPath[4096];
 
 void onInterrupt(int) {
-  stopCount = stopCount + 1;
-  if (stopCount < 2) return;
+  if (hostCountStop() < 2) return;
   if (cleanupPath[0] != '\0') unlink(cleanupPath);
   uartRestoreLines();
   _exit(130);
@@ -134,8 +133,6 @@ void hostCatchInterrupt() {
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
 }
-
-int hostStopRequested() { return stopCount > 0; }
 
 void hostSetCleanupPath(const char* path) {
   if (path == nullptr) {

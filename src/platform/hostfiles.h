@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/stoprequest.h"
+
 struct HostFileInfo {
   int isDir;      // a directory (never through a symbolic link)
   int isLink;     // a symbolic link, not followed
@@ -55,10 +57,9 @@ int hostIsTerminal(int fd);
 int hostTerminalColumns(int fd);
 
 // Ctrl-C (SIGINT) and SIGTERM become a stop request that hostStopRequested
-// reports; a second one removes the file named by hostSetCleanupPath (if
+// (platform/stoprequest.h) reports; a second one removes the file named by hostSetCleanupPath (if
 // any), puts the serial lines back and ends the process with 130.
 void hostCatchInterrupt();
-int hostStopRequested();
 // The file a second interrupt removes; nullptr for none. The text is copied.
 void hostSetCleanupPath(const char* path);
 

@@ -21,50 +21,21 @@ void (*emptyRefill)() = nullptr;
 uint8_t shiftFlags = 0;
 int idleWaits = 0;
 
-// Scan codes of the US keyboard for ASCII 32-126 (shifted and unshifted
-// characters share a key).
-constexpr uint8_t PRINTABLE_SCAN[95] = {
-    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28,  //  !"#$%&'
-    0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,  // ()*+,-./
-    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,  // 01234567
-    0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,  // 89:;<=>?
-    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // @ABCDEFG
-    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // HIJKLMNO
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // PQRSTUVW
-    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,  // XYZ[\]^_
-    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // `abcdefg
-    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // hijklmno
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // pqrstuvw
-    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,        // xyz{|}~
-};
+// Terminal input stops once this many words are waiting (after at least one
+// new word), so that a long paste does not fill the queue at once.
+constexpr int INPUT_BATCH = 32;
 
-void takeTerminalInput(int timeoutMs) {
-  if (terminalIsOpen()) terminalReadInput(timeoutMs);
+// Takes what the terminal gives within timeoutMs into the queue; the number
+// of words it gave (0 when the terminal is not open).
+int takeTerminalInput(int timeoutMs) {
+  if (!terminalIsOpen()) return 0;
+  uint16_t words[INPUT_BATCH];
+  int most = queueCount < INPUT_BATCH ? INPUT_BATCH - queueCount : 1;
+  int taken = terminalReadInput(timeoutMs, words, most);
+  for (int i = 0; i < taken; ++i) keyboardPush(words[i]);
+  return taken;
 }
 
-}  // namespace
-
-uint16_t keyWordForAscii(uint8_t ascii) {
-  switch (ascii) {
-    case 0: return 0x0300;  // Ctrl-2
-    case 8: return 0x2308;  // Ctrl-H
-    case 9: return KEYWORD_TAB;
-    case 10: return 0x240A;  // Ctrl-J
-    case 13: return KEYWORD_ENTER;
-    case 27: return KEYWORD_ESC;
-    case 28: return 0x2B1C;  // Ctrl-backslash
-    case 29: return 0x1B1D;  // Ctrl-]
-    case 30: return 0x071E;  // Ctrl-^
-    case 31: return 0x0C1F;  // Ctrl-_
-    case 127: return KEYWORD_BACKSPACE;
-    default: break;
-  }
-  if (ascii < 27) return static_cast<uint16_t>(PRINTABLE_SCAN['A' + ascii - 1 - 32] << 8 | ascii);
-  if (ascii < 127) return static_cast<uint16_t>(PRINTABLE_SCAN[ascii - 32] << 8 | ascii);
-  return ascii;  // 128-255: Alt and keypad digits, scan code 0
-}
-
-namespace {
 void refillIfEmpty() {
   if (queueCount == 0 && emptyRefill && platformHeadless()) emptyRefill();
 }
@@ -103,7 +74,7 @@ int keyboardHasKey() {
 int keyboardTakeInput() {
   if (!terminalIsOpen()) return 0;
   terminalRenderIfDue();
-  return terminalReadInput(0);
+  return takeTerminalInput(0);
 }
 
 int keyboardTakeWord(uint16_t word) {

@@ -9,6 +9,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/keywords.h"
+
 // Shift-flag bits (BIOS keyboard flags byte).
 constexpr uint8_t SHIFT_RIGHT = 0x01;
 constexpr uint8_t SHIFT_LEFT = 0x02;
@@ -18,27 +20,6 @@ constexpr uint8_t SHIFT_SCROLL_LOCK = 0x10;
 constexpr uint8_t SHIFT_NUM_LOCK = 0x20;
 constexpr uint8_t SHIFT_CAPS_LOCK = 0x40;
 constexpr uint8_t SHIFT_INSERT = 0x80;
-
-// Key words the terminal translation produces, for the keys it can see.
-constexpr uint16_t KEYWORD_ESC = 0x011B;
-constexpr uint16_t KEYWORD_BACKSPACE = 0x0E08;
-constexpr uint16_t KEYWORD_TAB = 0x0F09;
-constexpr uint16_t KEYWORD_ENTER = 0x1C0D;
-constexpr uint16_t KEYWORD_CTRL_ENTER = 0x1C0A;
-constexpr uint16_t KEYWORD_F1 = 0x3B00;
-constexpr uint16_t KEYWORD_HOME = 0x4700;
-constexpr uint16_t KEYWORD_UP = 0x4800;
-constexpr uint16_t KEYWORD_PGUP = 0x4900;
-constexpr uint16_t KEYWORD_LEFT = 0x4B00;
-constexpr uint16_t KEYWORD_RIGHT = 0x4D00;
-constexpr uint16_t KEYWORD_END = 0x4F00;
-constexpr uint16_t KEYWORD_DOWN = 0x5000;
-constexpr uint16_t KEYWORD_PGDN = 0x5100;
-constexpr uint16_t KEYWORD_INSERT = 0x5200;
-constexpr uint16_t KEYWORD_DELETE = 0x5300;
-constexpr uint16_t KEYWORD_CTRL_END = 0x7500;
-constexpr uint16_t KEYWORD_CTRL_HOME = 0x7700;
-constexpr uint16_t KEYWORD_BREAK = 0x0000;
 
 // 1 if a key word is waiting (never waits). With the terminal open this
 // first takes whatever input the terminal holds, and renders the screen
@@ -66,12 +47,6 @@ int keyboardWaitMs(int ms);
 // (headless). Call keyboardHasKey() before polling on it: keys the terminal
 // library has already read are not seen by poll().
 int keyboardDescriptor();
-
-// The key word the BIOS gives for an ASCII code typed on a US keyboard
-// (0-127; a code of 128-255 gives scan code 0, as typed with Alt and the
-// keypad). 127 and 8 are the Backspace and Ctrl-H words, 13 is Enter,
-// 27 Esc.
-uint16_t keyWordForAscii(uint8_t ascii);
 
 // Appends a key word to the queue (dropped when the queue is full, as the
 // BIOS drops keys typed into a full buffer).

@@ -163,17 +163,11 @@ int dosProgramFileOffset(const void* address, uint32_t* offset) {
 
 int dosPatchFile(const char* name, uint32_t offset, const void* marker, int markerLength,
                  const void* data, int length) {
-  ensureInit();
   if (markerLength < 0 || length < 0) {
     dosError = DOS_ERR_FUNCTION;
     return 0;
   }
-  int outcome = runAttempt([&]() {
-    Target t;
-    HostEntry e;
-    int found;
-    int o = parseAndLookup(name, ACCESS_WRITE, 0, &t, &e, &found);
-    if (o != DONE) return o;
+  int outcome = runOnName(name, ACCESS_WRITE, 0, [&](Target& t, HostEntry& e, int found) {
     if (!found || e.isDir) {
       return failWith(found ? DOS_ERR_ACCESS_DENIED : DOS_ERR_FILE_NOT_FOUND);
     }

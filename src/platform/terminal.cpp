@@ -16,7 +16,7 @@
 
 #include "platform/codepage.h"
 #include "platform/headlessflag.h"
-#include "platform/keyboard.h"
+#include "platform/keywords.h"
 #include "platform/signals.h"
 #include "platform/video.h"
 
@@ -422,10 +422,10 @@ void terminalBell() {
   }
 }
 
-int terminalReadInput(int timeoutMs) {
+int terminalReadInput(int timeoutMs, uint16_t* words, int most) {
   if (!isOpen) return 0;
   if (continued) terminalRender();
-  int queued = 0;
+  int taken = 0;
   wtimeout(stdscr, timeoutMs);
   for (;;) {
     wint_t value = 0;
@@ -435,15 +435,12 @@ int terminalReadInput(int timeoutMs) {
       break;
     }
     uint16_t word = inputWord(kind, value);
-    if (word != 0xFFFF) {
-      keyboardPush(word);
-      ++queued;
-    }
+    if (word != 0xFFFF) words[taken++] = word;
     if (redrawAll) terminalRender();
     wtimeout(stdscr, 0);  // then take only what is already there
-    if (queued > 0 && keyboardQueued() >= 32) break;
+    if (taken == most) break;
   }
-  return queued;
+  return taken;
 }
 
 int terminalInputDescriptor() { return STDIN_FILENO; }

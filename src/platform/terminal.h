@@ -15,6 +15,7 @@
 // Delete and F1 are keys even where the terminal type does not name them;
 // those of keys a PC keyboard lacks and stray mouse reports give no key.
 #pragma once
+#include <cstdint>
 
 // Takes over the terminal on standard input and output. 1 on success; 0 when
 // there is no terminal, it is smaller than 80 x 25, or its type (TERM) is
@@ -36,8 +37,8 @@ void terminalRenderIfDue();
 // Rings the terminal's bell.
 void terminalBell();
 // Reads the key input that arrives within timeoutMs (0: only what is there;
-// -1: wait for a key) into the keyboard queue as BIOS key words. Returns the
-// number of words queued.
-int terminalReadInput(int timeoutMs);
+// -1: wait for a key) as BIOS key words (platform/keywords.h) into words,
+// at most `most` (1 or more) of them. Returns the number of words read.
+int terminalReadInput(int timeoutMs, uint16_t* words, int most);
 // The descriptor key input arrives on.
 int terminalInputDescriptor();

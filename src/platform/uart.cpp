@@ -17,10 +17,10 @@
 #include <cstring>
 
 #include "platform/clock.h"
-#include "platform/hostfiles.h"
 #include "platform/keyboard.h"
 #include "platform/portlock.h"
 #include "platform/signals.h"
+#include "platform/stoprequest.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -679,8 +679,18 @@ InterruptHandler getInterruptVector(uint8_t vector) { return vectors[vector]; }
 void uartPoll(uint16_t base) {
   Uart* u = portWithBase(base);
   if (!u) return;
+  // Found empty when this look began: no answer to what it writes can have
+  // come by the end of the write, however long the write takes (it wakes
+  // the other end and may hand it the processor), so the device counts as
+  // found empty then.
+  int foundEmpty = stillEmpty(*u);
+  int writes = u->txCount > 0;
   flushOutput(*u);
-  if (u->rxCount == 0 && deliveryOpen(*u)) readDevice(*u);
+  if (foundEmpty) {
+    if (writes && !u->hungUp) u->emptyAtNs = nowNs();
+  } else if (u->rxCount == 0 && deliveryOpen(*u)) {
+    readDevice(*u);
+  }
   deliver(*u);
 }
 

@@ -32,6 +32,11 @@
 //   unmasked at the interrupt controller and a handler is installed at its
 //   vector, the handler runs once per byte and takes it from the receive
 //   register. Otherwise the bytes stay where they are, as in the UART.
+//   A look that begins less than a byte time (50 us) after a read found
+//   the device empty reads nothing, not even after writing the gathered
+//   output, however long that write takes: no answer to it can have come
+//   by its end, so the device counts as found empty then; a byte already
+//   under way is seen at the next look or wait.
 //   There is no thread: nothing happens between two calls. A wait that
 //   watches the line alone reads a second, blocking opening of the device
 //   whose reads end at the first byte or after a tenth of a second, so

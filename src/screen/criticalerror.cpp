@@ -10,7 +10,6 @@
 #include "screen/prompts.h"
 #include "screen/textscreen.h"
 
-uint16_t criticalErrorFlag = 0;
 uint16_t criticalAnswer = 0;
 
 namespace {

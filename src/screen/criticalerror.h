@@ -10,10 +10,8 @@
 #pragma once
 #include <cstdint>
 
-// 0 when no critical error is pending; else the code + 1 of the last one.
-// Read and cleared by the PC directory change, cleared by the free-space
-// query and at every main-loop key read.
-extern uint16_t criticalErrorFlag;
+#include "core/state.h"  // criticalErrorFlag
+
 // Answer given for the last critical error: 0 ignore, 1 retry, 3 fail.
 extern uint16_t criticalAnswer;
 

@@ -1,9 +1,9 @@
 #include "screen/help.h"
 
 #include "core/settings.h"
+#include "platform/keys.h"
 #include "screen/helppage.h"
 #include "screen/keyinput.h"
-#include "screen/keys.h"
 #include "screen/textscreen.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "screen/keyinput.h"
 
 #include "platform/keyboard.h"
-#include "screen/timing.h"
+#include "platform/timing.h"
 
 uint8_t lockKeysSeen = 0;
 uint8_t altTapState = 0;

@@ -1,5 +1,5 @@
 // Keyboard primitives: key words of the BIOS keyboard (platform/keyboard.h)
-// turned into the KeyCode values of screen/keys.h.
+// turned into the KeyCode values of platform/keys.h.
 //
 // Tests queue keys in headless mode: headlessBegin(), then
 // keyboardPushText("abc") or keyboardPush(KEYWORD_F1) and the like, and
@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "screen/keys.h"
+#include "platform/keys.h"
 
 // Lock-key bits (shift flags 4-7) last seen; 0 at start, so the first poll
 // with a lock key on reports KEY_TOGGLE once.

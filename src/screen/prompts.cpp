@@ -2,45 +2,13 @@
 
 #include <cstring>
 
+#include "core/messages.h"
 #include "core/settings.h"
 #include "platform/keyboard.h"
+#include "platform/timing.h"
 #include "screen/keyinput.h"
 #include "screen/teletype.h"
 #include "screen/textscreen.h"
-#include "screen/timing.h"
-
-const char* const errorMessages[] = {
-    "",
-    "File(s) not within specified time frame. Not copied!",
-    "Target disk full!",
-    "Source file is older than target file. Not copied!",
-    "Target file is unmodified. Not copied!",
-    "File create error!",
-    "Macintosh not ready!",
-    "File marked as read only!",
-    "Communication error!",
-    "Block transfer error!",
-    "File read error!",
-    "File write error!",
-    "Error while closing file!",
-    "Error logging to volume level!",
-    "Directory/Folder does not exist.",
-    "Directory/Folder already exists.",
-    "Could not create Directory/Folder ",
-    "No files found.",
-    "Rename error!",
-    "Cannot rename a Directory/Folder.",
-    "Copy aborted....",
-    "Cannot view a Director/Folder.",
-    "Cannot Find ZTMAC.EXE. Your Options settings were not saved.",
-    "Directory/Folder is not empty.",
-    "",
-    "Erase aborted....",
-    "",
-    "Path or name too long!",
-    "The Macintosh folder has changed. Pane read again.",
-};
-static_assert(sizeof errorMessages / sizeof errorMessages[0] == ERROR_MESSAGE_COUNT);
 
 namespace {
 

@@ -5,10 +5,7 @@
 #include <cstdint>
 
 #include "core/state.h"
-#include "screen/keys.h"
-
-// The text of each resultCode (core/state.h); 24 and 26 are empty.
-extern const char* const errorMessages[ERROR_MESSAGE_COUNT];
+#include "platform/keys.h"
 
 // Row 23 in hiLightAttr: the text and one blank; the write position and the
 // (hidden) hardware cursor stay after the blank.

@@ -3,7 +3,7 @@
 // afterwards. A new command is a new row.
 #pragma once
 
-#include "screen/keys.h"
+#include "platform/keys.h"
 
 // Group mode: nonzero while the group bar is up.
 extern int groupMode;

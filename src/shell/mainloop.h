@@ -3,7 +3,7 @@
 // table of the mode (primary or Group). Returns when Quit is confirmed.
 #pragma once
 
-#include "screen/keys.h"
+#include "platform/keys.h"
 #include "shell/commands.h"
 
 // Runs passes until the user confirms Quit.

@@ -6,8 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/keys.h"
 #include "screen/commandbar.h"
-#include "screen/keys.h"
 
 // One field: where its label and value stand, its kind and its value (for
 // the Copy Date, the editing position 0-7 in copyDateText).

@@ -2,8 +2,8 @@
 // "mm/dd/yy" template, checked when the eighth digit arrives.
 #include "core/settings.h"
 #include "files/commandkey.h"
+#include "platform/timing.h"
 #include "screen/textscreen.h"
-#include "screen/timing.h"
 #include "shell/options.h"
 
 namespace {

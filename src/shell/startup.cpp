@@ -13,13 +13,14 @@
 #include "link/serial.h"
 #include "platform/dosfs.h"
 #include "platform/terminal.h"
+#include "platform/timing.h"
 #include "platform/uart.h"
 #include "platform/video.h"
 #include "screen/commandbar.h"
 #include "screen/criticalerror.h"
 #include "screen/mainscreen.h"
 #include "screen/textscreen.h"
-#include "screen/timing.h"
+#include "shell/linknotices.h"
 #include "shell/mainloop.h"
 #include "translate/translators.h"
 
@@ -63,6 +64,7 @@ int exceptionSwitchGiven(int argc, const char* const* argv) {
 // Ctrl-Break state to keep. The DOS services here are always of a version
 // above 2.00, so that check cannot fail.
 void startProgram(int argc, const char* const* argv) {
+  setScreenLinkHooks();
   loadUserSettings();
   takeTerminal();
   serialPort.portIndex = settings.commPort;

@@ -4,15 +4,25 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/messages.h"
 #include "core/state.h"
 #include "link/linkcheck.h"
+#include "link/linkhooks.h"
 #include "platform/hostfiles.h"
 #include "platform/uart.h"
 #include "zt/ztcommands.h"
+#include "zt/ztcommon.h"
 #include "zt/ztoptions.h"
 #include "zt/ztprogress.h"
 
 namespace {
+
+// The link's reports in zt's own words, on standard error.
+void portSwitched(uint16_t missingPort, uint16_t newPort) {
+  std::fprintf(stderr, "zt: COM%d is missing, using COM%d\n", missingPort + 1, newPort + 1);
+}
+
+void fatalReported(int index) { std::fprintf(stderr, "zt: %s\n", fatalMessages[index]); }
 
 // COM1 is the device asked for; COM2 is left without one, so that a missing
 // device is not replaced by another port. ZT_EXIT_OK when the partner
@@ -67,6 +77,7 @@ int main(int argc, char** argv) {
     return ZT_EXIT_SOME_FAILED;
   }
   applyZtSettings();
+  linkHooks = {portSwitched, fatalReported};
   // Caught from here on, so that a stop during the first contact ends it too.
   hostCatchInterrupt();
   int line = openLine();

@@ -6,19 +6,16 @@
 #include <vector>
 
 #include "core/entries.h"
+#include "core/messages.h"
 #include "core/settings.h"
 #include "core/state.h"
 #include "files/lists.h"
 #include "link/requests.h"
-#include "screen/prompts.h"
 #include "zt/ztcommon.h"
 #include "zt/ztlisting.h"
 #include "zt/ztnames.h"
 #include "zt/ztoptions.h"
 #include "zt/zttransfers.h"
-
-int ztFailures = 0;
-int ztInterrupted = 0;
 
 namespace {
 

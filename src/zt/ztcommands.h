@@ -13,10 +13,6 @@ constexpr int ZT_EXIT_NO_PARTNER = 3;
 constexpr int ZT_EXIT_NO_PORT = 4;  // the serial device cannot be opened
 constexpr int ZT_EXIT_INTERRUPTED = 130;
 
-// Files (or items) that failed in this run, and whether Ctrl-C ended it.
-extern int ztFailures;
-extern int ztInterrupted;
-
 // Copies ztOptions' conversions into the settings the engine reads.
 void applyZtSettings();
 // Runs ztOptions.command with its operands on a link that answers.

@@ -3,16 +3,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/messages.h"
 #include "core/state.h"
 #include "files/lists.h"
 #include "files/patterns.h"
 #include "link/requests.h"
 #include "link/transfer.h"
 #include "platform/hostfiles.h"
-#include "screen/prompts.h"
-#include "zt/ztcommands.h"
 #include "zt/ztmacroman.h"
 #include "zt/ztoptions.h"
+
+int ztFailures = 0;
+int ztInterrupted = 0;
 
 namespace {
 

@@ -9,6 +9,10 @@
 #include "core/state.h"
 #include "zt/ztnames.h"
 
+// Files (or items) that failed in this run, and whether Ctrl-C ended it.
+extern int ztFailures;
+extern int ztInterrupted;
+
 // resultCode of a lookup that found no item of the name, beyond the codes
 // of errorMessages: "No such file".
 constexpr int16_t ZT_NO_SUCH_FILE = ERROR_MESSAGE_COUNT;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "zt/ztoptions.h"
+#include "zt/ztoptionrecord.h"
 
 namespace {
 

@@ -7,8 +7,6 @@
 #include "zt/ztconfig.h"
 #include "zt/ztmacroman.h"
 
-ZtOptions ztOptions;
-
 namespace {
 
 struct CommandUse {

@@ -7,6 +7,7 @@
 
 #include "../link/pty_peer.h"
 #include "copy_support.h"
+#include "core/messages.h"
 #include "screen/criticalerror.h"
 #include "screen/prompts.h"
 

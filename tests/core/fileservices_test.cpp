@@ -16,6 +16,7 @@
 #include "core/settings.h"
 #include "core/state.h"
 #include "platform/dosfs.h"
+#include "tests/platform/temp_drive.h"
 
 namespace fs = std::filesystem;
 
@@ -36,28 +37,23 @@ std::string readFile(const fs::path& p) {
 class FileServices : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/fileservices-XXXXXX";
-    root = fs::canonical(mkdtemp(tmpl));
+    tempDriveCreate(&tempDrive, "fileservices");
+    root = tempDrive.root;
     fs::create_directories(root / "work");
     fs::create_directories(root / "bin1");
     fs::create_directories(root / "bin2");
-    saved = fs::current_path();
     savedPath = getenv("PATH") ? getenv("PATH") : "";
-    setenv("ZTMAC_DRIVE_D", root.c_str(), 1);
+    tempDriveMap(&tempDrive, 'D', root);
     setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    fs::current_path(root / "work");
-    dosInitDrives();
+    tempDriveEnter(root / "work");
     savedSettings = settings;
     resultCode = 0;
   }
   void TearDown() override {
     settings = savedSettings;
     setenv("PATH", savedPath.c_str(), 1);
-    fs::current_path(saved);
-    fs::remove_all(root);
-    unsetenv("ZTMAC_DRIVE_D");
     unsetenv("XDG_CONFIG_HOME");
-    dosInitDrives();
+    tempDriveRemove(&tempDrive);
   }
   void setPath(const std::string& value) { setenv("PATH", value.c_str(), 1); }
   std::string found(const char* name) {
@@ -66,7 +62,8 @@ class FileServices : public ::testing::Test {
     EXPECT_EQ(ok, result[0] != '\0') << name;
     return result;
   }
-  fs::path root, saved;
+  TempDrive tempDrive;
+  fs::path root;
   std::string savedPath;
   SettingsBlock savedSettings;
 };

@@ -25,6 +25,7 @@
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "screen/prompts.h"
+#include "tests/platform/temp_drive.h"
 
 namespace fs = std::filesystem;
 
@@ -187,9 +188,8 @@ TEST_F(DeepMac, TreeLogRefusesTheDeepFolderAndStaysWhereItWas) {
 class DeepPc : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/deeppc-XXXXXX";
-    root = fs::canonical(mkdtemp(tmpl));
-    saved = fs::current_path();
+    tempDriveCreate(&tempDrive, "deeppc");
+    root = tempDrive.root;
     fs::path p = root;
     for (int n = 1; n <= 40; n++) {
       p /= "D" + std::string(n < 10 ? "000000" : "00000") + std::to_string(n);
@@ -197,9 +197,8 @@ class DeepPc : public ::testing::Test {
     }
     fs::create_directories(p);
     deepest = p;
-    setenv("ZTMAC_DRIVE_C", root.c_str(), 1);
-    fs::current_path(at28);
-    dosInitDrives();
+    tempDriveMap(&tempDrive, 'C', root);
+    tempDriveEnter(at28);
     headlessBegin();
     ASSERT_EQ(allocateBuffers(), 1);
     activePane = PC_PANE;
@@ -213,12 +212,10 @@ class DeepPc : public ::testing::Test {
   void TearDown() override {
     freeTreeGrid();
     treeRoot[0] = '\0';
-    fs::current_path(saved);
-    fs::remove_all(root);
-    unsetenv("ZTMAC_DRIVE_C");
-    dosInitDrives();
+    tempDriveRemove(&tempDrive);
   }
-  fs::path root, saved, at28, deepest;
+  TempDrive tempDrive;
+  fs::path root, at28, deepest;
   std::string shown28;
 };
 

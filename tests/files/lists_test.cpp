@@ -21,6 +21,7 @@
 #include "screen/criticalerror.h"
 #include "screen/mainscreen.h"
 #include "screen/prompts.h"
+#include "tests/platform/temp_drive.h"
 
 namespace fs = std::filesystem;
 
@@ -131,19 +132,17 @@ void writeFile(const fs::path &p, const std::string &text) {
 class PcList : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/pclist-XXXXXX";
-    root = fs::canonical(mkdtemp(tmpl));
-    saved = fs::current_path();
+    tempDriveCreate(&tempDrive, "pclist");
+    root = tempDrive.root;
     fs::create_directories(root / "c" / "WORK" / "SUB");
     fs::create_directories(root / "b");
     writeFile(root / "c" / "ROOT.TXT", "root");
     writeFile(root / "c" / "WORK" / "README.TXT", "hello!");
     writeFile(root / "c" / "WORK" / "AUTOEXEC.BAT", "@echo off");
     writeFile(root / "b" / "FLOPPY.DAT", "x");
-    setenv("ZTMAC_DRIVE_C", (root / "c").c_str(), 1);
-    setenv("ZTMAC_DRIVE_B", (root / "b").c_str(), 1);
-    fs::current_path(root / "c" / "WORK");
-    dosInitDrives();
+    tempDriveMap(&tempDrive, 'C', root / "c");
+    tempDriveMap(&tempDrive, 'B', root / "b");
+    tempDriveEnter(root / "c" / "WORK");
     dosClearInjectedErrors();
     headlessBegin();
     ASSERT_EQ(allocateBuffers(), 1);
@@ -161,11 +160,7 @@ class PcList : public ::testing::Test {
     removeCriticalHandler();
     dosClearInjectedErrors();
     settings = settingsSaved;
-    fs::current_path(saved);
-    fs::remove_all(root);
-    unsetenv("ZTMAC_DRIVE_B");
-    unsetenv("ZTMAC_DRIVE_C");
-    dosInitDrives();
+    tempDriveRemove(&tempDrive);
   }
   // The names of the PC table, in order.
   static std::vector<std::string> names() {
@@ -178,7 +173,8 @@ class PcList : public ::testing::Test {
     if (!dosGetCurrentDir(0, dir, sizeof dir)) return "?";
     return std::string(1, static_cast<char>('A' + dosCurrentDrive())) + ":\\" + dir;
   }
-  fs::path root, saved;
+  TempDrive tempDrive;
+  fs::path root;
   SettingsBlock settingsSaved;
 };
 

@@ -13,7 +13,7 @@
 #include "files/navigation.h"
 #include "files/rowformat.h"
 #include "platform/headless.h"
-#include "screen/keys.h"
+#include "platform/keys.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "screen/textscreen.h"
+#include "tests/platform/temp_drive.h"
 
 namespace fs = std::filesystem;
 
@@ -57,15 +58,13 @@ using Rows = std::vector<std::string>;
 class PcTree : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/pctree-XXXXXX";
-    root = fs::canonical(mkdtemp(tmpl));
-    saved = fs::current_path();
+    tempDriveCreate(&tempDrive, "pctree");
+    root = tempDrive.root;
     fs::create_directories(root / "c");
     fs::create_directories(root / "b");
-    setenv("ZTMAC_DRIVE_C", (root / "c").c_str(), 1);
-    setenv("ZTMAC_DRIVE_B", (root / "b").c_str(), 1);
-    fs::current_path(root / "c");
-    dosInitDrives();
+    tempDriveMap(&tempDrive, 'C', root / "c");
+    tempDriveMap(&tempDrive, 'B', root / "b");
+    tempDriveEnter(root / "c");
     headlessBegin();
     ASSERT_EQ(allocateBuffers(), 1);
     activePane = PC_PANE;
@@ -77,11 +76,7 @@ class PcTree : public ::testing::Test {
     freeTreeGrid();
     treeRoot[0] = '\0';
     treeAllocationsLeft = -1;
-    fs::current_path(saved);
-    fs::remove_all(root);
-    unsetenv("ZTMAC_DRIVE_B");
-    unsetenv("ZTMAC_DRIVE_C");
-    dosInitDrives();
+    tempDriveRemove(&tempDrive);
   }
   void dirs(const std::vector<std::string>& paths) {
     for (const std::string& p : paths) fs::create_directories(root / "c" / p);
@@ -101,7 +96,8 @@ class PcTree : public ::testing::Test {
     treeSelection = treeLogged;
     treeLogged = {-1, 0};
   }
-  fs::path root, saved;
+  TempDrive tempDrive;
+  fs::path root;
 };
 
 TEST_F(PcTree, ScanBuildsTheGridOfTheDrive) {

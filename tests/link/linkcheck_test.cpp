@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "link/linkhooks.h"
 #include "link/requests.h"
 #include "partner_link.h"
 
 namespace {
 
-const std::string NOTICE_COM1_MISSING = " Cannot find COM1: --Switching to COM2:";
-const std::string NOTICE_COM2_MISSING = " Cannot find COM2: --Switching to COM1:";
+// The port switches reported through linkHooks: missing port, new port.
+std::vector<std::pair<uint16_t, uint16_t>> switchesSeen;
+void recordSwitch(uint16_t missingPort, uint16_t newPort) {
+  switchesSeen.emplace_back(missingPort, newPort);
+}
 
 class LinkCheck : public ::testing::Test {
  protected:
@@ -20,8 +24,13 @@ class LinkCheck : public ::testing::Test {
     settings.baudCode = 0;
     serialPort.portIndex = 0;
     resultCode = -1;
+    switchesSeen.clear();
+    linkHooks = {recordSwitch, nullptr};
   }
-  void TearDown() override { settings.commPort = 0; }
+  void TearDown() override {
+    settings.commPort = 0;
+    linkHooks = {nullptr, nullptr};
+  }
   // COM1 and COM2 as devices: the partner's line, or a path that is none.
   void ports(bool com1, bool com2) {
     std::string none = partner.dir + "/none";
@@ -53,57 +62,66 @@ TEST_F(LinkCheck, TheConfiguredPortAnswers) {
   EXPECT_EQ(partner.codesSince(mark), (std::vector<std::string>{"08"}));
 }
 
-TEST_F(LinkCheck, AMissingPortSwitchesToTheOtherWithANotice) {
+// The switch is reported through the hook; the link itself draws nothing
+// and does not beep (ztmac's notice is tested with the shell).
+TEST_F(LinkCheck, AMissingPortSwitchesToTheOtherAndReportsIt) {
   struct Case {
     uint16_t configured;
     bool com1, com2;
-    const std::string& notice;
     uint16_t base;
   };
-  const Case cases[] = {{0, false, true, NOTICE_COM1_MISSING, 0x2F8},
-                        {1, true, false, NOTICE_COM2_MISSING, 0x3F8}};
+  const Case cases[] = {{0, false, true, 0x2F8}, {1, true, false, 0x3F8}};
   for (const Case& c : cases) {
     headlessBegin();
+    switchesSeen.clear();
     ports(c.com1, c.com2);
     settings.commPort = c.configured;
-    EXPECT_EQ(linkCheck(), 1) << c.notice;
+    EXPECT_EQ(linkCheck(), 1) << c.configured;
     EXPECT_EQ(settings.commPort, 1 - c.configured);
     EXPECT_EQ(serialPort.portIndex, 1 - c.configured);
     EXPECT_EQ(serialPort.portBase, c.base);
-    EXPECT_EQ(messageLine(), c.notice);
-    EXPECT_EQ(headlessBeeps(), 1);
-    // The next check goes straight to the port now configured.
-    headlessBegin();
-    EXPECT_EQ(linkCheck(), 1);
+    const std::pair<uint16_t, uint16_t> reported(c.configured, 1 - c.configured);
+    EXPECT_EQ(switchesSeen, (std::vector<std::pair<uint16_t, uint16_t>>{reported}));
+    EXPECT_EQ(messageLine(), "");
     EXPECT_EQ(headlessBeeps(), 0);
+    // The next check goes straight to the port now configured.
+    EXPECT_EQ(linkCheck(), 1);
+    EXPECT_EQ(switchesSeen.size(), 1u);
   }
+  // Without a hook the switch is made all the same.
+  linkHooks = {nullptr, nullptr};
+  ports(false, true);
+  settings.commPort = 0;
+  EXPECT_EQ(linkCheck(), 1);
+  EXPECT_EQ(settings.commPort, 1);
 }
 
+// The reason goes to the hook, then the program ends with exit code 69;
+// without a hook it ends the same way, saying nothing.
 TEST_F(LinkCheck, NoPortAtAllEndsTheProgram) {
   ports(false, false);
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  pid_t child = fork();
-  if (child == 0) {
-    dup2(out[1], 1);
-    linkCheck();
-    _exit(0);
-  }
-  close(out[1]);
-  std::string printed;
-  char buf[256];
-  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
-    printed.append(buf, static_cast<size_t>(n));
-  close(out[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 69);
-  EXPECT_NE(printed.find("No Serial Port Found...\n"), std::string::npos) << printed;
-  // With the system's reason for each device.
-  for (const char* port : {"COM1 ", "COM2 "}) {
-    std::string line = port + partner.dir + "/none: No such file or directory\n";
-    EXPECT_NE(printed.find(line), std::string::npos) << printed;
+  for (bool hooked : {true, false}) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t child = fork();
+    if (child == 0) {
+      dup2(out[1], 1);
+      static void (*report)(int) = [](int index) { std::printf("reported %d\n", index); };
+      linkHooks.fatalReported = hooked ? report : nullptr;
+      linkCheck();
+      _exit(0);
+    }
+    close(out[1]);
+    std::string printed;
+    char buf[256];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
+      printed.append(buf, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 69);
+    EXPECT_EQ(printed, hooked ? "reported 1\n" : "");
   }
 }
 

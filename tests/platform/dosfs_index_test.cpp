@@ -15,6 +15,7 @@
 
 #include "platform/dosfs.h"
 #include "platform/dosfs_private.h"
+#include "tests/platform/temp_drive.h"
 
 namespace fs = std::filesystem;
 using dosfs_private::indexAnswers;
@@ -29,19 +30,12 @@ void writeFile(const fs::path& p, const std::string& text) {
 class DosFsIndex : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/dosfs-index-XXXXXX";
-    root = fs::canonical(mkdtemp(tmpl));
-    saved = fs::current_path();
-    setenv("ZTMAC_DRIVE_D", root.c_str(), 1);
-    fs::current_path(root);
-    dosInitDrives();
+    tempDriveCreate(&tempDrive, "dosfs-index");
+    root = tempDrive.root;
+    tempDriveMap(&tempDrive, 'D', root);
+    tempDriveEnter(root);
   }
-  void TearDown() override {
-    fs::current_path(saved);
-    fs::remove_all(root);
-    unsetenv("ZTMAC_DRIVE_D");
-    dosInitDrives();
-  }
+  void TearDown() override { tempDriveRemove(&tempDrive); }
   // Waits until the folders made so far count as unchanged long enough for
   // their indexes to be trusted.
   static void settle() {
@@ -71,7 +65,8 @@ class DosFsIndex : public ::testing::Test {
     }
     return out;
   }
-  fs::path root, saved;
+  TempDrive tempDrive;
+  fs::path root;
 };
 
 TEST_F(DosFsIndex, AnswersAsReadingTheDirectoryDoes) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/dosfs.h"
+#include "tests/platform/temp_drive.h"
 
 namespace fs = std::filesystem;
 
@@ -26,19 +27,12 @@ std::string readFile(const fs::path& p) {
 class Replacement : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/dosrepl-XXXXXX";
-    root = fs::canonical(mkdtemp(tmpl));
-    saved = fs::current_path();
-    setenv("ZTMAC_DRIVE_D", root.c_str(), 1);
-    fs::current_path(root);
-    dosInitDrives();
+    tempDriveCreate(&tempDrive, "dosrepl");
+    root = tempDrive.root;
+    tempDriveMap(&tempDrive, 'D', root);
+    tempDriveEnter(root);
   }
-  void TearDown() override {
-    fs::current_path(saved);
-    fs::remove_all(root);
-    unsetenv("ZTMAC_DRIVE_D");
-    dosInitDrives();
-  }
+  void TearDown() override { tempDriveRemove(&tempDrive); }
   std::vector<std::string> hostNames(const fs::path& dir) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
@@ -53,7 +47,8 @@ class Replacement : public ::testing::Test {
     EXPECT_EQ(dosWrite(handle, text.data(), static_cast<uint32_t>(text.size()), &written), 1);
     return handle;
   }
-  fs::path root, saved;
+  TempDrive tempDrive;
+  fs::path root;
 };
 
 using Names = std::vector<std::string>;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/dosnames.h"
+#include "tests/platform/temp_drive.h"
 
 namespace fs = std::filesystem;
 
@@ -44,25 +45,19 @@ std::string readFile(const fs::path& p) {
 class DosFs : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/dosfs-XXXXXX";
-    root = mkdtemp(tmpl);
-    root = fs::canonical(root);
-    saved = fs::current_path();
-    setenv("ZTMAC_DRIVE_D", root.c_str(), 1);
+    tempDriveCreate(&tempDrive, "dosfs");
+    root = tempDrive.root;
+    tempDriveMap(&tempDrive, 'D', root);
     unsetenv("ZTMAC_DRIVE_A");
-    fs::current_path(root);
-    dosInitDrives();
+    tempDriveEnter(root);
     dosClearInjectedErrors();
     dosSetCriticalHandler(nullptr);
   }
   void TearDown() override {
     dosClearInjectedErrors();
     dosSetCriticalHandler(nullptr);
-    fs::current_path(saved);
     fs::permissions(root, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(root);
-    unsetenv("ZTMAC_DRIVE_D");
-    dosInitDrives();
+    tempDriveRemove(&tempDrive);
   }
   // The DOS names a find over pattern returns, in order.
   std::vector<std::string> list(const char* pattern, uint8_t attr = DOS_ATTR_DIRECTORY) {
@@ -72,7 +67,8 @@ class DosFs : public ::testing::Test {
       names.push_back(r.name);
     return names;
   }
-  fs::path root, saved;
+  TempDrive tempDrive;
+  fs::path root;
 };
 
 TEST(DosNames, AliasesFollowTheRules) {

@@ -5,7 +5,7 @@
 #include "platform/clock.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
-#include "screen/timing.h"
+#include "platform/timing.h"
 
 namespace {
 

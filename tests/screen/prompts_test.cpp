@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/messages.h"
 #include "core/settings.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"

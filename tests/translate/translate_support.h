@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "core/state.h"
 #include "platform/dosfs.h"
+#include "tests/platform/temp_drive.h"
 #include "translate/translators.h"
 
 namespace translatetest {
@@ -30,30 +31,26 @@ inline std::string readFile(const fs::path& p) {
 class TranslateFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/translate-XXXXXX";
-    root = fs::canonical(mkdtemp(tmpl));
+    tempDriveCreate(&tempDrive, "translate");
+    root = tempDrive.root;
     work = root / "work";
     bin = root / "bin";
     fs::create_directories(work);
     fs::create_directories(bin);
-    saved = fs::current_path();
     savedPath = getenv("PATH") ? getenv("PATH") : "";
-    setenv("ZTMAC_DRIVE_D", root.c_str(), 1);
+    tempDriveMap(&tempDrive, 'D', root);
     setenv("PATH", bin.c_str(), 1);
-    fs::current_path(work);
-    dosInitDrives();
+    tempDriveEnter(work);
     savedSettings = settings;
   }
   void TearDown() override {
     settings = savedSettings;
     setenv("PATH", savedPath.c_str(), 1);
-    fs::current_path(saved);
-    fs::remove_all(root);
-    unsetenv("ZTMAC_DRIVE_D");
-    dosInitDrives();
+    tempDriveRemove(&tempDrive);
     translatorCount = 0;
   }
-  fs::path root, work, bin, saved;
+  TempDrive tempDrive;
+  fs::path root, work, bin;
   std::string savedPath;
   SettingsBlock savedSettings;
 };

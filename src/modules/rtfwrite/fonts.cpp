@@ -4,7 +4,6 @@
 
 #include "modules/common/codes.h"
 #include "modules/common/codescan.h"
-#include "modules/rtfwrite/writer.h"
 #include "platform/modfile.h"
 
 namespace {

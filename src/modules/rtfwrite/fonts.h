@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+// Fonts named by SFT codes beyond this many keep the default font.
+constexpr int RTFW_MAX_FONTS = 32;
+
 // Reads the file at hostPath for SFT codes and keeps each distinct font name
 // (at most RTFW_MAX_FONTS, each cut to SCAN_TEXT bytes). A file that cannot
 // be read gives no fonts (the conversion then reports the failure).

@@ -10,8 +10,6 @@ constexpr const char *RTFW_FORMAT_NAME = "RTF ";
 constexpr int RTFW_COLUMN_TWIPS = 144;
 // The page: US letter, in columns of a tenth of an inch.
 constexpr int RTFW_PAGE_COLUMNS = 85;
-// Fonts named by SFT codes beyond this many keep the default font.
-constexpr int RTFW_MAX_FONTS = 32;
 
 // Converts the module input (the intermediate file) into the module output
 // (the RTF document): text with its characters by their Unicode values,

@@ -1,4 +1,4 @@
-#include "screen/timing.h"
+#include "platform/timing.h"
 
 #include "platform/clock.h"
 #include "platform/speaker.h"

@@ -1,0 +1,3 @@
+#include "zt/ztoptionrecord.h"
+
+ZtOptions ztOptions;

@@ -2,6 +2,11 @@
 // zt get of a 4 MB file from the real macpartner over an unpaced
 // pseudo-terminal (the whole program: start-up, link check, listing and the
 // transfer), beside the link's reference exchange measured in the same run.
+// Then the cost of a file when there are many: zt get and zt put of 100
+// files of 10 KB in one command each, unpaced and paced at 57600 baud, in
+// milliseconds a file, beside lrzsz's sz sending the same 100 files to rz
+// over the same kinds of line (timed to sz's exit, as the transfer
+// benchmark times it). The paced runs take about three minutes each.
 #include <spawn.h>
 #include <sys/stat.h>
 
@@ -12,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ptyline.h"
 #include "reference_exchange.h"
 
 namespace fs = std::filesystem;
@@ -22,6 +28,9 @@ namespace {
 
 constexpr long FILE_BYTES = 4L * 1024 * 1024;
 constexpr int RUNS = 3;
+constexpr int MANY_FILES = 100;
+constexpr int MANY_BYTES = 10 * 1024;
+constexpr int PACED_BAUD = 57600;
 
 // Runs a program with its arguments; its exit status, -1 when it did not run.
 int runProgram(const std::vector<std::string>& args, const char* out) {
@@ -41,10 +50,16 @@ int runProgram(const std::vector<std::string>& args, const char* out) {
 }
 
 // macpartner serving root, started in the background; its pseudo-terminal.
-std::string startPartner(const std::string& root, const std::string& dir, pid_t* pid) {
+std::string startPartner(const std::string& root, const std::string& dir, pid_t* pid,
+                         int paced = 0) {
   std::string ptyFile = dir + "/pty";
   std::vector<std::string> args = {std::string(ZTMAC_BIN_DIR) + "/macpartner", "--root", root,
                                    "--pty"};
+  if (paced) {
+    args.push_back("--pace");
+    args.push_back("--baud");
+    args.push_back(std::to_string(PACED_BAUD));
+  }
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -62,6 +77,104 @@ std::string startPartner(const std::string& root, const std::string& dir, pid_t*
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return "";
+}
+
+// MANY_FILES files of MANY_BYTES in dir, named f1, f2...
+void writeMany(const std::string& dir, unsigned seed) {
+  fs::create_directories(dir);
+  for (int i = 1; i <= MANY_FILES; ++i) {
+    std::ofstream f(dir + "/f" + std::to_string(i), std::ios::binary);
+    for (int b = 0; b < MANY_BYTES; ++b) f.put(static_cast<char>((b * 31 + i * 7 + seed) & 0xFF));
+  }
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// zt get of every file of Disk:Many and zt put of as many into Disk:Up, on
+// a partner paced or not; milliseconds a file, 0 when a run failed.
+void ztMany(const std::string& dir, int paced, double* getMs, double* putMs) {
+  std::string root = dir + "/many-root", host = dir + "/many-host";
+  fs::remove_all(root);
+  fs::remove_all(host);
+  writeMany(root + "/Disk/Many", 0);
+  writeMany(host + "/up", 1);
+  fs::create_directories(root + "/Disk/Up");
+  fs::create_directories(host + "/down");
+  pid_t partner = -1;
+  std::string pty = startPartner(root, dir, &partner, paced);
+  *getMs = *putMs = 0;
+  if (pty.empty()) return;
+  std::string zt = std::string(ZTMAC_BIN_DIR) + "/zt";
+  std::vector<std::string> get = {zt, "--port", pty, "--quiet", "--text", "get"};
+  std::vector<std::string> put = {zt, "--port", pty, "--quiet", "--text", "put"};
+  for (int i = 1; i <= MANY_FILES; ++i) {
+    get.push_back("Disk:Many:f" + std::to_string(i));
+    put.push_back(host + "/up/f" + std::to_string(i));
+  }
+  get.push_back(host + "/down");
+  put.push_back("Disk:Up");
+  auto start = std::chrono::steady_clock::now();
+  if (runProgram(get, nullptr) == 0) *getMs = secondsSince(start) * 1000 / MANY_FILES;
+  start = std::chrono::steady_clock::now();
+  if (runProgram(put, nullptr) == 0) *putMs = secondsSince(start) * 1000 / MANY_FILES;
+  kill(partner, SIGTERM);
+  waitpid(partner, nullptr, 0);
+}
+
+// sz sends MANY_FILES files to rz over a relay, paced or not; milliseconds
+// a file, 0 when sz failed or a file did not arrive whole.
+double zmodemMany(const std::string& dir, int paced) {
+  std::string from = dir + "/zfrom", to = dir + "/zto";
+  fs::remove_all(from);
+  fs::remove_all(to);
+  writeMany(from, 2);
+  fs::create_directories(to);
+  int m1, s1, m2, s2;
+  if (!openPtyPair(&m1, &s1) || !openPtyPair(&m2, &s2)) return 0;
+  int baud = paced ? PACED_BAUD : 0;
+  std::atomic<int> stop{0};
+  std::thread there(relay, m1, m2, baud, &stop), back(relay, m2, m1, baud, &stop);
+  std::vector<std::string> sz = {"sz", "-q"};
+  for (int i = 1; i <= MANY_FILES; ++i) sz.push_back("f" + std::to_string(i));
+  auto start = std::chrono::steady_clock::now();
+  pid_t receiver = spawnOn({"rz", "-y", "-q"}, s2, to);
+  pid_t sender = spawnOn(sz, s1, from);
+  int status = 0;
+  waitpid(sender, &status, 0);
+  double ms = secondsSince(start) * 1000 / MANY_FILES;
+  int whole = 1;
+  std::error_code ec;
+  for (int i = 1; i <= MANY_FILES; ++i)
+    whole = whole && fs::file_size(to + "/f" + std::to_string(i), ec) == MANY_BYTES;
+  if (waitpid(receiver, nullptr, WNOHANG) == 0) {
+    kill(receiver, SIGTERM);
+    waitpid(receiver, nullptr, 0);
+  }
+  stop = 1;
+  there.join();
+  back.join();
+  for (int fd : {m1, s1, m2, s2}) close(fd);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && whole ? ms : 0;
+}
+
+void printMany(const std::string& dir) {
+  int zmodem = std::system("command -v sz >/dev/null 2>&1 && command -v rz >/dev/null 2>&1") == 0;
+  for (int paced = 0; paced < 2; ++paced) {
+    const char* line = paced ? ".paced57600" : "";
+    double getMs, putMs;
+    ztMany(dir, paced, &getMs, &putMs);
+    std::printf("zt.files.get%s: %.1f ms/file\n", line, getMs);
+    std::printf("zt.files.put%s: %.1f ms/file\n", line, putMs);
+    if (!zmodem) continue;
+    double z = zmodemMany(dir, paced);
+    std::printf("zmodem.files%s: %.1f ms/file\n", line, z);
+    if (z > 0) {
+      std::printf("zt.files.get_to_zmodem%s: %.2f ratio\n", line, getMs / z);
+      std::printf("zt.files.put_to_zmodem%s: %.2f ratio\n", line, putMs / z);
+    }
+  }
 }
 
 }  // namespace
@@ -115,5 +228,9 @@ int main() {
   std::printf("zt.get: %.2f MB/s\n", best);
   std::printf("zt.get.ideal_exchange: %.2f MB/s\n", idealRate);
   std::printf("zt.get_to_ideal: %.2f ratio\n", best / idealRate);
+  char many[] = "/tmp/zt-bench-many-XXXXXX";
+  if (!mkdtemp(many)) return 1;
+  printMany(many);
+  fs::remove_all(many);
   return 0;
 }

@@ -189,9 +189,14 @@ void getOperand(const char* path, const GetTarget& to) {
     std::vector<MacEntry> found;
     if (!listMatching(last, &found)) return reportResult(path);
     if (found.empty()) return report(path, "No such file");
+    // A new host name or standard output takes files; a new name just one.
+    int ownName = to.path.empty() && !to.toStdout;
+    if (!to.path.empty() && found.size() > 1) return report(path, "a new name takes one file");
     for (const MacEntry& e : found) {
       if (stopNow()) return;
-      if (isFolder(e)) {
+      if (isFolder(e) && !ownName) {
+        report(macHere() + macText(bareName(e).c_str()), "is a folder");
+      } else if (isFolder(e)) {
         getTree(e, to.dir);
       } else {
         getFile(e, to, 0);

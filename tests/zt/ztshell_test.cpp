@@ -152,6 +152,27 @@ TEST_F(Zt, WildCardsTakeWhatTheWildcopyRulesTake) {
   EXPECT_FALSE(fs::exists(partner.root + "/Disk/Letters/Rap"));
   EXPECT_FALSE(fs::exists(partner.root + "/Disk/Letters/Rep"));
   EXPECT_TRUE(fs::exists(partner.root + "/Disk/Letters/Report"));
+
+  // A new host name takes one file: a pattern that finds several writes
+  // none of them (not each over the one before), and a folder it finds
+  // goes neither to the new name nor to standard output.
+  fs::remove_all(host);
+  fs::create_directory(host);
+  r = zt({"get", "Disk:Letters:*", host + "/one"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("a new name takes one file"), std::string::npos) << r.err;
+  EXPECT_EQ(tree(host), std::vector<std::string>{});
+  r = zt({"get", "Disk:Letters:M*", host + "/one"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(hostFile("one"), "Memo");
+  // Standard output from within host, where a folder must not land either.
+  envPrefix = "cd " + ::quoted(host) + " && " + envPrefix;
+  for (const std::string& to : {host + "/two", std::string("-")}) {
+    r = zt({"get", "-r", "Disk:Letters:Repl*", to});
+    EXPECT_EQ(r.status, 1) << to << r.err;
+    EXPECT_NE(r.err.find("is a folder"), std::string::npos) << to << r.err;
+    EXPECT_EQ(tree(host), std::vector<std::string>{"one"}) << to;
+  }
 }
 
 // One file to a new name each way, standard output and input, cat, mv, -n,

@@ -342,6 +342,40 @@ TEST_F(Zt, MacBinaryNamesComeFromTheHeader) {
   EXPECT_EQ(tree(host), (std::vector<std::string>{"Sales Chart.bin", "Tool.bin"}));
 }
 
+// Two Macintosh files that land on one host name in one run ("Tool" as
+// Tool.bin beside "Tool.bin" itself; one name in two folders): the second
+// is refused and named, the first stays, as cp does with a file it has just
+// made.
+TEST_F(Zt, ARunNeverReplacesAFileItReceived) {
+  partner.folder("Disk/A");
+  partner.folder("Disk/B");
+  partner.file("Disk/A/note", "from A");
+  partner.file("Disk/B/note", "from B");
+  ASSERT_TRUE(partner.start());
+  hostWrite("tool", macBinaryStream("Tool", "APPLTOOL", "first", ""));
+  hostWrite("tool.bin", macBinaryStream("Tool.bin", "APPLTOOL", "second", ""));
+  ZtRun r = zt({"put", host + "/tool", host + "/tool.bin", "Disk:A"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  fs::remove_all(host);
+  fs::create_directory(host);
+  r = zt({"get", "Disk:A:note", "Disk:B:note", host});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("Disk:B:note: a file of this run has that name"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(hostFile("note"), "from A");
+
+  r = zt({"backup", "Disk", host + "/backup"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("Disk:A:Tool.bin: a file of this run has that name"), std::string::npos)
+      << r.err;
+  std::string kept = readAll(host + "/backup/A/Tool.bin");
+  EXPECT_NE(kept.find("first"), std::string::npos) << "the first file's stream stays";
+  // A new run replaces what an earlier one left, as before.
+  r = zt({"get", "Disk:B:note", host});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(hostFile("note"), "from B");
+}
+
 // Backup gives each host directory the date of its folder, restore each
 // folder the date of its directory, once their contents are in.
 TEST_F(Zt, BackupAndRestoreKeepFolderDates) {

@@ -342,11 +342,11 @@ TEST_F(Zt, MacBinaryNamesComeFromTheHeader) {
   EXPECT_EQ(tree(host), (std::vector<std::string>{"Sales Chart.bin", "Tool.bin"}));
 }
 
-// Two Macintosh files that land on one host name in one run ("Tool" as
-// Tool.bin beside "Tool.bin" itself; one name in two folders): the second
-// is refused and named, the first stays, as cp does with a file it has just
+// Two files that land on one name in one run ("Tool" as Tool.bin beside
+// "Tool.bin" itself; one name in two folders), either way: the second is
+// refused and named, the first stays, as cp does with a file it has just
 // made.
-TEST_F(Zt, ARunNeverReplacesAFileItReceived) {
+TEST_F(Zt, ARunNeverReplacesAFileItCopied) {
   partner.folder("Disk/A");
   partner.folder("Disk/B");
   partner.file("Disk/A/note", "from A");
@@ -374,6 +374,18 @@ TEST_F(Zt, ARunNeverReplacesAFileItReceived) {
   r = zt({"get", "Disk:B:note", host});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(hostFile("note"), "from B");
+
+  hostWrite("one/x", "first");
+  hostWrite("two/x", "second");
+  hostWrite("two/y", "plain");
+  hostWrite("two/y.bin", macBinaryStream("y", "APPLTOOL", "stream", ""));
+  r = zt({"put", host + "/one/x", host + "/two/x", "Disk:B"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("Disk:B:x: a file of this run has that name"), std::string::npos) << r.err;
+  EXPECT_EQ(partner.contents("Disk/B/x"), "first");
+  r = zt({"put", host + "/two/y", host + "/two/y.bin", "Disk:B"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(partner.contents("Disk/B/y"), "plain");
 }
 
 // Backup gives each host directory the date of its folder, restore each

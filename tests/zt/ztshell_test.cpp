@@ -459,6 +459,16 @@ TEST_F(Zt, TheSettingsFileStandsBetweenEnvironmentAndCommandLine) {
   r = zt({"ls"});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("zt.conf:2: not a setting: speed = fast"), std::string::npos) << r.err;
+  // Both forms on is the usage error it is on the command line; the
+  // command line's form still wins over the file's.
+  std::ofstream(conf) << "port = " << partner.comPath << "\ntext = yes\nmacbinary = yes\n";
+  r = zt({"ls"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("zt.conf:3:"), std::string::npos) << r.err;
+  std::ofstream(conf) << "port = " << partner.comPath << "\ntext = yes\n";
+  r = zt({"--macbinary", "get", "Disk:m.txt", host});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(host + "/m.txt.bin"));
 }
 
 }  // namespace

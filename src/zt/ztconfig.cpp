@@ -72,6 +72,8 @@ int applySetting(const std::string& name, const std::string& value) {
   if (on < 0) return 0;
   if (name == "text" || name == "macbinary") {
     int form = name == "text" ? ZT_FORM_TEXT : ZT_FORM_MACBINARY;
+    // Both on is refused here as on the command line.
+    if (on && ztOptions.form != ZT_FORM_AUTO && ztOptions.form != form) return 0;
     if (on) ztOptions.form = form;
     if (!on && ztOptions.form == form) ztOptions.form = ZT_FORM_AUTO;
     return 1;

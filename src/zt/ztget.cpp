@@ -2,6 +2,7 @@
 // output), cat and backup.
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@
 namespace {
 
 constexpr char BIN_SUFFIX[] = ".bin";
+
+// The host paths this run has received into: a later file of the run that
+// lands on one of them ("Tool" as Tool.bin beside "Tool.bin"; one name in
+// two folders) is refused rather than replacing it.
+std::set<std::string> receivedPaths;
 
 // Where one received file goes: into a directory under its own name, to a
 // host path of the user's, or to standard output.
@@ -120,6 +126,7 @@ void getFile(const MacEntry& e, const GetTarget& to, int selected) {
   if (to.toStdout) return getToStdout(e, what, macBinary);
   std::string target = targetPath(e, to, macBinary, what);
   if (target.empty()) return;
+  if (receivedPaths.count(target) != 0) return report(what, "a file of this run has that name");
   HostFileInfo existing;
   if (hostFileInfo(target.c_str(), &existing)) {
     if (existing.isDir) return report(what, "a directory of that name is in the way");
@@ -128,6 +135,7 @@ void getFile(const MacEntry& e, const GetTarget& to, int selected) {
   }
   if (ztOptions.dryRun) {
     std::printf("get %s -> %s\n", what.c_str(), target.c_str());
+    receivedPaths.insert(target);
     return;
   }
   std::string partial = partialPath(to.dir);
@@ -140,6 +148,7 @@ void getFile(const MacEntry& e, const GetTarget& to, int selected) {
     return report(what, hostErrorText());
   }
   hostSetCleanupPath(nullptr);
+  receivedPaths.insert(target);
   hostSetStamp(target.c_str(), e.date, e.time);
   HostFileInfo got;
   progressEnd(1, hostFileInfo(target.c_str(), &got) ? got.size : e.size);
@@ -189,9 +198,14 @@ void getOperand(const char* path, const GetTarget& to) {
     std::vector<MacEntry> found;
     if (!listMatching(last, &found)) return reportResult(path);
     if (found.empty()) return report(path, "No such file");
+    // A new host name or standard output takes files; a new name just one.
+    int ownName = to.path.empty() && !to.toStdout;
+    if (!to.path.empty() && found.size() > 1) return report(path, "a new name takes one file");
     for (const MacEntry& e : found) {
       if (stopNow()) return;
-      if (isFolder(e)) {
+      if (isFolder(e) && !ownName) {
+        report(macHere() + macText(bareName(e).c_str()), "is a folder");
+      } else if (isFolder(e)) {
         getTree(e, to.dir);
       } else {
         getFile(e, to, 0);

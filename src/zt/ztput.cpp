@@ -2,6 +2,7 @@
 // and creator of the user's) and restore.
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,12 @@
 #include "zt/zttransfers.h"
 
 namespace {
+
+// The Macintosh items this run has sent (folder path and name): a later
+// file of the run under one of them (one name from two host directories,
+// "doc" beside a stream "doc.bin" named doc) is refused rather than
+// replacing it.
+std::set<std::string> sentItems;
 
 uint32_t bigEndian32(const uint8_t* at) {
   return static_cast<uint32_t>(at[0]) << 24 | at[1] << 16 | at[2] << 8 | at[3];
@@ -92,9 +99,12 @@ void putFile(const std::string& path, const char* base, const char* given) {
   char macName[ZT_NAME_BYTES];
   if (!sendName(path, base, given, macBinary, head, macName)) return;
   std::string what = macHere() + macText(macName);
+  std::string item = std::string(macPath) + ":" + macName;
+  if (sentItems.count(item) != 0) return report(what, "a file of this run has that name");
   if (!targetMayGo(macName, what)) return;
   if (ztOptions.dryRun) {
     std::printf("put %s -> %s\n", path.c_str(), what.c_str());
+    sentItems.insert(item);
     return;
   }
   PcEntry entry;
@@ -107,7 +117,10 @@ void putFile(const std::string& path, const char* base, const char* given) {
   int ok = copyNamedFile(path.c_str(), macName, entry.size, info.date, info.time, 1);
   currentPcEntry = nullptr;
   progressEnd(ok, info.size);
-  if (ok) return;
+  if (ok) {
+    sentItems.insert(item);
+    return;
+  }
   if (resultCode == ERR_SOURCE_OLDER || resultCode == ERR_TARGET_UNMODIFIED)
     return note(what, "not newer, not copied");
   reportResult(what);

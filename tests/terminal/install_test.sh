@@ -54,6 +54,7 @@ complete_zt() {
 expect "$(complete_zt zt ge)" "get " "a command"
 expect "$(complete_zt zt --ba)" "--baud " "an option before the command"
 expect "$(complete_zt zt --baud 1)" "19200 " "a line speed"
+expect "$(complete_zt zt get --ve)" "--verify --version " "every option zt takes"
 offered=" $(complete_zt zt ls -)"
 case $offered in *" -l "*) ;; *) fail "ls offers no -l:$offered" ;; esac
 case $offered in *" --port "*) ;; *) fail "ls offers no --port:$offered" ;; esac

@@ -152,6 +152,27 @@ TEST_F(Zt, WildCardsTakeWhatTheWildcopyRulesTake) {
   EXPECT_FALSE(fs::exists(partner.root + "/Disk/Letters/Rap"));
   EXPECT_FALSE(fs::exists(partner.root + "/Disk/Letters/Rep"));
   EXPECT_TRUE(fs::exists(partner.root + "/Disk/Letters/Report"));
+
+  // A new host name takes one file: a pattern that finds several writes
+  // none of them (not each over the one before), and a folder it finds
+  // goes neither to the new name nor to standard output.
+  fs::remove_all(host);
+  fs::create_directory(host);
+  r = zt({"get", "Disk:Letters:*", host + "/one"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("a new name takes one file"), std::string::npos) << r.err;
+  EXPECT_EQ(tree(host), std::vector<std::string>{});
+  r = zt({"get", "Disk:Letters:M*", host + "/one"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(hostFile("one"), "Memo");
+  // Standard output from within host, where a folder must not land either.
+  envPrefix = "cd " + ::quoted(host) + " && " + envPrefix;
+  for (const std::string& to : {host + "/two", std::string("-")}) {
+    r = zt({"get", "-r", "Disk:Letters:Repl*", to});
+    EXPECT_EQ(r.status, 1) << to << r.err;
+    EXPECT_NE(r.err.find("is a folder"), std::string::npos) << to << r.err;
+    EXPECT_EQ(tree(host), std::vector<std::string>{"one"}) << to;
+  }
 }
 
 // One file to a new name each way, standard output and input, cat, mv, -n,
@@ -321,6 +342,52 @@ TEST_F(Zt, MacBinaryNamesComeFromTheHeader) {
   EXPECT_EQ(tree(host), (std::vector<std::string>{"Sales Chart.bin", "Tool.bin"}));
 }
 
+// Two files that land on one name in one run ("Tool" as Tool.bin beside
+// "Tool.bin" itself; one name in two folders), either way: the second is
+// refused and named, the first stays, as cp does with a file it has just
+// made.
+TEST_F(Zt, ARunNeverReplacesAFileItCopied) {
+  partner.folder("Disk/A");
+  partner.folder("Disk/B");
+  partner.file("Disk/A/note", "from A");
+  partner.file("Disk/B/note", "from B");
+  ASSERT_TRUE(partner.start());
+  hostWrite("tool", macBinaryStream("Tool", "APPLTOOL", "first", ""));
+  hostWrite("tool.bin", macBinaryStream("Tool.bin", "APPLTOOL", "second", ""));
+  ZtRun r = zt({"put", host + "/tool", host + "/tool.bin", "Disk:A"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  fs::remove_all(host);
+  fs::create_directory(host);
+  r = zt({"get", "Disk:A:note", "Disk:B:note", host});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("Disk:B:note: a file of this run has that name"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(hostFile("note"), "from A");
+
+  r = zt({"backup", "Disk", host + "/backup"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("Disk:A:Tool.bin: a file of this run has that name"), std::string::npos)
+      << r.err;
+  std::string kept = readAll(host + "/backup/A/Tool.bin");
+  EXPECT_NE(kept.find("first"), std::string::npos) << "the first file's stream stays";
+  // A new run replaces what an earlier one left, as before.
+  r = zt({"get", "Disk:B:note", host});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(hostFile("note"), "from B");
+
+  hostWrite("one/x", "first");
+  hostWrite("two/x", "second");
+  hostWrite("two/y", "plain");
+  hostWrite("two/y.bin", macBinaryStream("y", "APPLTOOL", "stream", ""));
+  r = zt({"put", host + "/one/x", host + "/two/x", "Disk:B"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("Disk:B:x: a file of this run has that name"), std::string::npos) << r.err;
+  EXPECT_EQ(partner.contents("Disk/B/x"), "first");
+  r = zt({"put", host + "/two/y", host + "/two/y.bin", "Disk:B"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(partner.contents("Disk/B/y"), "plain");
+}
+
 // Backup gives each host directory the date of its folder, restore each
 // folder the date of its directory, once their contents are in.
 TEST_F(Zt, BackupAndRestoreKeepFolderDates) {
@@ -392,6 +459,16 @@ TEST_F(Zt, TheSettingsFileStandsBetweenEnvironmentAndCommandLine) {
   r = zt({"ls"});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("zt.conf:2: not a setting: speed = fast"), std::string::npos) << r.err;
+  // Both forms on is the usage error it is on the command line; the
+  // command line's form still wins over the file's.
+  std::ofstream(conf) << "port = " << partner.comPath << "\ntext = yes\nmacbinary = yes\n";
+  r = zt({"ls"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("zt.conf:3:"), std::string::npos) << r.err;
+  std::ofstream(conf) << "port = " << partner.comPath << "\ntext = yes\n";
+  r = zt({"--macbinary", "get", "Disk:m.txt", host});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(host + "/m.txt.bin"));
 }
 
 }  // namespace

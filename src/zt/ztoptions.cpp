@@ -260,4 +260,4 @@ void printZtHelp(const char* command) {
   std::printf("\n%s'zt COMMAND --help' says more about one command.\n", OPTIONS_TEXT);
 }
 
-void printZtVersion() { std::printf("zt 1.0 (ZTMAC)\n"); }
+void printZtVersion() { std::printf("zt 2.00\n"); }

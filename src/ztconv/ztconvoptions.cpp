@@ -95,4 +95,4 @@ void printZtconvHelp() {
       "standard error), 2 a usage error or no translator list, 130 interrupted.\n");
 }
 
-void printZtconvVersion() { std::printf("ztconv 1.0 (ZTMAC)\n"); }
+void printZtconvVersion() { std::printf("ztconv 2.00\n"); }

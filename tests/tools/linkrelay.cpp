@@ -295,7 +295,8 @@ int main(int argc, char** argv) {
   directions[0].name = "pc";
   directions[1].name = "mac";
   const char* partnerPath = nullptr;
-  for (int i = 1; i < argc; ++i) {
+  // Every option takes one value: they go in pairs.
+  for (int i = 1; i < argc; i += 2) {
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     if (value == nullptr) return usage("an option without its value");
     if (std::strcmp(argv[i], "--partner") == 0) {
@@ -312,7 +313,6 @@ int main(int argc, char** argv) {
     } else {
       return usage("unknown option");
     }
-    ++i;
   }
   if (partnerPath == nullptr) return usage("--partner is needed");
   for (Direction& x : directions) x.nextErrorBit = errorGap() - 1;

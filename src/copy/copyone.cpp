@@ -146,6 +146,21 @@ int copyOneFile(int noPrompt) {
 
 namespace {
 
+// The source of the copy being made, for the read-back of a replacement
+// under its temporary name (transfer's macTemporaryCheck).
+struct ReplacementCheck {
+  const char* source;
+  uint16_t date, time;
+  int done;  // the copy was read back before it took the old file's place
+};
+ReplacementCheck replacementCheck;
+
+int checkTemporary(const char* name) {
+  replacementCheck.done = 1;
+  return verifyMacTarget(replacementCheck.source, name, replacementCheck.date,
+                         replacementCheck.time);
+}
+
 // One copy of source to target, read back when verifyCopies is set: the
 // opens, the copy loop, the closes, the stamp; a failure removes a
 // Macintosh target and leaves no PC one. beyondFigure: the target side's
@@ -177,10 +192,15 @@ int copyOnce(const char* source, const char* target, uint32_t size, uint16_t dat
     kept = resultCode;  // the PC target differs: dropped before it takes its name
     transferError = TRANSFER_FAILED;
   }
+  replacementCheck = ReplacementCheck{source, date, time, 0};
+  macTemporaryCheck = verifyCopies && fromPc ? checkTemporary : nullptr;
   closeTransferFile(to);
+  macTemporaryCheck = nullptr;
   if (kept == RESULT_OK) kept = resultCode;
   kept = filledVolumeCode(kept, fromPc, beyondFigure);
-  if (kept == RESULT_OK && verifyCopies && fromPc && !verifyMacTarget(source, target, date, time))
+  // A new Macintosh target is read back under its own name once closed.
+  if (kept == RESULT_OK && verifyCopies && fromPc && !replacementCheck.done &&
+      !verifyMacTarget(source, target, date, time))
     kept = resultCode;
   if (!fromPc && kept == RESULT_OK) stampPcTarget(target, date, time);
   // A failed PC target never took the place of its name; on the Macintosh

@@ -395,7 +395,16 @@ void closeMac() {
     // After a failed copy the rest is not sent: the target is deleted.
     if (!transferError) flushMac();
     if (!lineFailed && collectBlockAnswer() && !closeMacFile()) failOnLine();
-    if (!transferError && replacement == WRITING_TEMPORARY) putTemporaryInPlace();
+    if (!transferError && replacement == WRITING_TEMPORARY) {
+      // A copy that must be read back is checked under its temporary name,
+      // while the old file still stands: one that differs never takes its
+      // place.
+      if (macTemporaryCheck != nullptr && !macTemporaryCheck(macTempName)) {
+        transferError = TRANSFER_FAILED;
+      } else {
+        putTemporaryInPlace();
+      }
+    }
   } else if (macMode == MAC_READING && !sourceAtEnd && !lineFailed) {
     if (!closeMacFile()) failOnLine();
   }
@@ -410,6 +419,8 @@ uint32_t bigEndian24(const uint8_t* at) {
 uint32_t blocksOf(uint32_t length) { return (length + MACBINARY_BLOCK - 1) / MACBINARY_BLOCK; }
 
 }  // namespace
+
+int (*macTemporaryCheck)(const char* name) = nullptr;
 
 uint16_t openTransferFile(const char* name, int mode, int pcSide, uint16_t date, uint16_t time) {
   transferError = TRANSFER_OK;

@@ -65,6 +65,13 @@ extern uint16_t macCount;
 extern uint16_t macMode;
 extern uint16_t statusPending;
 
+// Set by a caller that reads its copies back: called once a copy onto an
+// existing Macintosh file is whole and closed under its temporary name,
+// before the old file is deleted, with the temporary's name. 0 keeps the
+// old file and fails the copy (resultCode as the check left it; the
+// temporary is then removed by removeMacTarget). nullptr: no check.
+extern int (*macTemporaryCheck)(const char* name);
+
 // Opens name for reading (mode TRANSFER_READ) or writing (TRANSFER_WRITE) on
 // the PC (pcSide nonzero) or the Macintosh, with the source's packed DOS
 // date and time. Reading primes the stream with the first buffer or block.

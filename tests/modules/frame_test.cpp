@@ -406,6 +406,8 @@ TEST_F(ModuleFrame, DosNamesGoThroughTheDriveMapping) {
   unsetenv("ZTMAC_DRIVE_D");
 }
 
+// Where memory allows, the buffers are large (fewer system calls); else
+// 8192 bytes, shrinking by 2048 until they fit.
 TEST_F(ModuleFrame, BuffersShrinkBy2048UntilTheyFit) {
   writeFile("IN", "abc");
   int in = modFileOpenRead("IN");
@@ -414,7 +416,9 @@ TEST_F(ModuleFrame, BuffersShrinkBy2048UntilTheyFit) {
     uint64_t limit;
     int size;
   } cases[] = {
-      {MODMEMORY_UNLIMITED, 8192},
+      {MODMEMORY_UNLIMITED, MODULE_BUFFER_LARGE},
+      {3 * (MODULE_BUFFER_LARGE + 16) + 6000, MODULE_BUFFER_LARGE},
+      {3 * (MODULE_BUFFER_LARGE + 16) + 5999, 8192},
       {3 * (8192 + 16) + 6000, 8192},
       {3 * (8192 + 16) + 5999, 6144},
       {3 * (2048 + 16) + 6000, 2048},

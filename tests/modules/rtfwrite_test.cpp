@@ -122,6 +122,18 @@ TEST_F(RtfWrite, FontsFoundAcrossTheBlocksOfTheFileScan) {
   }
 }
 
+TEST_F(RtfWrite, FontsFoundAtTheStartAndAfterNearMisses) {
+  // The scan looks for the F of each font code: one at the very start, and
+  // one after bytes that hold an F but no font code, are both found.
+  const std::string nearMisses = "F" + code("FN ", {}) + code("SFX", {}) + code("EFT", {}) + "SF";
+  std::string out;
+  ASSERT_EQ(writeRtf(code("SFT", {"Arial"}) + nearMisses + code("SFT", {"Courier"}) + "F", &out),
+            EXIT_OK);
+  EXPECT_NE(out.find("{\\f1\\fnil\\fcharset0 Arial;}{\\f2\\fnil\\fcharset0 Courier;}"),
+            std::string::npos)
+      << out;
+}
+
 TEST_F(RtfWrite, UnhandledCodesListedOrShown) {
   const std::string doc = "a" + code("BKP", {"1", "{"}) + "b";
   std::string out;

@@ -152,6 +152,19 @@ TEST_F(ZtVerify, ACopyThatAlwaysDiffersFailsAfterThreeMoreAndLeavesNothing) {
   EXPECT_NE(r.err.find("Verify error!"), std::string::npos) << r.err;
   EXPECT_EQ(opensSince(mark, 1), 4);
   EXPECT_FALSE(fs::exists(partner.root + "/Disk/up.dat"));
+  // The same onto an existing Macintosh file: each copy is read back under
+  // its temporary name, so the old file never leaves its place. (The pairs
+  // fall in the copies' data, never in the requests of the read-back.)
+  partner.file("Disk/up.dat", "old contents");
+  line({"--pair", "pc:1000+17000"});
+  r = zt({"put", "--verify", "--text", host + "/up.dat", "Disk"});
+  relay.stop();
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("Verify error!"), std::string::npos) << r.err;
+  EXPECT_EQ(partner.contents("Disk/up.dat"), "old contents");
+  for (auto& e : fs::directory_iterator(partner.root + "/Disk"))
+    EXPECT_EQ(e.path().filename().string().find(".ztmac-copy-"), std::string::npos) << e.path();
+  fs::remove(partner.root + "/Disk/up.dat");
   // A get: every read is changed, each differently; an older host file of
   // that name stays as it was.
   std::ofstream(host + "/down.dat", std::ios::binary) << "old contents";

@@ -78,6 +78,14 @@ int writeRawCode(uint8_t byte) {
 int writeOpeningCodes() { return writeOutputBytes(openingCodes, openingCodesLength); }
 
 int readCodeNameBytes(uint8_t name[3]) {
+  // Most codes stand whole in the buffer: GS and the name at once.
+  if (inputLimit - inputNext >= 1 + CODE_NAME_LENGTH && inputNext[0] == CTL_GS) {
+    name[0] = inputNext[1];
+    name[1] = inputNext[2];
+    name[2] = inputNext[3];
+    inputNext += 1 + CODE_NAME_LENGTH;
+    return 1;
+  }
   uint8_t byte;
   if (!readInputByte(&byte) && moduleExitCode != 0) return 0;
   if (byte != CTL_GS) return moduleFail(EXIT_SYNTAX);

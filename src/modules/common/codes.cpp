@@ -68,31 +68,42 @@ constexpr int nameHash(uint8_t a, uint8_t b, uint8_t c) {
   return static_cast<int>((a * 1009u + b * 31u + c) % HASH_SLOTS);
 }
 
-constexpr std::array<int16_t, HASH_SLOTS> buildHash() {
-  std::array<int16_t, HASH_SLOTS> slots{};
+// A name's three bytes packed in one word, with a bit above them so that no
+// name packs to 0, the mark of an empty slot.
+constexpr uint32_t nameKey(uint8_t a, uint8_t b, uint8_t c) {
+  return 0x1000000u | static_cast<uint32_t>(a) | static_cast<uint32_t>(b) << 8 |
+         static_cast<uint32_t>(c) << 16;
+}
+
+struct HashSlot {
+  uint32_t key;  // 0: empty
+  int16_t number;
+};
+
+constexpr std::array<HashSlot, HASH_SLOTS> buildHash() {
+  std::array<HashSlot, HASH_SLOTS> slots{};
   for (int n = 1; n <= CODE_COUNT; n++) {
     const char *name = CODE_NAMES[n - 1];
-    int at = nameHash(static_cast<uint8_t>(name[0]), static_cast<uint8_t>(name[1]),
-                      static_cast<uint8_t>(name[2]));
-    while (slots[at] != 0) at = (at + 1) % HASH_SLOTS;
-    slots[at] = static_cast<int16_t>(n);
+    auto a = static_cast<uint8_t>(name[0]), b = static_cast<uint8_t>(name[1]),
+         c = static_cast<uint8_t>(name[2]);
+    int at = nameHash(a, b, c);
+    while (slots[at].key != 0) at = (at + 1) % HASH_SLOTS;
+    slots[at] = {nameKey(a, b, c), static_cast<int16_t>(n)};
   }
   return slots;
 }
 
-constexpr std::array<int16_t, HASH_SLOTS> HASHED = buildHash();
+constexpr std::array<HashSlot, HASH_SLOTS> HASHED = buildHash();
 
 }  // namespace
 
 const std::array<CodeEntry, CODE_COUNT> codesByName = SORTED;
 
 int codeNumber(const uint8_t *name) {
-  for (int at = nameHash(name[0], name[1], name[2]); HASHED[at] != 0; at = (at + 1) % HASH_SLOTS) {
-    const char *known = CODE_NAMES[HASHED[at] - 1];
-    if (static_cast<uint8_t>(known[0]) == name[0] && static_cast<uint8_t>(known[1]) == name[1] &&
-        static_cast<uint8_t>(known[2]) == name[2])
-      return HASHED[at];
-  }
+  uint32_t key = nameKey(name[0], name[1], name[2]);
+  for (int at = nameHash(name[0], name[1], name[2]); HASHED[at].key != 0;
+       at = (at + 1) % HASH_SLOTS)
+    if (HASHED[at].key == key) return HASHED[at].number;
   return CODE_UNKNOWN;
 }
 

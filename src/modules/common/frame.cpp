@@ -249,8 +249,17 @@ int moduleHostPath(const char *name, char *out, int capacity) {
   return 1;
 }
 
+namespace {
+
+// The sizes tried in turn: the large one, then the steps down from 8192.
+int nextBufferSize(int size) {
+  return size == MODULE_BUFFER_LARGE ? MODULE_BUFFER_START : size - MODULE_BUFFER_STEP;
+}
+
+}  // namespace
+
 int setupModuleBuffers(int inputHandle, int outputHandle) {
-  for (int size = MODULE_BUFFER_START; size >= MODULE_BUFFER_MIN; size -= MODULE_BUFFER_STEP) {
+  for (int size = MODULE_BUFFER_LARGE; size >= MODULE_BUFFER_MIN; size = nextBufferSize(size)) {
     inputBuffer = static_cast<uint8_t *>(modMemoryTake(size + MODULE_BUFFER_SLACK));
     outputFirst = static_cast<uint8_t *>(modMemoryTake(size + MODULE_BUFFER_SLACK));
     outputSecond = static_cast<uint8_t *>(modMemoryTake(size + MODULE_BUFFER_SLACK));

@@ -32,6 +32,10 @@ enum ModuleRole {
 };
 
 constexpr int MODULE_NAME_MAX = 80;  // characters of a file name (buffers hold one more)
+// Buffers are first asked for at MODULE_BUFFER_LARGE, which keeps the system
+// calls on today's disks few; when that much cannot be had, at 8192 bytes
+// and then 2048 less at a time down to 2048.
+constexpr int MODULE_BUFFER_LARGE = 1 << 16;
 constexpr int MODULE_BUFFER_START = 8192;
 constexpr int MODULE_BUFFER_STEP = 2048;
 constexpr int MODULE_BUFFER_MIN = 2048;
@@ -84,10 +88,10 @@ int answerVersionQuery(const char *formatName);
 // Turns a DOS file name (or a host path) into the host path. 1, or 0 when it
 // names no place on the host (unmapped drive, too long); out is then "".
 int moduleHostPath(const char *name, char *out, int capacity);
-// Takes buffers of moduleBufferSize = 8192 bytes (platform/modmemory.h),
-// lowering the size by 2048 while an allocation fails, and starts the input on inputHandle and the
-// output on outputHandle. 1, or 0 with EXIT_MEMORY (nothing left allocated)
-// or EXIT_READ (the first block could not be read).
+// Takes buffers of moduleBufferSize = MODULE_BUFFER_LARGE bytes, else 8192
+// (platform/modmemory.h), lowering the size by 2048 while an allocation
+// fails, and starts the input on inputHandle and the output on outputHandle. 1, or 0 with
+// EXIT_MEMORY (nothing left allocated) or EXIT_READ (the first block could not be read).
 int setupModuleBuffers(int inputHandle, int outputHandle);
 // Frees the buffers (after the output is flushed or abandoned).
 void freeModuleBuffers();

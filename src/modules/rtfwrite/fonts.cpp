@@ -48,6 +48,19 @@ void feed(Matcher *m, uint8_t c) {
   if (m->length < SCAN_TEXT) m->name[m->length++] = c;
 }
 
+// The first whole SFT_START in [at, end), or null. Found by its "F", the
+// rarest of its bytes in a document, so that memchr passes over the rest.
+const uint8_t *findStart(const uint8_t *at, const uint8_t *end) {
+  const uint8_t *p = at + 3;
+  while (end - p >= 2) {
+    p = static_cast<const uint8_t *>(std::memchr(p, 'F', static_cast<size_t>(end - 1 - p)));
+    if (p == nullptr) return nullptr;
+    if (p[-3] == CTL_ESC && p[-2] == CTL_GS && p[-1] == 'S' && p[1] == 'T') return p - 3;
+    p++;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void rtfwGatherFonts(const char *hostPath) {
@@ -64,13 +77,13 @@ void rtfwGatherFonts(const char *hostPath) {
       if (m.matched == 0) {
         // The next whole start in the block; else only its last bytes can
         // begin one that the next block ends.
-        const void *found = memmem(at, static_cast<size_t>(end - at), SFT_START, 5);
+        const uint8_t *found = findStart(at, end);
         if (found == nullptr) {
           at = end - at > 4 ? end - 4 : at;
           while (at < end) feed(&m, *at++);
           break;
         }
-        at = static_cast<const uint8_t *>(found);
+        at = found;
       }
       feed(&m, *at++);
     }

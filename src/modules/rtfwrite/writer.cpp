@@ -12,6 +12,7 @@
 #include "modules/common/frame.h"
 #include "modules/common/input.h"
 #include "modules/common/output.h"
+#include "modules/common/writerloop.h"
 #include "modules/rtfwrite/fonts.h"
 #include "platform/codepage.h"
 
@@ -23,109 +24,44 @@ constexpr int DEFAULT_LEFT = 10;  // margins when the file sets none
 constexpr int DEFAULT_RIGHT = 74;
 constexpr int SINGLE_SPACING = 240;
 
-// What the writer makes of each code.
-enum RtfAction : uint8_t {
-  RTF_UNHANDLED = 0,  // dropped; shown with "/PC", listed with "/PE"
-  RTF_QUIET,          // nothing to write, nothing lost
-  RTF_WORD,           // a fixed control word (table below)
-  RTF_TAB,
-  RTF_PARAGRAPH,   // a hard return
-  RTF_SOFT_BLANK,  // a soft return: one blank between words
-  RTF_PAGE,        // a hard page break
-  RTF_CENTRE,
-  RTF_RIGHT,
-  RTF_MARGINS,       // RSM
-  RTF_TABS,          // STB
-  RTF_SPACING,       // RSP
-  RTF_INDENT,        // STM
-  RTF_INDENT_END,    // ETM
-  RTF_INDENT_BOTH,   // LRT
-  RTF_CHARACTER,     // UCS
-  RTF_RAW,           // WWW
-  RTF_SCRIPT,        // SPS, SBS
-  RTF_SCRIPT_END,    // EPS, EBS
-  RTF_HEADER,        // HF1, HF2
-  RTF_HEADER_END,    // HFX
-  RTF_HEADER_EMPTY,  // HFD
-  RTF_FOOTNOTE,      // FTN
-  RTF_FOOTNOTE_END,  // EFT
-  RTF_FONT,          // SFT
-  RTF_PAGE_NUMBER,   // PGN
-};
-
-struct CodeAction {
+// The fixed RTF text of the codes written as one (by code number).
+struct CodeWord {
   int number;
-  RtfAction action;
-  const char *word;  // for RTF_WORD
-};
-
-// The codes RTF expresses; every other code is unhandled.
-constexpr CodeAction HANDLED[] = {
-    {CODE_DID, RTF_QUIET, nullptr},
-    {CODE_ECT, RTF_QUIET, nullptr},
-    {CODE_EAT, RTF_QUIET, nullptr},
-    {CODE_TAB, RTF_TAB, nullptr},
-    {CODE_HNL, RTF_PARAGRAPH, nullptr},
-    {CODE_ELP, RTF_PARAGRAPH, nullptr},
-    {CODE_ETL, RTF_PARAGRAPH, nullptr},
-    {CODE_ETP, RTF_PARAGRAPH, nullptr},
-    {CODE_SNL, RTF_SOFT_BLANK, nullptr},
-    {CODE_SNP, RTF_SOFT_BLANK, nullptr},
-    {CODE_HNP, RTF_PAGE, nullptr},
-    {CODE_CTX, RTF_CENTRE, nullptr},
-    {CODE_AFR, RTF_RIGHT, nullptr},
-    {CODE_RSM, RTF_MARGINS, nullptr},
-    {CODE_STB, RTF_TABS, nullptr},
-    {CODE_RSP, RTF_SPACING, nullptr},
-    {CODE_STM, RTF_INDENT, nullptr},
-    {CODE_ETM, RTF_INDENT_END, nullptr},
-    {CODE_LRT, RTF_INDENT_BOTH, nullptr},
-    {CODE_UCS, RTF_CHARACTER, nullptr},
-    {CODE_WWW, RTF_RAW, nullptr},
-    {CODE_SPS, RTF_SCRIPT, "{\\super "},
-    {CODE_SBS, RTF_SCRIPT, "{\\sub "},
-    {CODE_EPS, RTF_SCRIPT_END, nullptr},
-    {CODE_EBS, RTF_SCRIPT_END, nullptr},
-    {CODE_HF1, RTF_HEADER, "{\\footer\\pard\\plain "},
-    {CODE_HF2, RTF_HEADER, "{\\header\\pard\\plain "},
-    {CODE_HFX, RTF_HEADER_END, nullptr},
-    {CODE_HFD, RTF_HEADER_EMPTY, nullptr},
-    {CODE_FTN, RTF_FOOTNOTE, nullptr},
-    {CODE_EFT, RTF_FOOTNOTE_END, nullptr},
-    {CODE_SFT, RTF_FONT, nullptr},
-    {CODE_PGN, RTF_PAGE_NUMBER, nullptr},
-    {CODE_BBT, RTF_WORD, "\\b "},
-    {CODE_EBT, RTF_WORD, "\\b0 "},
-    {CODE_BUL, RTF_WORD, "\\ul "},
-    {CODE_EUL, RTF_WORD, "\\ulnone "},
-    {CODE_BDU, RTF_WORD, "\\uldb "},
-    {CODE_EDU, RTF_WORD, "\\ulnone "},
-    {CODE_ITO, RTF_WORD, "\\i "},
-    {CODE_ITF, RTF_WORD, "\\i0 "},
-    {CODE_BSO, RTF_WORD, "\\strike "},
-    {CODE_ESO, RTF_WORD, "\\strike0 "},
-    {CODE_HSP, RTF_WORD, "\\~"},
-    {CODE_NBR, RTF_WORD, "\\~"},
-    {CODE_HHC, RTF_WORD, "-"},
-    {CODE_HHL, RTF_WORD, "-"},
-    {CODE_HHP, RTF_WORD, "-"},
-    {CODE_SHC, RTF_WORD, "\\-"},
-    {CODE_SHL, RTF_WORD, "\\-"},
-    {CODE_SHP, RTF_WORD, "\\-"},
-};
-
-struct Entry {
-  RtfAction action;
   const char *word;
 };
 
-constexpr std::array<Entry, CODE_COUNT + 1> makeEntries() {
-  std::array<Entry, CODE_COUNT + 1> a{};
-  for (const CodeAction &c : HANDLED) a[c.number] = {c.action, c.word};
+constexpr CodeWord CODE_WORDS[] = {
+    {CODE_SPS, "{\\super "},
+    {CODE_SBS, "{\\sub "},
+    {CODE_HF1, "{\\footer\\pard\\plain "},
+    {CODE_HF2, "{\\header\\pard\\plain "},
+    {CODE_BBT, "\\b "},
+    {CODE_EBT, "\\b0 "},
+    {CODE_BUL, "\\ul "},
+    {CODE_EUL, "\\ulnone "},
+    {CODE_BDU, "\\uldb "},
+    {CODE_EDU, "\\ulnone "},
+    {CODE_ITO, "\\i "},
+    {CODE_ITF, "\\i0 "},
+    {CODE_BSO, "\\strike "},
+    {CODE_ESO, "\\strike0 "},
+    {CODE_HSP, "\\~"},
+    {CODE_NBR, "\\~"},
+    {CODE_HHC, "-"},
+    {CODE_HHL, "-"},
+    {CODE_HHP, "-"},
+    {CODE_SHC, "\\-"},
+    {CODE_SHL, "\\-"},
+    {CODE_SHP, "\\-"},
+};
+
+constexpr std::array<const char *, CODE_COUNT + 1> makeWords() {
+  std::array<const char *, CODE_COUNT + 1> a{};
+  for (const CodeWord &c : CODE_WORDS) a[c.number] = c.word;
   return a;
 }
 
-constexpr std::array<Entry, CODE_COUNT + 1> ENTRIES = makeEntries();
+constexpr std::array<const char *, CODE_COUNT + 1> WORDS = makeWords();
 
 // Bytes that stand for themselves in RTF text; the others are escaped.
 constexpr std::array<bool, 256> makePlain() {
@@ -170,7 +106,7 @@ struct WriterState {
 };
 
 WriterState state;
-ScannedCode code;
+ScannedCode &code = writerScanned;
 
 inline int put(const char *text) {
   return writeOutputBytes(reinterpret_cast<const uint8_t *>(text),
@@ -179,28 +115,37 @@ inline int put(const char *text) {
 
 // A control word with its number; RTF numbers are 32-bit signed, so a value
 // beyond them is written at their limit.
-int putNumber(const char *word, long value) {
+// Puts it into text (room for 43 bytes) and returns its length.
+int numberWord(uint8_t *text, const char *word, long value) {
   if (value > INT32_MAX) value = INT32_MAX;
   if (value < -INT32_MAX) value = -INT32_MAX;
-  uint8_t text[48];
   int n = 0;
   while (*word != 0 && n < 32) text[n++] = static_cast<uint8_t>(*word++);
-  n += formatDecimal(text + n, static_cast<int>(value));
-  return writeOutputBytes(text, n);
+  return n + formatDecimal(text + n, static_cast<int>(value));
+}
+
+int putNumber(const char *word, long value) {
+  uint8_t text[48];
+  return writeOutputBytes(text, numberWord(text, word, value));
 }
 
 // \uN and its stand-in "?" for readers that do not know \u.
-// The words of the characters met last, one per slot of the value's low
-// bits, so that a document's repeated characters are written at once.
+// The words of the characters met last, one per slot, so that a document's repeated characters are
+// written at once.
 struct UnicodeWord {
   int value;  // -1: empty
   uint8_t length;
   uint8_t text[15];
 };
-UnicodeWord unicodeWords[256];
+constexpr int UNICODE_SLOTS = 1024;
+UnicodeWord unicodeWords[UNICODE_SLOTS];
+
+// A value's slot: its low bits mixed with the next ones, so that the
+// characters of one alphabet (or of box drawing) seldom share a slot.
+inline int unicodeSlot(int u) { return (u ^ (u >> 7)) & (UNICODE_SLOTS - 1); }
 
 int unicodeWord(int u) {
-  UnicodeWord &w = unicodeWords[u & 0xFF];
+  UnicodeWord &w = unicodeWords[unicodeSlot(u)];
   if (w.value != u) {
     const uint8_t start[2] = {'\\', 'u'};
     w.text[0] = start[0];
@@ -242,6 +187,44 @@ int writeTabs() {
   return writeOutputBytes(reinterpret_cast<const uint8_t *>(tabWords), tabWordsLength);
 }
 
+// The words of a body paragraph's properties after its \pard (tab stops
+// aside), kept for the next paragraph: most have the same ones.
+struct ParagraphWords {
+  bool valid;
+  bool pageBefore, centre, right;
+  long li, ri;
+  int spacing;
+  int length;
+  uint8_t text[128];
+};
+ParagraphWords paragraphWords;
+
+int appendWord(uint8_t *text, int n, const char *word) {
+  while (*word != 0) text[n++] = static_cast<uint8_t>(*word++);
+  return n;
+}
+
+int bodyParagraphWords(long li, long ri) {
+  const Paragraph &p = state.paragraph;
+  ParagraphWords &w = paragraphWords;
+  if (!w.valid || w.pageBefore != p.pageBefore || w.centre != p.centre || w.right != p.right ||
+      w.li != li || w.ri != ri || w.spacing != state.spacing) {
+    w = ParagraphWords{true, p.pageBefore, p.centre, p.right, li, ri, state.spacing, 0, {}};
+    int n = 0;
+    if (p.pageBefore) n = appendWord(w.text, n, "\\pagebb");
+    if (p.centre) n = appendWord(w.text, n, "\\qc");
+    if (p.right) n = appendWord(w.text, n, "\\qr");
+    if (li != 0) n += numberWord(w.text + n, "\\li", li * RTFW_COLUMN_TWIPS);
+    if (ri != 0) n += numberWord(w.text + n, "\\ri", ri * RTFW_COLUMN_TWIPS);
+    if (state.spacing != 0) {
+      n += numberWord(w.text + n, "\\sl", state.spacing);
+      n = appendWord(w.text, n, "\\slmult1");
+    }
+    w.length = n;
+  }
+  return w.length == 0 || writeOutputBytes(w.text, w.length);
+}
+
 // Opens the paragraph before its first content: \pard and its properties.
 int openParagraph() {
   Paragraph &p = state.paragraph;
@@ -251,12 +234,7 @@ int openParagraph() {
   if (state.place != PLACE_BODY) return ok && put(" ");
   long li = static_cast<long>(state.left - state.docLeft + state.indent + state.indentLeft);
   long ri = static_cast<long>(state.docRight - state.right + state.indentRight);
-  ok = ok && (!p.pageBefore || put("\\pagebb")) && (!p.centre || put("\\qc")) &&
-       (!p.right || put("\\qr"));
-  ok = ok && (li == 0 || putNumber("\\li", li * RTFW_COLUMN_TWIPS)) &&
-       (ri == 0 || putNumber("\\ri", ri * RTFW_COLUMN_TWIPS));
-  ok = ok && (state.spacing == 0 || (putNumber("\\sl", state.spacing) && put("\\slmult1")));
-  return ok && writeTabs() && put(" ");
+  return ok && bodyParagraphWords(li, ri) && writeTabs() && put(" ");
 }
 
 inline int content() { return state.paragraph.open || openParagraph(); }
@@ -503,7 +481,7 @@ int leftOutByte(uint8_t c) {
 
 // A code RTF cannot express: shown in the text ("/PC"), listed ("/PE",
 // "/P="), or dropped.
-int unhandledCode() {
+int unhandledCode(const uint8_t *, int) {
   if (moduleOptions & OPTION_CODES_AS_TEXT) {
     int ok = character('<');
     for (int i = 0; ok && i < CODE_NAME_LENGTH; i++) ok = character(code.name[i]);
@@ -525,104 +503,164 @@ int unhandledCode() {
   return scanCodeParameters(&code, nullptr);
 }
 
-int applyAction(const Entry &e) {
-  Paragraph &p = state.paragraph;
-  switch (e.action) {
-    case RTF_WORD: return state.discarding || (content() && put(e.word));
-    case RTF_TAB: return state.discarding || (content() && put("\\tab "));
-    case RTF_PARAGRAPH: return endParagraph();
-    case RTF_SOFT_BLANK: return p.lastBlank || !p.open || character(' ');
-    case RTF_PAGE:
-      if (state.discarding || state.place != PLACE_BODY) return 1;
-      if (p.open && !endParagraph()) return 0;
-      state.paragraph.pageBefore = true;
-      return 1;
-    case RTF_CENTRE:
-      if (state.place == PLACE_HEADER) return headerAlign(&p.centre, "\\qc ", "\\tqc", 2);
-      return state.place != PLACE_BODY || paragraphWord(&p.centre, "\\qc ");
-    case RTF_RIGHT:
-      if (state.place == PLACE_HEADER) return headerAlign(&p.right, "\\qr ", "\\tqr", 1);
-      return state.place != PLACE_BODY || paragraphWord(&p.right, "\\qr ");
-    case RTF_PAGE_NUMBER: return pageNumber();
-    case RTF_MARGINS: setMargins(); return 1;
-    case RTF_TABS: setTabs(); return 1;
-    case RTF_SPACING: return setSpacing();
-    case RTF_INDENT: return setIndent(code.count > 0 ? code.value[0] : 0, state.indentRight);
-    case RTF_INDENT_END: return setIndent(0, state.indentRight);
-    case RTF_INDENT_BOTH:
-      state.indentLeft = boundColumns(code.count > 0 ? code.value[0] : 0);
-      return setIndent(state.indent, code.count > 1 ? code.value[1] : 0);
-    case RTF_CHARACTER: return code.count == 0 || unicodeCharacter(code.value[0]);
-    case RTF_RAW: return character(code.text[0][0]);
-    case RTF_SCRIPT:
-      if (state.discarding) return 1;
-      if (!content() || !put(e.word)) return 0;
-      state.paragraph.scripts++;
-      return 1;
-    case RTF_SCRIPT_END:
-      if (p.scripts == 0 || state.discarding) return 1;
-      p.scripts--;
-      return put("}");
-    case RTF_HEADER: return header(e.word);
-    case RTF_HEADER_END: return headerEnd();
-    case RTF_HEADER_EMPTY: state.discardNext = true; return 1;
-    case RTF_FOOTNOTE: return footnote();
-    case RTF_FOOTNOTE_END: return state.place != PLACE_NOTE || leaveGroup("}");
-    case RTF_FONT: return font();
-    default:  // RTF_QUIET
-      return 1;
-  }
+// The routines of the codes RTF expresses; each is handed the code with its
+// parameters read.
+int quiet(const uint8_t *, int) { return 1; }
+
+// A fixed control word.
+int word(const uint8_t *, int number) {
+  return state.discarding || (content() && put(WORDS[number]));
 }
 
-// One code whose ESC has been read.
-// The most common codes read straight from the input buffer when they
-// stand whole in it: a handled code without parameters (ESC GS name RS) and
-// a UCS code of a few digits. 1 when taken (the action's result in *ok),
-// else 0 with nothing read.
-int quickCode(int *ok) {
-  const uint8_t *in = inputNext;
-  long avail = inputLimit - in;
-  if (avail < 5 || in[0] != CTL_GS) return 0;
-  if (in[4] == CTL_RS) {
-    int number = codeNumber(in + 1);
-    const Entry &e = ENTRIES[number > 0 ? number : 0];
-    // WWW's byte is no parameter: an RS there is the byte it carries.
-    if (e.action == RTF_UNHANDLED || number == CODE_WWW) return 0;
-    std::memcpy(code.name, in + 1, CODE_NAME_LENGTH);
-    code.number = number;
-    code.count = 0;
-    code.trailing = false;
-    inputNext += 5;
-    *ok = applyAction(e);
-    return 1;
-  }
-  if (in[1] != 'U' || in[2] != 'C' || in[3] != 'S') return 0;
-  int digits = 0;
-  long value = 0;
-  while (4 + digits < avail && digits < 7 && in[4 + digits] >= '0' && in[4 + digits] <= '9')
-    value = value * 10 + (in[4 + digits++] - '0');
-  if (digits == 0 || 6 + digits > avail || in[4 + digits] != CTL_US || in[5 + digits] != CTL_RS)
-    return 0;
-  std::memcpy(code.name, in + 1, CODE_NAME_LENGTH);
-  code.number = CODE_UCS;
-  code.count = 1;
-  code.trailing = false;
-  code.length[0] = digits;
-  code.value[0] = static_cast<int>(value);
-  std::memcpy(code.text[0], in + 4, static_cast<size_t>(digits));
-  inputNext += 6 + digits;
-  *ok = unicodeCharacter(value);
+int tab(const uint8_t *, int) { return state.discarding || (content() && put("\\tab ")); }
+
+// A hard return.
+int paragraph(const uint8_t *, int) { return endParagraph(); }
+
+// A soft return: one blank between words.
+int softBlank(const uint8_t *, int) {
+  const Paragraph &p = state.paragraph;
+  return p.lastBlank || !p.open || character(' ');
+}
+
+// A hard page break.
+int page(const uint8_t *, int) {
+  if (state.discarding || state.place != PLACE_BODY) return 1;
+  if (state.paragraph.open && !endParagraph()) return 0;
+  state.paragraph.pageBefore = true;
   return 1;
 }
 
-int handleCode() {
-  int ok;
-  if (quickCode(&ok)) return ok;
-  if (!scanCodeName(&code)) return 0;
-  const Entry &e = ENTRIES[code.number > 0 ? code.number : 0];
-  if (e.action == RTF_UNHANDLED) return unhandledCode();
-  return scanCodeParameters(&code, nullptr) && applyAction(e);
+int centre(const uint8_t *, int) {
+  Paragraph &p = state.paragraph;
+  if (state.place == PLACE_HEADER) return headerAlign(&p.centre, "\\qc ", "\\tqc", 2);
+  return state.place != PLACE_BODY || paragraphWord(&p.centre, "\\qc ");
 }
+
+int flushRight(const uint8_t *, int) {
+  Paragraph &p = state.paragraph;
+  if (state.place == PLACE_HEADER) return headerAlign(&p.right, "\\qr ", "\\tqr", 1);
+  return state.place != PLACE_BODY || paragraphWord(&p.right, "\\qr ");
+}
+
+int pageNumberCode(const uint8_t *, int) { return pageNumber(); }
+
+int margins(const uint8_t *, int) {
+  setMargins();
+  return 1;
+}
+
+int tabStops(const uint8_t *, int) {
+  setTabs();
+  return 1;
+}
+
+int spacing(const uint8_t *, int) { return setSpacing(); }
+
+int indent(const uint8_t *, int) {
+  return setIndent(code.count > 0 ? code.value[0] : 0, state.indentRight);
+}
+
+int indentEnd(const uint8_t *, int) { return setIndent(0, state.indentRight); }
+
+// LRT: indents on both sides.
+int indentBoth(const uint8_t *, int) {
+  state.indentLeft = boundColumns(code.count > 0 ? code.value[0] : 0);
+  return setIndent(state.indent, code.count > 1 ? code.value[1] : 0);
+}
+
+int ucs(const uint8_t *, int) { return code.count == 0 || unicodeCharacter(code.value[0]); }
+
+// WWW: one byte passed unchanged.
+int raw(const uint8_t *, int) { return character(code.text[0][0]); }
+
+int script(const uint8_t *, int number) {
+  if (state.discarding) return 1;
+  if (!content() || !put(WORDS[number])) return 0;
+  state.paragraph.scripts++;
+  return 1;
+}
+
+int scriptEnd(const uint8_t *, int) {
+  Paragraph &p = state.paragraph;
+  if (p.scripts == 0 || state.discarding) return 1;
+  p.scripts--;
+  return put("}");
+}
+
+int headerCode(const uint8_t *, int number) { return header(WORDS[number]); }
+int headerEndCode(const uint8_t *, int) { return headerEnd(); }
+
+int headerEmpty(const uint8_t *, int) {
+  state.discardNext = true;
+  return 1;
+}
+
+int footnoteCode(const uint8_t *, int) { return footnote(); }
+int footnoteEnd(const uint8_t *, int) { return state.place != PLACE_NOTE || leaveGroup("}"); }
+int fontCode(const uint8_t *, int) { return font(); }
+
+int controlByte(uint8_t c) { return leftOutByte(c); }
+
+constexpr WriterCode SCANNED(WriterCodeRoutine r) { return {r, true}; }
+
+// The codes RTF expresses; every other code is unhandled.
+constexpr WriterCodeEntry HANDLED[] = {
+    {CODE_DID, SCANNED(quiet)},
+    {CODE_ECT, SCANNED(quiet)},
+    {CODE_EAT, SCANNED(quiet)},
+    {CODE_TAB, SCANNED(tab)},
+    {CODE_HNL, SCANNED(paragraph)},
+    {CODE_ELP, SCANNED(paragraph)},
+    {CODE_ETL, SCANNED(paragraph)},
+    {CODE_ETP, SCANNED(paragraph)},
+    {CODE_SNL, SCANNED(softBlank)},
+    {CODE_SNP, SCANNED(softBlank)},
+    {CODE_HNP, SCANNED(page)},
+    {CODE_CTX, SCANNED(centre)},
+    {CODE_AFR, SCANNED(flushRight)},
+    {CODE_RSM, SCANNED(margins)},
+    {CODE_STB, SCANNED(tabStops)},
+    {CODE_RSP, SCANNED(spacing)},
+    {CODE_STM, SCANNED(indent)},
+    {CODE_ETM, SCANNED(indentEnd)},
+    {CODE_LRT, SCANNED(indentBoth)},
+    {CODE_UCS, SCANNED(ucs)},
+    {CODE_WWW, SCANNED(raw)},
+    {CODE_SPS, SCANNED(script)},
+    {CODE_SBS, SCANNED(script)},
+    {CODE_EPS, SCANNED(scriptEnd)},
+    {CODE_EBS, SCANNED(scriptEnd)},
+    {CODE_HF1, SCANNED(headerCode)},
+    {CODE_HF2, SCANNED(headerCode)},
+    {CODE_HFX, SCANNED(headerEndCode)},
+    {CODE_HFD, SCANNED(headerEmpty)},
+    {CODE_FTN, SCANNED(footnoteCode)},
+    {CODE_EFT, SCANNED(footnoteEnd)},
+    {CODE_SFT, SCANNED(fontCode)},
+    {CODE_PGN, SCANNED(pageNumberCode)},
+    {CODE_BBT, SCANNED(word)},
+    {CODE_EBT, SCANNED(word)},
+    {CODE_BUL, SCANNED(word)},
+    {CODE_EUL, SCANNED(word)},
+    {CODE_BDU, SCANNED(word)},
+    {CODE_EDU, SCANNED(word)},
+    {CODE_ITO, SCANNED(word)},
+    {CODE_ITF, SCANNED(word)},
+    {CODE_BSO, SCANNED(word)},
+    {CODE_ESO, SCANNED(word)},
+    {CODE_HSP, SCANNED(word)},
+    {CODE_NBR, SCANNED(word)},
+    {CODE_HHC, SCANNED(word)},
+    {CODE_HHL, SCANNED(word)},
+    {CODE_HHP, SCANNED(word)},
+    {CODE_SHC, SCANNED(word)},
+    {CODE_SHL, SCANNED(word)},
+    {CODE_SHP, SCANNED(word)},
+};
+
+constexpr WriterTable TABLE = {copyTextRun, character, controlByte,
+                               writerCodes(unhandledCode, HANDLED)};
 
 // A font name in the font table: the characters RTF reads there as syntax
 // are left out.
@@ -665,27 +703,13 @@ int rtfwConvert() {
   state = WriterState{};
   for (UnicodeWord &w : unicodeWords) w.value = -1;
   tabWordsLeft = -1;
+  paragraphWords.valid = false;
   state.left = state.docLeft = DEFAULT_LEFT;
   state.right = state.docRight = DEFAULT_RIGHT;
   char path[4096];
   if (moduleHostPath(intermediateName, path, sizeof path)) rtfwGatherFonts(path);
   if (!writeHeader()) return 0;
-  for (;;) {
-    copyTextRun();
-    uint8_t c;
-    if (!readInputByte(&c)) {
-      if (moduleExitCode != 0) return 0;
-      break;
-    }
-    int ok;
-    if (c == CTL_ESC)
-      ok = handleCode();
-    else if (c >= 0x20)
-      ok = character(c);
-    else
-      ok = leftOutByte(c);
-    if (!ok) return 0;
-  }
+  if (!runWriterLoop<TABLE>()) return 0;
   if (!writeEnd()) return 0;
   if (state.dropped) moduleDroppedCharacters = 1;
   return 1;

@@ -12,6 +12,7 @@
 #include "modules/common/input.h"
 #include "modules/common/output.h"
 #include "modules/common/utf8.h"
+#include "modules/common/writerloop.h"
 #include "platform/codepage.h"
 #include "platform/modmemory.h"
 
@@ -24,52 +25,6 @@ constexpr uint8_t FF = 0x0C;
 constexpr uint8_t HYPHEN = '-';
 constexpr uint8_t CRLF[2] = {0x0D, 0x0A};
 constexpr long NOTES_START = 4096;
-
-// What the writer makes of each code.
-enum TextAction : uint8_t {
-  TEXT_UNHANDLED = 0,  // dropped; shown with "/PC", listed with "/PE"
-  TEXT_QUIET,          // nothing to write, nothing lost
-  TEXT_TAB,
-  TEXT_LINE_END,
-  TEXT_SOFT_BLANK,    // a soft return: one blank between words
-  TEXT_PAGE,          // a form feed
-  TEXT_BLANK,         // a hard space
-  TEXT_HYPHEN,        // a hard hyphen
-  TEXT_CHARACTER,     // UCS: a character by its Unicode value
-  TEXT_RAW,           // WWW: one byte passed unchanged
-  TEXT_HEADER,        // HF1, HF2
-  TEXT_HEADER_END,    // HFX
-  TEXT_HEADER_EMPTY,  // HFD
-  TEXT_FOOTNOTE,      // FTN
-  TEXT_FOOTNOTE_END,  // EFT
-  TEXT_PAGE_NUMBER,   // PGN: "#", as in header text
-};
-
-struct CodeAction {
-  int number;
-  TextAction action;
-};
-
-// The codes plain text expresses; every other code is unhandled.
-constexpr CodeAction HANDLED[] = {
-    {CODE_DID, TEXT_QUIET},        {CODE_TAB, TEXT_TAB},          {CODE_HNL, TEXT_LINE_END},
-    {CODE_ELP, TEXT_LINE_END},     {CODE_ETL, TEXT_LINE_END},     {CODE_ETP, TEXT_LINE_END},
-    {CODE_SNL, TEXT_SOFT_BLANK},   {CODE_SNP, TEXT_SOFT_BLANK},   {CODE_HNP, TEXT_PAGE},
-    {CODE_HSP, TEXT_BLANK},        {CODE_NBR, TEXT_BLANK},        {CODE_HHC, TEXT_HYPHEN},
-    {CODE_HHL, TEXT_HYPHEN},       {CODE_HHP, TEXT_HYPHEN},       {CODE_SHC, TEXT_QUIET},
-    {CODE_SHL, TEXT_QUIET},        {CODE_SHP, TEXT_QUIET},        {CODE_UCS, TEXT_CHARACTER},
-    {CODE_WWW, TEXT_RAW},          {CODE_HF1, TEXT_HEADER},       {CODE_HF2, TEXT_HEADER},
-    {CODE_HFX, TEXT_HEADER_END},   {CODE_HFD, TEXT_HEADER_EMPTY}, {CODE_FTN, TEXT_FOOTNOTE},
-    {CODE_EFT, TEXT_FOOTNOTE_END}, {CODE_PGN, TEXT_PAGE_NUMBER},
-};
-
-constexpr std::array<TextAction, CODE_COUNT + 1> makeActions() {
-  std::array<TextAction, CODE_COUNT + 1> a{};
-  for (const CodeAction &c : HANDLED) a[c.number] = c.action;
-  return a;
-}
-
-constexpr std::array<TextAction, CODE_COUNT + 1> ACTIONS = makeActions();
 
 enum HeaderState {
   HEADER_NONE,     // body text
@@ -104,7 +59,7 @@ uint8_t *noteBytes = nullptr;
 long noteLength = 0;
 long noteCapacity = 0;
 
-ScannedCode code;
+ScannedCode &code = writerScanned;
 
 void freeNotes() {
   modMemoryGive(noteBytes);
@@ -196,7 +151,7 @@ int showInText(uint8_t byte) { return emitTextByte(shownParameterByte(byte)); }
 
 // A code plain text cannot express: shown in the text ("/PC"), listed
 // ("/PE", "/P="), or dropped.
-int unhandledCode() {
+int unhandledCode(const uint8_t *, int) {
   if (moduleOptions & OPTION_CODES_AS_TEXT) {
     return emitByte('<') && emit(code.name, CODE_NAME_LENGTH) &&
            scanCodeParameters(&code, showInText) && emitByte('>') && emitByte(BLANK);
@@ -273,44 +228,88 @@ int footnoteEnd() {
   return ok;
 }
 
-int applyAction(TextAction action) {
-  switch (action) {
-    case TEXT_TAB: return emitByte(TAB);
-    case TEXT_LINE_END: return emitLineEnd();
-    case TEXT_SOFT_BLANK:
-      return state.sink.atLineStart || state.sink.last == BLANK || emitByte(BLANK);
-    case TEXT_PAGE: return emitByte(FF);
-    case TEXT_BLANK: return emitByte(BLANK);
-    case TEXT_HYPHEN: return emitByte(HYPHEN);
-    case TEXT_CHARACTER: return code.count == 0 || unicodeCharacter(code.value[0]);
-    case TEXT_RAW:
-      return code.text[0][0] < 0x20 ? leftOutByte(code.text[0][0]) : emitTextByte(code.text[0][0]);
-    case TEXT_PAGE_NUMBER: return emitByte('#');
-    case TEXT_HEADER:
-      state.header = state.discardNext ? HEADER_DISCARD : HEADER_OPEN;
-      state.discardNext = false;
-      return 1;
-    case TEXT_HEADER_END: {
-      bool wrote = state.header == HEADER_TEXT;
-      state.header = HEADER_NONE;
-      return !wrote || state.sink.atLineStart || emitLineEnd();
-    }
-    case TEXT_HEADER_EMPTY: state.discardNext = true; return 1;
-    case TEXT_FOOTNOTE: return footnoteStart();
-    case TEXT_FOOTNOTE_END: return !state.inNote || footnoteEnd();
-    default:  // TEXT_QUIET
-      return 1;
-  }
+// The routines of the codes plain text expresses; each is handed the code
+// with its parameters read.
+int quiet(const uint8_t *, int) { return 1; }
+int tab(const uint8_t *, int) { return emitByte(TAB); }
+int lineEnd(const uint8_t *, int) { return emitLineEnd(); }
+// A soft return: one blank between words.
+int softBlank(const uint8_t *, int) {
+  return state.sink.atLineStart || state.sink.last == BLANK || emitByte(BLANK);
+}
+int page(const uint8_t *, int) { return emitByte(FF); }
+int hardSpace(const uint8_t *, int) { return emitByte(BLANK); }
+int hardHyphen(const uint8_t *, int) { return emitByte(HYPHEN); }
+int ucs(const uint8_t *, int) { return code.count == 0 || unicodeCharacter(code.value[0]); }
+// WWW: one byte passed unchanged.
+int raw(const uint8_t *, int) {
+  return code.text[0][0] < 0x20 ? leftOutByte(code.text[0][0]) : emitTextByte(code.text[0][0]);
+}
+// PGN: "#", as in header text.
+int pageNumber(const uint8_t *, int) { return emitByte('#'); }
+
+int header(const uint8_t *, int) {
+  state.header = state.discardNext ? HEADER_DISCARD : HEADER_OPEN;
+  state.discardNext = false;
+  return 1;
 }
 
-// One code whose ESC has been read.
-int handleCode() {
-  if (!scanCodeName(&code)) return 0;
-  TextAction action = code.number > 0 ? ACTIONS[code.number] : TEXT_UNHANDLED;
-  // A footnote inside a footnote has no place of its own.
-  if (action == TEXT_UNHANDLED || (action == TEXT_FOOTNOTE && state.inNote)) return unhandledCode();
-  return scanCodeParameters(&code, nullptr) && applyAction(action);
+int headerEnd(const uint8_t *, int) {
+  bool wrote = state.header == HEADER_TEXT;
+  state.header = HEADER_NONE;
+  return !wrote || state.sink.atLineStart || emitLineEnd();
 }
+
+int headerEmpty(const uint8_t *, int) {
+  state.discardNext = true;
+  return 1;
+}
+
+// A footnote inside a footnote has no place of its own.
+int footnote(const uint8_t *name, int number) {
+  if (state.inNote) return unhandledCode(name, number);
+  return scanCodeParameters(&code, nullptr) && footnoteStart();
+}
+
+int footnoteEndCode(const uint8_t *, int) { return !state.inNote || footnoteEnd(); }
+
+// A character of the text: code page 437.
+int textCharacter(uint8_t c) { return emitTextByte(c); }
+
+constexpr WriterCode SCANNED(WriterCodeRoutine r) { return {r, true}; }
+
+// The codes plain text expresses; every other code is unhandled.
+constexpr WriterCodeEntry HANDLED[] = {
+    {CODE_DID, SCANNED(quiet)},
+    {CODE_TAB, SCANNED(tab)},
+    {CODE_HNL, SCANNED(lineEnd)},
+    {CODE_ELP, SCANNED(lineEnd)},
+    {CODE_ETL, SCANNED(lineEnd)},
+    {CODE_ETP, SCANNED(lineEnd)},
+    {CODE_SNL, SCANNED(softBlank)},
+    {CODE_SNP, SCANNED(softBlank)},
+    {CODE_HNP, SCANNED(page)},
+    {CODE_HSP, SCANNED(hardSpace)},
+    {CODE_NBR, SCANNED(hardSpace)},
+    {CODE_HHC, SCANNED(hardHyphen)},
+    {CODE_HHL, SCANNED(hardHyphen)},
+    {CODE_HHP, SCANNED(hardHyphen)},
+    {CODE_SHC, SCANNED(quiet)},
+    {CODE_SHL, SCANNED(quiet)},
+    {CODE_SHP, SCANNED(quiet)},
+    {CODE_UCS, SCANNED(ucs)},
+    {CODE_WWW, SCANNED(raw)},
+    {CODE_HF1, SCANNED(header)},
+    {CODE_HF2, SCANNED(header)},
+    {CODE_HFX, SCANNED(headerEnd)},
+    {CODE_HFD, SCANNED(headerEmpty)},
+    {CODE_FTN, {footnote, false}},
+    {CODE_EFT, SCANNED(footnoteEndCode)},
+    {CODE_PGN, SCANNED(pageNumber)},
+};
+
+constexpr WriterTable TABLE = {copyTextRun, textCharacter, leftOutByte,
+                               writerCodes(unhandledCode, HANDLED)};
 
 // After the text: the footnotes, after a blank line.
 int writeNotes() {
@@ -330,22 +329,7 @@ int txtwConvert() {
   state.lineEndLength = state.utf8 ? 1 : 2;
   state.sink.atLineStart = true;
   freeNotes();
-  int ok = 1;
-  for (;;) {
-    copyTextRun();
-    uint8_t c;
-    if (!readInputByte(&c)) {
-      ok = moduleExitCode == 0;
-      break;
-    }
-    if (isCharacter(c))
-      ok = emitTextByte(c);
-    else if (c == CTL_ESC)
-      ok = handleCode();
-    else
-      ok = leftOutByte(c);
-    if (!ok) break;
-  }
+  int ok = runWriterLoop<TABLE>();
   ok = ok && writeNotes();
   freeNotes();
   if (ok && state.dropped) moduleDroppedCharacters = 1;

@@ -13,6 +13,7 @@
 #include "modules/common/nesting.h"
 #include "modules/common/output.h"
 #include "modules/common/wpcharset.h"
+#include "modules/common/writerloop.h"
 #include "modules/wp3write/codetable.h"
 #include "modules/wp3write/namelookup.h"
 #include "platform/modmemory.h"
@@ -729,37 +730,91 @@ int unhandledCode(const uint8_t *name, int number) {
   return passParameters(SHOW_NOTHING);
 }
 
-// The rule of a handled code whose table byte (if any) has been written.
-int applyRule(const Wp3wCode &code, const uint8_t *name, int number, bool wrote) {
-  switch (code.rule) {
-    case WP3W_DECIMAL:
-      if (number == CODE_STM)
-        state.indent = true;
-      else if (number == CODE_ETM)
-        state.indent = false;
-      return byteList(code.rule, code.byte);
-    case WP3W_HEX:
-    case WP3W_SFL:
-    case WP3W_DOUBLED: return byteList(code.rule, code.byte);
-    case WP3W_HNL: state.indent = false; return expectRs();
-    case WP3W_SNL: return softReturn(wrote);
-    case WP3W_SPACE: return put(state.lastText == '.' ? HARD_SPACE : BLANK) && expectRs();
-    case WP3W_MERGE_NAME: return mergeName();
-    case WP3W_MERGE_TEXT: return mergeText(code.byte);
-    case WP3W_FOOTNOTE: return footnote(name);
-    case WP3W_NOTE_END: return noteEnd();
-    case WP3W_CHARACTER: return character(name);
-    case WP3W_LRT: return leftRightTemporary(code.byte);
-    case WP3W_DC: return documentCode(code.byte);
-    case WP3W_RAW: return rawByte();
-    case WP3W_HEADER: return headerStart(name, number);
-    case WP3W_HEADER_END: return headerEnd();
-    case WP3W_HEADER_EMPTY: state.discard = true; return expectRs();
-    case WP3W_HEX_BYTE: return hexFunction();
-    default:  // WP3W_BYTE_ALONE
-      return passParameters(SHOW_NOTHING);
-  }
+// The rules of the handled codes, each called once the code's table byte
+// (if any) has been written; wrote says whether it was.
+using RuleRoutine = int (*)(const Wp3wCode &code, const uint8_t *name, int number, bool wrote);
+
+int decimalRule(const Wp3wCode &code, const uint8_t *, int number, bool) {
+  if (number == CODE_STM)
+    state.indent = true;
+  else if (number == CODE_ETM)
+    state.indent = false;
+  return byteList(code.rule, code.byte);
 }
+
+int byteListRule(const Wp3wCode &code, const uint8_t *, int, bool) {
+  return byteList(code.rule, code.byte);
+}
+
+int hardReturnRule(const Wp3wCode &, const uint8_t *, int, bool) {
+  state.indent = false;
+  return expectRs();
+}
+
+int softReturnRule(const Wp3wCode &, const uint8_t *, int, bool wrote) { return softReturn(wrote); }
+
+int spaceRule(const Wp3wCode &, const uint8_t *, int, bool) {
+  return put(state.lastText == '.' ? HARD_SPACE : BLANK) && expectRs();
+}
+
+int mergeNameRule(const Wp3wCode &, const uint8_t *, int, bool) { return mergeName(); }
+int mergeTextRule(const Wp3wCode &code, const uint8_t *, int, bool) { return mergeText(code.byte); }
+int footnoteRule(const Wp3wCode &, const uint8_t *name, int, bool) { return footnote(name); }
+int noteEndRule(const Wp3wCode &, const uint8_t *, int, bool) { return noteEnd(); }
+int characterRule(const Wp3wCode &, const uint8_t *name, int, bool) { return character(name); }
+
+int lrtRule(const Wp3wCode &code, const uint8_t *, int, bool) {
+  return leftRightTemporary(code.byte);
+}
+
+int dcRule(const Wp3wCode &code, const uint8_t *, int, bool) { return documentCode(code.byte); }
+int rawRule(const Wp3wCode &, const uint8_t *, int, bool) { return rawByte(); }
+
+int headerRule(const Wp3wCode &, const uint8_t *name, int number, bool) {
+  return headerStart(name, number);
+}
+
+int headerEndRule(const Wp3wCode &, const uint8_t *, int, bool) { return headerEnd(); }
+
+int headerEmptyRule(const Wp3wCode &, const uint8_t *, int, bool) {
+  state.discard = true;
+  return expectRs();
+}
+
+int hexByteRule(const Wp3wCode &, const uint8_t *, int, bool) { return hexFunction(); }
+
+int byteAloneRule(const Wp3wCode &, const uint8_t *, int, bool) {
+  return passParameters(SHOW_NOTHING);
+}
+
+// Indexed by Wp3wRule; the unhandled codes and the super- and subscript runs
+// are taken by handleCode before it comes here.
+constexpr RuleRoutine RULES[] = {
+    nullptr,          // WP3W_UNHANDLED
+    byteAloneRule,    // WP3W_BYTE_ALONE
+    decimalRule,      // WP3W_DECIMAL
+    byteListRule,     // WP3W_HEX
+    hardReturnRule,   // WP3W_HNL
+    softReturnRule,   // WP3W_SNL
+    spaceRule,        // WP3W_SPACE
+    nullptr,          // WP3W_SCRIPT
+    mergeNameRule,    // WP3W_MERGE_NAME
+    mergeTextRule,    // WP3W_MERGE_TEXT
+    footnoteRule,     // WP3W_FOOTNOTE
+    lrtRule,          // WP3W_LRT
+    byteListRule,     // WP3W_SFL
+    byteListRule,     // WP3W_DOUBLED
+    dcRule,           // WP3W_DC
+    rawRule,          // WP3W_RAW
+    headerRule,       // WP3W_HEADER
+    headerEndRule,    // WP3W_HEADER_END
+    headerEmptyRule,  // WP3W_HEADER_EMPTY
+    hexByteRule,      // WP3W_HEX_BYTE
+    characterRule,    // WP3W_CHARACTER
+    noteEndRule,      // WP3W_NOTE_END
+};
+
+static_assert(sizeof RULES / sizeof RULES[0] == WP3W_NOTE_END + 1, "a routine for every rule");
 
 // Handles one code whose ESC has been read; nameRead, when not null, holds
 // its name (GS and name read already, numberRead its number). A super- or
@@ -785,7 +840,7 @@ int handleCode(const uint8_t *nameRead, int numberRead, int *opened) {
       *opened = code.byte;
       return 1;
     }
-    if (code.rule != WP3W_SCRIPT) return applyRule(code, name, number, wrote);
+    if (code.rule != WP3W_SCRIPT) return RULES[code.rule](code, name, number, wrote);
     if (!scriptRun(number) || !wp3wReadCodeName(name, &number)) return 0;
   }
 }
@@ -856,13 +911,10 @@ inline int textCharacter(uint8_t c) {
 }
 
 // A blank of the text and what follows it: a blank right before a line end
-// is dropped. Returns 1, or 0 with the exit code; *ended at the end of input.
-int blankAndNext(bool *ended) {
+// is dropped. Returns 1, or 0 with the exit code.
+int blankAndNext() {
   uint8_t c;
-  if (!readInputByte(&c)) {
-    *ended = true;
-    return moduleExitCode == 0 && writeOutputByte(BLANK);
-  }
+  if (!readInputByte(&c)) return moduleExitCode == 0 && writeOutputByte(BLANK);
   // A byte that is no text is dropped after a blank as anywhere else:
   // passed on, it would open a function that swallows the text after it.
   if (c != CTL_ESC && !isCodeText(c)) return writeOutputByte(BLANK) && leftOutByte(c);
@@ -874,29 +926,21 @@ int blankAndNext(bool *ended) {
   return handleCode(name, number, nullptr);
 }
 
+// A byte 20h or above standing as text: a character, a blank with what
+// follows it, or a byte WordPerfect would read as a function (dropped).
+int textByte(uint8_t c) {
+  if (c == BLANK) return blankAndNext();
+  return c < 0x80 ? textCharacter(c) : leftOutByte(c);
+}
+
+// Every code goes to handleCode, which looks up its rule in wp3wCodes.
+int codeRoutine(const uint8_t *name, int number) { return handleCode(name, number, nullptr); }
+
+constexpr WriterTable TABLE = {copyTextRun, textByte, leftOutByte, writerCodes(codeRoutine)};
+
 // The whole input: the first code, then text and codes to the end.
 int convertAll() {
-  if (!readFirstCode()) return 0;
-  for (;;) {
-    copyTextRun();
-    uint8_t c;
-    if (!readInputByte(&c)) {
-      if (moduleExitCode != 0) return 0;
-      break;
-    }
-    int ok = 1;
-    bool ended = false;
-    if (static_cast<uint8_t>(c - 0x21) < 0x5F)
-      ok = textCharacter(c);
-    else if (c == BLANK)
-      ok = blankAndNext(&ended);
-    else if (c == CTL_ESC)
-      ok = handleCode(nullptr, 0, nullptr);
-    else
-      ok = leftOutByte(c);
-    if (!ok) return 0;
-    if (ended) break;
-  }
+  if (!readFirstCode() || !runWriterLoop<TABLE>()) return 0;
   if (!closeOpenFunctions()) return 0;
   if (state.dropped) moduleDroppedCharacters = 1;
   return 1;

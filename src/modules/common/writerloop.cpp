@@ -1,0 +1,3 @@
+#include "modules/common/writerloop.h"
+
+ScannedCode writerScanned;

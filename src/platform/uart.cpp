@@ -45,7 +45,7 @@ constexpr uint64_t TIMED_READ_MS = TIMED_READ_TENTHS * 100;
 constexpr uint64_t TIMED_READ_SLACK_MS = 10;
 
 // Reasons of a failed open besides the errno values.
-constexpr int OPEN_NOT_A_LINE = -1;  // not a character device
+constexpr int OPEN_NOT_A_LINE = -1;  // not a terminal device
 constexpr int OPEN_A_TERMINAL = -2;  // the program's own terminal, or someone's
 
 struct Uart {
@@ -225,12 +225,12 @@ int openDevice(Uart& u, int reopening) {
     }
     return 0;
   }
-  // Only a character device (a serial port, a pseudo-terminal) is a line: a
-  // regular file or a disk named by mistake is left untouched, and so is
-  // the terminal the program itself runs on; after a hang-up, so is any
-  // terminal in use that now has the name.
+  // Only a terminal device (a serial port, a pseudo-terminal) is a line: a
+  // regular file, a disk or a device such as /dev/null named by mistake is
+  // left untouched, and so is the terminal the program itself runs on;
+  // after a hang-up, so is any terminal in use that now has the name.
   struct stat st, input;
-  int line = fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
+  int line = fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && isatty(fd);
   int ownTerminal =
       tcgetsid(fd) == getsid(0) || (line && fstat(STDIN_FILENO, &input) == 0 &&
                                     S_ISCHR(input.st_mode) && st.st_rdev == input.st_rdev);

@@ -217,6 +217,8 @@ TEST_F(ZtFaults, APortThatCannotBeOpenedSaysWhy) {
   } cases[] = {
       {partner.dir + "/nothing", -1, {"No such file or directory"}},
       {plain, -1, {"not a serial device"}},
+      // A character device that is no terminal at all (no line settings).
+      {"/dev/null", -1, {"not a serial device"}},
       {slave, runAs, {"Permission denied", runAs >= 0 ? "group dialout" : "group", "usermod"}},
   };
   for (const Case& c : cases) {

@@ -147,7 +147,7 @@ int copyOneFile(int noPrompt) {
 namespace {
 
 // The source of the copy being made, for the read-back of a replacement
-// under its temporary name (transfer's macTemporaryCheck).
+// under its temporary name (transfer's macTransfer.temporaryCheck).
 struct ReplacementCheck {
   const char* source;
   uint16_t date, time;
@@ -193,9 +193,9 @@ int copyOnce(const char* source, const char* target, uint32_t size, uint16_t dat
     transferError = TRANSFER_FAILED;
   }
   replacementCheck = ReplacementCheck{source, date, time, 0};
-  macTemporaryCheck = verifyCopies && fromPc ? checkTemporary : nullptr;
+  macTransfer.temporaryCheck = verifyCopies && fromPc ? checkTemporary : nullptr;
   closeTransferFile(to);
-  macTemporaryCheck = nullptr;
+  macTransfer.temporaryCheck = nullptr;
   if (kept == RESULT_OK) kept = resultCode;
   kept = filledVolumeCode(kept, fromPc, beyondFigure);
   // A new Macintosh target is read back under its own name once closed.

@@ -22,19 +22,13 @@ uint16_t macIndex = 0;
 uint16_t macCount = 0;
 uint16_t macMode = MAC_CLOSED;
 uint16_t statusPending = 0;
-uint16_t macSizeFault = MAC_SIZE_OK;
-uint64_t macAnnouncedBytes = 0;
-uint64_t macReceivedBytes = 0;
+MacTransfer macTransfer = {};
 
 namespace {
 
 constexpr int MACBINARY_BLOCK = 128;
 constexpr int DATA_LENGTH_AT = 84;      // low three bytes of the data-fork length
 constexpr int RESOURCE_LENGTH_AT = 88;  // low three bytes of the resource-fork length
-
-// Set when a request of the Macintosh stream failed on the line itself:
-// the close then sends nothing more.
-int lineFailed = 0;
 
 void fail(int16_t code) {
   transferError = TRANSFER_FAILED;
@@ -44,7 +38,7 @@ void fail(int16_t code) {
 // A request of the stream failed: the link's own code is already set.
 void failOnLine() {
   transferError = TRANSFER_FAILED;
-  if (resultCode == ERR_COMMUNICATION) lineFailed = 1;
+  if (resultCode == ERR_COMMUNICATION) macTransfer.lineFailed = 1;
 }
 
 int answerStatusOk() { return answerLength() > 0 && answerFrame.data[0] == 0; }
@@ -134,17 +128,6 @@ constexpr int MAC_TEMP_TRIES = 99;
 constexpr int MAC_NEW_NAME_MAX = 31;  // the longest name a rename may give
 constexpr int TYPE_AND_CREATOR = 8;
 
-enum Replacement {
-  REPLACING_NOTHING,  // a new target, written under its own name
-  WRITING_TEMPORARY,  // the old file stands; the new one is the temporary
-  OLD_FILE_DELETED,   // the temporary is the only copy: never deleted
-};
-int replacement = REPLACING_NOTHING;
-char macTargetName[ITEM_NAME_MAX + 1];  // the target as the caller named it
-char macTempName[ITEM_NAME_MAX + 1];    // the temporary, in the target's folder
-char macFinalName[ITEM_NAME_MAX + 1];   // the old file's own name, as the partner spells it
-uint16_t macDate = 0, macTime = 0;
-
 uint32_t bigEndian32(const uint8_t* at) {
   return static_cast<uint32_t>(at[0]) << 24 | static_cast<uint32_t>(at[1]) << 16 |
          static_cast<uint32_t>(at[2]) << 8 | at[3];
@@ -170,27 +153,27 @@ uint64_t macBinaryLength(const uint8_t* h) {
 }
 
 void failOnLength(uint16_t fault) {
-  macSizeFault = fault;
+  macTransfer.sizeFault = fault;
   fail(ERR_BLOCK_TRANSFER);
 }
 
 // Holds the block of n bytes in answerFrame to the announced length. 1
-// when it fits; 0 with the read failed (macSizeFault).
+// when it fits; 0 with the read failed (macTransfer.sizeFault).
 int blockWithinLength(uint16_t n) {
-  if (isMacBinaryTransfer && macReceivedBytes == 0) {
+  if (isMacBinaryTransfer && macTransfer.receivedBytes == 0) {
     if (!macBinaryHeaderValid(answerFrame.data, n)) {
       failOnLength(MAC_SIZE_NO_HEADER);
       return 0;
     }
-    macAnnouncedBytes = macBinaryLength(answerFrame.data);
+    macTransfer.announcedBytes = macBinaryLength(answerFrame.data);
   }
-  uint64_t total = macReceivedBytes + n;
-  if (total > macAnnouncedBytes) {
+  uint64_t total = macTransfer.receivedBytes + n;
+  if (total > macTransfer.announcedBytes) {
     failOnLength(MAC_SIZE_LONG);
     return 0;
   }
-  macReceivedBytes = total;
-  if (n < MAC_BLOCK_BYTES && total != macAnnouncedBytes) {
+  macTransfer.receivedBytes = total;
+  if (n < MAC_BLOCK_BYTES && total != macTransfer.announcedBytes) {
     failOnLength(MAC_SIZE_SHORT);
     return 0;
   }
@@ -256,9 +239,9 @@ void closeMac();
 int buildTempName(const char* name, int attempt) {
   const char* colon = std::strrchr(name, ':');
   size_t folder = colon ? static_cast<size_t>(colon - name) + 1 : 0;
-  int n = std::snprintf(macTempName, sizeof macTempName, "%.*s%s%d", static_cast<int>(folder), name,
-                        MAC_TEMP_PREFIX, attempt);
-  return n > 0 && n < static_cast<int>(sizeof macTempName);
+  int n = std::snprintf(macTransfer.tempName, sizeof macTransfer.tempName, "%.*s%s%d",
+                        static_cast<int>(folder), name, MAC_TEMP_PREFIX, attempt);
+  return n > 0 && n < static_cast<int>(sizeof macTransfer.tempName);
 }
 
 // The select answered for an existing target: selects a free temporary
@@ -272,17 +255,17 @@ int selectTemporary(const char* name, uint16_t date, uint16_t time) {
     fail(ERR_FILE_CREATE);
     return 0;
   }
-  answerItemName(macFinalName, sizeof macFinalName);
+  answerItemName(macTransfer.finalName, sizeof macTransfer.finalName);
   uint8_t typeAndCreator[TYPE_AND_CREATOR];
   answerItemTypeAndCreator(typeAndCreator);
   for (int attempt = 1; attempt <= MAC_TEMP_TRIES; ++attempt) {
     if (!buildTempName(name, attempt)) break;
-    if (!selectMacNameTyped(macTempName, date, time, typeAndCreator)) {
+    if (!selectMacNameTyped(macTransfer.tempName, date, time, typeAndCreator)) {
       failOnLine();
       return 0;
     }
     if (!macNameExists()) {
-      replacement = WRITING_TEMPORARY;
+      macTransfer.replacement = WRITING_TEMPORARY;
       return 1;
     }
   }
@@ -294,7 +277,7 @@ int selectTemporary(const char* name, uint16_t date, uint16_t time) {
 // partner did not say (resultCode kept).
 int oldFileStands() {
   int16_t kept = resultCode;
-  int answered = selectMacName(macTargetName, 0, 0);
+  int answered = selectMacName(macTransfer.targetName, 0, 0);
   int stands = answered ? macNameExists() : -1;
   resultCode = kept;
   return stands;
@@ -305,8 +288,8 @@ int oldFileStands() {
 // (resultCode kept).
 int renamedAfterAll() {
   int16_t kept = resultCode;
-  int renamed = selectMacName(macTempName, 0, 0) && !macNameExists() &&
-                selectMacName(macTargetName, 0, 0) && macNameExists();
+  int renamed = selectMacName(macTransfer.tempName, 0, 0) && !macNameExists() &&
+                selectMacName(macTransfer.targetName, 0, 0) && macNameExists();
   resultCode = kept;
   return renamed;
 }
@@ -318,32 +301,33 @@ int renamedAfterAll() {
 // only ever deleted afterwards while the old file is known to stand; an
 // unanswered rename is looked for the same way.
 void putTemporaryInPlace() {
-  if (!selectMacName(macTargetName, 0, 0)) {
+  if (!selectMacName(macTransfer.targetName, 0, 0)) {
     failOnLine();
     return;
   }
   if (macNameExists() && !deleteMacItem()) {
     int stands = oldFileStands();
     if (stands != 0) {
-      if (stands < 0) replacement = OLD_FILE_DELETED;  // not known: both are kept
+      if (stands < 0) macTransfer.replacement = OLD_FILE_DELETED;  // not known: both are kept
       failOnLine();
       return;
     }
     resultCode = RESULT_OK;
   }
-  replacement = OLD_FILE_DELETED;
-  if ((!selectMacName(macTempName, macDate, macTime) || !renameSelectedMacItem(macFinalName)) &&
+  macTransfer.replacement = OLD_FILE_DELETED;
+  if ((!selectMacName(macTransfer.tempName, macTransfer.date, macTransfer.time) ||
+       !renameSelectedMacItem(macTransfer.finalName)) &&
       !renamedAfterAll()) {
     failOnLine();
     return;
   }
   resultCode = RESULT_OK;
-  replacement = REPLACING_NOTHING;
+  macTransfer.replacement = REPLACING_NOTHING;
 }
 
 uint16_t openMac(const char* name, int mode, uint16_t date, uint16_t time) {
   transferError = TRANSFER_OK;
-  lineFailed = 0;
+  macTransfer.lineFailed = 0;
   macIndex = macCount = 0;
   macMode = MAC_CLOSED;
   uint16_t openMode = mode == TRANSFER_WRITE ? MAC_WRITING : MAC_READING;
@@ -351,7 +335,7 @@ uint16_t openMac(const char* name, int mode, uint16_t date, uint16_t time) {
     macCount = MAC_BLOCK_BYTES;
     statusPending = 0;
   }
-  replacement = REPLACING_NOTHING;
+  macTransfer.replacement = REPLACING_NOTHING;
   // A read names the file in the partner's current folder at once; a write
   // asks for that folder first, as its answer carries the free space.
   if ((mode == TRANSFER_WRITE && !queryCurrentFolder()) || !selectMacName(name, date, time)) {
@@ -360,20 +344,20 @@ uint16_t openMac(const char* name, int mode, uint16_t date, uint16_t time) {
   }
   if (mode == TRANSFER_WRITE && macNameExists()) {
     if (!checkExistingTarget(date, time, answerItemDate(), answerItemTime())) return MAC_HANDLE;
-    std::strcpy(macTargetName, name);  // it fitted the select
-    macDate = date, macTime = time;
+    std::strcpy(macTransfer.targetName, name);  // it fitted the select
+    macTransfer.date = date, macTransfer.time = time;
     if (!selectTemporary(name, date, time)) return MAC_HANDLE;
   }
-  macSizeFault = MAC_SIZE_OK;
-  macAnnouncedBytes = answerItemSize();
-  macReceivedBytes = 0;
+  macTransfer.sizeFault = MAC_SIZE_OK;
+  macTransfer.announcedBytes = answerItemSize();
+  macTransfer.receivedBytes = 0;
   isMacBinaryTransfer = static_cast<uint16_t>(decideMacBinary());
   uint8_t flags = isMacBinaryTransfer         ? MAC_OPEN_MACBINARY
                   : settings.convertIntlChars ? MAC_OPEN_INTL
                                               : 0;
   if (!openMacFile(static_cast<uint8_t>(openMode + flags))) {
     failOnLine();
-    replacement = REPLACING_NOTHING;  // the temporary was never made
+    macTransfer.replacement = REPLACING_NOTHING;  // the temporary was never made
     return MAC_HANDLE;
   }
   macMode = openMode;
@@ -391,21 +375,22 @@ uint16_t openMac(const char* name, int mode, uint16_t date, uint16_t time) {
 }
 
 void closeMac() {
-  if (macMode == MAC_WRITING && !lineFailed) {
+  if (macMode == MAC_WRITING && !macTransfer.lineFailed) {
     // After a failed copy the rest is not sent: the target is deleted.
     if (!transferError) flushMac();
-    if (!lineFailed && collectBlockAnswer() && !closeMacFile()) failOnLine();
-    if (!transferError && replacement == WRITING_TEMPORARY) {
+    if (!macTransfer.lineFailed && collectBlockAnswer() && !closeMacFile()) failOnLine();
+    if (!transferError && macTransfer.replacement == WRITING_TEMPORARY) {
       // A copy that must be read back is checked under its temporary name,
       // while the old file still stands: one that differs never takes its
       // place.
-      if (macTemporaryCheck != nullptr && !macTemporaryCheck(macTempName)) {
+      if (macTransfer.temporaryCheck != nullptr &&
+          !macTransfer.temporaryCheck(macTransfer.tempName)) {
         transferError = TRANSFER_FAILED;
       } else {
         putTemporaryInPlace();
       }
     }
-  } else if (macMode == MAC_READING && !sourceAtEnd && !lineFailed) {
+  } else if (macMode == MAC_READING && !sourceAtEnd && !macTransfer.lineFailed) {
     if (!closeMacFile()) failOnLine();
   }
   macMode = MAC_CLOSED;
@@ -419,8 +404,6 @@ uint32_t bigEndian24(const uint8_t* at) {
 uint32_t blocksOf(uint32_t length) { return (length + MACBINARY_BLOCK - 1) / MACBINARY_BLOCK; }
 
 }  // namespace
-
-int (*macTemporaryCheck)(const char* name) = nullptr;
 
 uint16_t openTransferFile(const char* name, int mode, int pcSide, uint16_t date, uint16_t time) {
   transferError = TRANSFER_OK;
@@ -471,10 +454,10 @@ void closeTransferFile(uint16_t handle) {
 }
 
 int removeMacTarget(const char* name) {
-  int state = replacement;
-  replacement = REPLACING_NOTHING;
+  int state = macTransfer.replacement;
+  macTransfer.replacement = REPLACING_NOTHING;
   if (state == OLD_FILE_DELETED) return 0;
-  const char* doomed = state == WRITING_TEMPORARY ? macTempName : name;
+  const char* doomed = state == WRITING_TEMPORARY ? macTransfer.tempName : name;
   return queryCurrentFolder() && selectMacName(doomed, 0, 0) && deleteMacItem();
 }
 

@@ -9,12 +9,14 @@
 // Every failure sets transferError and leaves its reason in resultCode: 5
 // the open or create failed, 2 the PC disk filled up, 10 / 11 a PC read /
 // write failed, 9 a read block longer than 512 bytes or a Macintosh file
-// whose length differs from the one announced (macSizeFault), 11 the partner
+// whose length differs from the one announced (macTransfer.sizeFault), 11 the partner
 // refused a block, 12 it refused the close, 8 / 20 the link (Esc), or the
 // code of a refused target check (3, 4, 20, 24). Nothing here draws: the
 // overwrite question goes through copyHooks (link/copyhooks.h).
 #pragma once
 #include <cstdint>
+
+#include "link/requests.h"
 
 constexpr uint16_t MAC_HANDLE = 0;
 constexpr int MAC_BLOCK_BYTES = 512;
@@ -42,14 +44,16 @@ extern uint16_t isMacBinaryTransfer;  // the Macintosh file travels as MacBinary
 // then the secondary header, the data fork, the resource fork and the
 // comment, each padded to a multiple of 128. A block that goes past it
 // ends the read at once, and so does a last block (short or empty) that
-// leaves it short; both fail with resultCode 9 and macSizeFault.
+// leaves it short; both fail with resultCode 9 and macTransfer.sizeFault.
 constexpr uint16_t MAC_SIZE_OK = 0;
 constexpr uint16_t MAC_SIZE_SHORT = 1;      // the file ended before its length
 constexpr uint16_t MAC_SIZE_LONG = 2;       // the file went on past it
 constexpr uint16_t MAC_SIZE_NO_HEADER = 3;  // a MacBinary stream without a valid header
-extern uint16_t macSizeFault;
-extern uint64_t macAnnouncedBytes;  // the length the read is held to
-extern uint64_t macReceivedBytes;   // bytes of the file received so far
+
+// How a copy onto an existing Macintosh file stands (macTransfer.replacement).
+constexpr int REPLACING_NOTHING = 0;  // a new target, written under its own name
+constexpr int WRITING_TEMPORARY = 1;  // the old file stands; the new one is the temporary
+constexpr int OLD_FILE_DELETED = 2;   // the temporary is the only copy: never deleted
 
 // PC stream: next byte in transferBuffer; bytes the last read gave (reading)
 // or the capacity (writing); 1 while a PC file is open for writing.
@@ -65,12 +69,27 @@ extern uint16_t macCount;
 extern uint16_t macMode;
 extern uint16_t statusPending;
 
-// Set by a caller that reads its copies back: called once a copy onto an
-// existing Macintosh file is whole and closed under its temporary name,
-// before the old file is deleted, with the temporary's name. 0 keeps the
-// old file and fails the copy (resultCode as the check left it; the
-// temporary is then removed by removeMacTarget). nullptr: no check.
-extern int (*macTemporaryCheck)(const char* name);
+// The Macintosh side's transfer state beyond the stream fields above.
+struct MacTransfer {
+  uint16_t sizeFault;       // MAC_SIZE_*: why a read broke its length
+  uint64_t announcedBytes;  // the length the read is held to
+  uint64_t receivedBytes;   // bytes of the file received so far
+  // Set when a request of the stream failed on the line itself: the close
+  // then sends nothing more.
+  int lineFailed;
+  int replacement;                     // REPLACING_NOTHING, WRITING_TEMPORARY, OLD_FILE_DELETED
+  char targetName[ITEM_NAME_MAX + 1];  // the target as the caller named it
+  char tempName[ITEM_NAME_MAX + 1];    // the temporary, in the target's folder
+  char finalName[ITEM_NAME_MAX + 1];   // the old file's own name, as the partner spells it
+  uint16_t date, time;                 // the source's stamp, given to the renamed temporary
+  // Set by a caller that reads its copies back: called once a copy onto an
+  // existing Macintosh file is whole and closed under its temporary name,
+  // before the old file is deleted, with the temporary's name. 0 keeps the
+  // old file and fails the copy (resultCode as the check left it; the
+  // temporary is then removed by removeMacTarget). nullptr: no check.
+  int (*temporaryCheck)(const char* name);
+};
+extern MacTransfer macTransfer;
 
 // Opens name for reading (mode TRANSFER_READ) or writing (TRANSFER_WRITE) on
 // the PC (pcSide nonzero) or the Macintosh, with the source's packed DOS

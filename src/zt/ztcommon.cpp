@@ -20,12 +20,12 @@ namespace {
 
 // What a Macintosh file that broke its announced length did.
 std::string lengthFault() {
-  unsigned long long announced = macAnnouncedBytes, received = macReceivedBytes;
+  unsigned long long announced = macTransfer.announcedBytes, received = macTransfer.receivedBytes;
   char text[160];
-  if (macSizeFault == MAC_SIZE_SHORT) {
+  if (macTransfer.sizeFault == MAC_SIZE_SHORT) {
     std::snprintf(text, sizeof text, "ended after %llu bytes of the %llu announced, not kept",
                   received, announced);
-  } else if (macSizeFault == MAC_SIZE_LONG) {
+  } else if (macTransfer.sizeFault == MAC_SIZE_LONG) {
     std::snprintf(text, sizeof text, "went on past the %llu bytes announced, cut off, not kept",
                   announced);
   } else {
@@ -43,13 +43,13 @@ std::string reasonOf(int16_t code) {
   } else if (code == ERR_BLOCK_TRANSFER && listingCutOff) {
     reason = "the listing does not end, cut off after " + std::to_string(LISTING_ENTRY_LIMIT) +
              " entries";
-  } else if (code == ERR_BLOCK_TRANSFER && macSizeFault != MAC_SIZE_OK) {
+  } else if (code == ERR_BLOCK_TRANSFER && macTransfer.sizeFault != MAC_SIZE_OK) {
     reason = lengthFault();
   } else if (code > 0 && code < ERROR_MESSAGE_COUNT && errorMessages[code][0] != '\0') {
     reason = errorMessages[code];
   }
   listingCutOff = 0;
-  macSizeFault = MAC_SIZE_OK;
+  macTransfer.sizeFault = MAC_SIZE_OK;
   return reason;
 }
 

@@ -58,6 +58,36 @@ long nextCodePoint(const unsigned char** at) {
   return cp;
 }
 
+// Decomposed spellings of the accented letters of Macintosh Roman (a base
+// letter and a combining mark, as macOS writes names): the precomposed
+// character they stand for.
+struct Composition {
+  unsigned short base, mark, composed;
+};
+const Composition COMPOSITIONS[] = {
+    {'A', 0x0300, 0x00C0}, {'A', 0x0301, 0x00C1}, {'A', 0x0302, 0x00C2}, {'A', 0x0303, 0x00C3},
+    {'A', 0x0308, 0x00C4}, {'A', 0x030A, 0x00C5}, {'C', 0x0327, 0x00C7}, {'E', 0x0300, 0x00C8},
+    {'E', 0x0301, 0x00C9}, {'E', 0x0302, 0x00CA}, {'E', 0x0308, 0x00CB}, {'I', 0x0300, 0x00CC},
+    {'I', 0x0301, 0x00CD}, {'I', 0x0302, 0x00CE}, {'I', 0x0308, 0x00CF}, {'N', 0x0303, 0x00D1},
+    {'O', 0x0300, 0x00D2}, {'O', 0x0301, 0x00D3}, {'O', 0x0302, 0x00D4}, {'O', 0x0303, 0x00D5},
+    {'O', 0x0308, 0x00D6}, {'U', 0x0300, 0x00D9}, {'U', 0x0301, 0x00DA}, {'U', 0x0302, 0x00DB},
+    {'U', 0x0308, 0x00DC}, {'a', 0x0300, 0x00E0}, {'a', 0x0301, 0x00E1}, {'a', 0x0302, 0x00E2},
+    {'a', 0x0303, 0x00E3}, {'a', 0x0308, 0x00E4}, {'a', 0x030A, 0x00E5}, {'c', 0x0327, 0x00E7},
+    {'e', 0x0300, 0x00E8}, {'e', 0x0301, 0x00E9}, {'e', 0x0302, 0x00EA}, {'e', 0x0308, 0x00EB},
+    {'i', 0x0300, 0x00EC}, {'i', 0x0301, 0x00ED}, {'i', 0x0302, 0x00EE}, {'i', 0x0308, 0x00EF},
+    {'n', 0x0303, 0x00F1}, {'o', 0x0300, 0x00F2}, {'o', 0x0301, 0x00F3}, {'o', 0x0302, 0x00F4},
+    {'o', 0x0303, 0x00F5}, {'o', 0x0308, 0x00F6}, {'u', 0x0300, 0x00F9}, {'u', 0x0301, 0x00FA},
+    {'u', 0x0302, 0x00FB}, {'u', 0x0308, 0x00FC}, {'y', 0x0308, 0x00FF}, {'Y', 0x0308, 0x0178},
+};
+
+// The character a base followed by a combining mark stands for; -1 when
+// Macintosh Roman has no such letter.
+long composed(long base, long mark) {
+  for (const Composition& c : COMPOSITIONS)
+    if (c.base == base && c.mark == mark) return c.composed;
+  return -1;
+}
+
 int macByteOf(long cp) {
   if (cp < 0x80) return static_cast<int>(cp);
   for (int i = 0; i < 128; ++i)
@@ -79,6 +109,14 @@ int utf8ToMacRoman(const char* utf8, char* out, int size) {
   int n = 0;
   while (*p) {
     long cp = nextCodePoint(&p);
+    // A letter and its combining accent become the accented letter.
+    const unsigned char* after = p;
+    long mark = cp >= 0 && *after ? nextCodePoint(&after) : -1;
+    long both = mark >= 0x0300 && mark <= 0x036F ? composed(cp, mark) : -1;
+    if (both >= 0) {
+      cp = both;
+      p = after;
+    }
     int byte = cp < 0 ? -1 : macByteOf(cp);
     if (byte < 0 || n + 1 >= size) {
       if (size > 0) out[0] = '\0';

@@ -60,8 +60,28 @@ TEST(ZtMacRoman, EveryByteAgreesWithThePartnerAndComesBack) {
     ASSERT_TRUE(utf8ToMacRoman(utf8.c_str(), back, sizeof back)) << b;
     EXPECT_EQ(static_cast<uint8_t>(back[0]), b);
   }
+  // Decomposed accents (as macOS writes names) are the accented letters;
+  // a mark Macintosh Roman has no letter for is refused.
+  struct Decomposed {
+    const char* utf8;
+    const char* mac;
+  } decomposed[] = {
+      {"cafe\xCC\x81", "caf\x8E"},
+      {"U\xCC\x88"
+       "ber",
+       "\x86"
+       "ber"},
+      {"nin\xCC\x83o\xCC\x88", "ni\x96\x9A"},
+      {"A\xCC\x8A", "\x81"},
+  };
+  for (const Decomposed& d : decomposed) {
+    char got[16];
+    ASSERT_TRUE(utf8ToMacRoman(d.utf8, got, sizeof got)) << d.utf8;
+    EXPECT_STREQ(got, d.mac) << d.utf8;
+  }
   char out[8];
-  const char* refused[] = {"\xC4\x81", "\xE6\xBC\xA2", "\xC3", "\xC0\xAF", "\xED\xA0\x80"};
+  const char* refused[] = {"\xC4\x81",     "\xE6\xBC\xA2", "\xC3",    "\xC0\xAF",
+                           "\xED\xA0\x80", "x\xCC\x81",    "\xCC\x81"};
   for (const char* text : refused) EXPECT_FALSE(utf8ToMacRoman(text, out, sizeof out)) << text;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "modules/common/codes.h"
+#include "modules/common/codescan.h"
 #include "modules/common/exitcode.h"
 #include "platform/modfile.h"
 
@@ -111,4 +112,19 @@ uint8_t shownParameterByte(uint8_t byte) {
   if (byte == CTL_US) return '|';
   if (byte == CTL_GS) return '<';
   return byte;
+}
+
+int exceptionRecordCode(uint64_t location, ScannedCode *code, int replay) {
+  if (!exceptionRecordStart(location, code->name)) return 0;
+  int ok = replay ? replayCodeParameters(code, exceptionRecordByte)
+                  : scanCodeParameters(code, exceptionRecordByte);
+  return ok && exceptionRecordEnd();
+}
+
+int exceptionRecordHexByte(uint64_t location, uint8_t byte) {
+  static const uint8_t HEX[CODE_NAME_LENGTH] = {'H', 'E', 'X'};
+  uint8_t digits[2];
+  formatHexByte(digits, byte);
+  return exceptionRecordStart(location, HEX) && exceptionRecordByte(digits[0]) &&
+         exceptionRecordByte(digits[1]) && exceptionRecordEnd();
 }

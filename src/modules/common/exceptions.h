@@ -27,6 +27,14 @@ int exceptionRecordNested();
 // Ends the record with ">" CR LF.
 int exceptionRecordEnd();
 
+struct ScannedCode;
+// A whole record for a code: its name and parameters, replayed from what
+// its scan kept (replay) or read on from the input. 1; 0 with the exit code.
+int exceptionRecordCode(uint64_t location, ScannedCode *code, int replay);
+// A whole record for a control byte that stood as text: the HEX code that
+// would carry it. 1; 0 with the exit code.
+int exceptionRecordHexByte(uint64_t location, uint8_t byte);
+
 // Writes what is buffered and closes the list. 1, or 0 with the exit code
 // (the list is closed either way).
 int exceptionListClose();

@@ -458,15 +458,13 @@ int leftOutCode() {
     return ok && replayCodeParameters(&code, showInText) && character('>') && character(' ');
   }
   if ((moduleOptions & OPTION_EXCEPTION_LIST) && exceptionListIsOpen())
-    return exceptionRecordStart(outputPosition(), code.name) &&
-           replayCodeParameters(&code, exceptionRecordByte) && exceptionRecordEnd();
+    return exceptionRecordCode(outputPosition(), &code, 1);
   return 1;
 }
 
 // A control byte standing as text: left out as leftOutCode, shown as the
 // HEX code that would carry it.
 int leftOutByte(uint8_t c) {
-  static const uint8_t HEX[CODE_NAME_LENGTH] = {'H', 'E', 'X'};
   uint8_t digits[2];
   formatHexByte(digits, c);
   state.dropped = true;
@@ -474,8 +472,7 @@ int leftOutByte(uint8_t c) {
     return character('<') && character('H') && character('E') && character('X') &&
            character(digits[0]) && character(digits[1]) && character('>') && character(' ');
   if ((moduleOptions & OPTION_EXCEPTION_LIST) && exceptionListIsOpen())
-    return exceptionRecordStart(outputPosition(), HEX) && exceptionRecordByte(digits[0]) &&
-           exceptionRecordByte(digits[1]) && exceptionRecordEnd();
+    return exceptionRecordHexByte(outputPosition(), c);
   return 1;
 }
 
@@ -488,8 +485,7 @@ int unhandledCode(const uint8_t *, int) {
     return ok && scanCodeParameters(&code, showInText) && character('>') && character(' ');
   }
   if ((moduleOptions & OPTION_EXCEPTION_LIST) && exceptionListIsOpen()) {
-    return exceptionRecordStart(outputPosition(), code.name) &&
-           scanCodeParameters(&code, exceptionRecordByte) && exceptionRecordEnd();
+    return exceptionRecordCode(outputPosition(), &code, 0);
   }
   // Dropped: when its RS stands in the buffer with no code nested before
   // it, the parameters are passed over at once.

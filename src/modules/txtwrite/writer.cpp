@@ -157,8 +157,7 @@ int unhandledCode(const uint8_t *, int) {
            scanCodeParameters(&code, showInText) && emitByte('>') && emitByte(BLANK);
   }
   if ((moduleOptions & OPTION_EXCEPTION_LIST) && exceptionListIsOpen()) {
-    return exceptionRecordStart(outputPosition(), code.name) &&
-           scanCodeParameters(&code, exceptionRecordByte) && exceptionRecordEnd();
+    return exceptionRecordCode(outputPosition(), &code, 0);
   }
   return scanCodeParameters(&code, nullptr);
 }
@@ -172,8 +171,7 @@ int leftOutCode() {
     return emitByte('<') && emit(code.name, CODE_NAME_LENGTH) &&
            replayCodeParameters(&code, showInText) && emitByte('>') && emitByte(BLANK);
   if ((moduleOptions & OPTION_EXCEPTION_LIST) && exceptionListIsOpen())
-    return exceptionRecordStart(outputPosition(), code.name) &&
-           replayCodeParameters(&code, exceptionRecordByte) && exceptionRecordEnd();
+    return exceptionRecordCode(outputPosition(), &code, 1);
   return 1;
 }
 
@@ -188,8 +186,7 @@ int leftOutByte(uint8_t c) {
     return emitByte('<') && emit(HEX, CODE_NAME_LENGTH) && emit(shown, 2) && emitByte('>') &&
            emitByte(BLANK);
   if ((moduleOptions & OPTION_EXCEPTION_LIST) && exceptionListIsOpen())
-    return exceptionRecordStart(outputPosition(), HEX) && exceptionRecordByte(shown[0]) &&
-           exceptionRecordByte(shown[1]) && exceptionRecordEnd();
+    return exceptionRecordHexByte(outputPosition(), c);
   return 1;
 }
 
